@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running Veltrapax needs. Idempotent.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ clang libclang-rt-14-dev     # toolchain; clang builds the sanitizer and fuzz targets
+  libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
+  qt6-base-dev libqscintilla2-qt6-dev                 # Qt 6 Widgets and the rule editor control
+  fonts-noto-cjk                                      # the user interface is Chinese
+  python3-pymodbus socat                              # independent Modbus slave for the interop tests
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,35 @@
+// Message dispatch through the installed handler.
+#include "base/user_message.h"
+
+#include <cstdio>
+
+namespace vx {
+namespace {
+MessageHandler& Handler() {
+  static MessageHandler handler;
+  return handler;
+}
+}  // namespace
+
+MsgAnswer ShowMessage(const UserMessage& m) {
+  if (Handler()) return Handler()(m);
+  std::fprintf(stderr, "%s: %s\n", qPrintable(m.caption), qPrintable(m.text));
+  return m.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+}
+
+void ShowError(const QString& text) { ShowMessage({"Error", text, MsgIcon::Error, MsgButtons::Ok}); }
+void ShowWarning(const QString& text) {
+  ShowMessage({"Warning", text, MsgIcon::Warning, MsgButtons::Ok});
+}
+void ShowInfo(const QString& text) { ShowMessage({"Info", text, MsgIcon::Info, MsgButtons::Ok}); }
+bool AskQuestion(const QString& text) {
+  return ShowMessage({"Question", text, MsgIcon::Question, MsgButtons::YesNo}) == MsgAnswer::Yes;
+}
+
+MessageHandler SetMessageHandler(MessageHandler handler) {
+  MessageHandler old = std::move(Handler());
+  Handler() = std::move(handler);
+  return old;
+}
+
+}  // namespace vx

@@ -1,0 +1,37 @@
+// The one seam through which the program shows a message box to the user.
+// The desktop program installs a Qt message box; tests and the command-line tool install their own
+// handler, so nothing blocks on a modal box and every message can be asserted.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace vx {
+
+enum class MsgIcon { Error, Warning, Info, Question };
+enum class MsgButtons { Ok, YesNo };
+enum class MsgAnswer { Ok, Yes, No };
+
+struct UserMessage {
+  QString caption;  // "Error", "Warning", "Info" or "Question"
+  QString text;
+  MsgIcon icon = MsgIcon::Info;
+  MsgButtons buttons = MsgButtons::Ok;
+};
+
+using MessageHandler = std::function<MsgAnswer(const UserMessage&)>;
+
+// Shows a message through the installed handler. Without a handler the text goes to stderr and the
+// answer is Ok (or No for a question: nothing is done that the user did not confirm).
+MsgAnswer ShowMessage(const UserMessage& m);
+
+// Convenience forms with the captions and icons of the program's message boxes.
+void ShowError(const QString& text);
+void ShowWarning(const QString& text);
+void ShowInfo(const QString& text);
+bool AskQuestion(const QString& text);  // true for "Yes"
+
+// Installs a handler and returns the previous one.
+MessageHandler SetMessageHandler(MessageHandler handler);
+
+}  // namespace vx
