@@ -64,6 +64,12 @@ struct TViewReg {
   bool Selected = false;
 };
 
+// Number of 16-bit registers a display type spans: 1, 2 or 4 by the ordinal modulo 3.
+constexpr int RegWidth(TRegType t) {
+  const int r = static_cast<int>(t) % 3;
+  return r == 0 ? 1 : (r == 1 ? 2 : 4);
+}
+
 // A window's register list, in insertion order.
 using TRegList = std::vector<TViewReg>;
 
