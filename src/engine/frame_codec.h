@@ -1,0 +1,87 @@
+// Everything that knows the bytes on the wire: RTU and ASCII framing, their checksums, the layout
+// of every request, and the checks and decoding of replies. Pure functions, no engine state, so
+// the master, the simulator and the fuzzers share one codec.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/mb_types.h"
+
+namespace vx {
+
+// Largest binary frame (slave ID through checksum) that a reply may have; longer ones fail.
+constexpr int kMaxBinaryFrame = 255;
+// Largest run of registers each read function may fetch in one request.
+constexpr int kMaxReadRegisters = 125;   // functions 3, 4
+constexpr int kMaxReadCoils = 2000;      // functions 1, 2
+constexpr int kMaxReadFileRecords = 121; // function 20: response data length stays within 0xF5
+
+// CRC-16 of the Modbus serial line (init 0xFFFF, reflected polynomial 0xA001); sent low byte first.
+uint16_t CheckSum_mb_rtu(const uint8_t* buf, int n);
+
+// LRC of an ASCII frame's text from position 1 (after ':') to n - 1, pairs read as hex bytes.
+// An empty text (n == 0) is a caller's fault and is reported through a warning box.
+uint8_t CheckSum_mb_ascii(const uint8_t* text, int n);
+
+// LRC over binary bytes: two's complement of their 8-bit sum.
+uint8_t LrcOfBytes(const uint8_t* buf, int n);
+
+// '0'-'9' -> 0-9, 'A'-'F' and 'a'-'f' -> 10-15, anything else -> -1.
+int HexNibble(uint8_t c);
+
+// Frames `bin` (slave ID through last data byte) for the wire: RTU appends the CRC, ASCII writes
+// ':' hex LRC CR LF. Returns the number of bytes written to `out`, or 0 if it would not fit `cap`.
+int EncodeFrame(TMbType type, const uint8_t* bin, int n, uint8_t* out, int cap);
+
+// Wire length of a frame whose binary part has n bytes.
+constexpr int WireLength(TMbType type, int n) { return type == mtRTU ? n + 2 : 1 + 2 * n + 2 + 2; }
+
+// Decodes received bytes into the binary frame (RTU: a copy; ASCII: ':' then hex pairs up to CR LF
+// or the end, the LRC byte included). Returns the frame length, or -1 when the text is not a valid
+// ASCII frame (no ':' or a character without a hex value where a digit belongs). Never writes more
+// than `cap` bytes: longer input yields -1.
+int DecodeFrame(TMbType type, const uint8_t* raw, int n, uint8_t* frame, int cap);
+
+// True when the binary frame's checksum is right (CRC for RTU, LRC byte for ASCII). The length is
+// taken modulo 256 first, so frames over 255 bytes fail.
+bool CheckFrame(TMbType type, const uint8_t* frame, int len);
+
+// Length of the frame without its checksum: len - 2 for RTU, len - 1 for ASCII.
+inline int PayloadLength(TMbType type, int len) { return len - (type == mtRTU ? 2 : 1); }
+
+// Binary request layouts (no checksum). Each returns the number of bytes written to `out`.
+int BuildReadRequest(uint8_t* out, uint8_t id, uint8_t fc, uint16_t start, uint16_t quantity);
+int BuildReadFileRequest(uint8_t* out, uint8_t id, uint16_t file, uint16_t record, uint16_t length);
+int BuildWriteSingleCoil(uint8_t* out, uint8_t id, uint16_t addr, bool on);
+int BuildWriteSingleRegister(uint8_t* out, uint8_t id, uint16_t addr, uint16_t value);
+// out must hold 7 + (values.size() + 7) / 8 bytes.
+int BuildWriteCoils(uint8_t* out, uint8_t id, uint16_t addr, std::span<const uint8_t> values);
+// out must hold 7 + 2 * values.size() bytes.
+int BuildWriteRegisters(uint8_t* out, uint8_t id, uint16_t addr, std::span<const uint16_t> values);
+// out must hold 10 + 2 * values.size() bytes.
+int BuildWriteFileRecord(uint8_t* out, uint8_t id, uint16_t file, uint16_t record,
+                         std::span<const uint16_t> values);
+
+// What a checked reply means for the poll table, given the request it answers.
+struct ReplyStore {
+  bool store = false;   // false: the frame does not answer the request, or changes no item
+  uint8_t id = 0;
+  uint8_t fc = 0;       // the request's read function code
+  uint32_t addr = 0;    // first address (function 20: file << 16 | record)
+  uint16_t count = 0;   // addresses covered by the request
+  uint32_t status = stOk;          // stOk, or 2 + exception code
+  std::vector<uint16_t> values;    // values that arrived, in address order (may be fewer than count)
+};
+
+// Whether `payload` (a checked frame without its checksum) answers `request` (the binary form of
+// the last request sent): same slave, the request's function code or its exception, and for reads
+// a byte count that fits both the requested quantity and the frame's length.
+bool ReplyAnswersRequest(std::span<const uint8_t> payload, std::span<const uint8_t> request);
+
+// Interprets a checked reply against the request it answers. Writes (5, 6, 15, 16, 21) and their
+// exceptions store nothing; so does any frame that does not answer the request.
+ReplyStore InterpretReply(std::span<const uint8_t> payload, std::span<const uint8_t> request);
+
+}  // namespace vx
