@@ -1,0 +1,180 @@
+// TMBm: the Modbus master engine of one serial port. It owns the poll table with the last value and
+// status of every polled address, the history rings, the write queue, the serial line and the
+// timer-driven request cycle that keeps one request outstanding at a time.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/line_sink.h"
+#include "engine/mb_types.h"
+#include "engine/serial_line.h"
+
+namespace vx {
+
+class TMBm : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRxBufSize = 1000;
+  static constexpr int kRxReadChunk = 100;
+  static constexpr int kTxBufSize = kWriteSlotSize;  // every queued frame fits the transmit buffer
+  static constexpr int kLastRequestSize = 256;
+
+  // The owner destroys the engine with itself. A null device means the POSIX serial line.
+  explicit TMBm(QObject* owner = nullptr, std::unique_ptr<SerialDevice> device = nullptr);
+  ~TMBm() override;  // closes the device
+
+  // ---- Poll table --------------------------------------------------------------------------
+  void AddItems(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count, bool MultiRd, bool MultiWr,
+                const QString& NickName, bool Enabled);
+  void RemoveItems(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count);
+  bool ItemExists(uint8_t ID, uint8_t FC, uint32_t Addr) const;
+  // False when found. Time: now when the group has items, then the earlier of now and UpdateTime.
+  bool GetItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t& Value, uint32_t& Status,
+               TDateTime& Time) const;
+  bool GetItemFlags(uint8_t ID, uint8_t FC, uint32_t Addr, bool& MultiRd, bool& MultiWr) const;
+  // Fill HistoryRecSize() entries, newest first; the register at Addr is the least significant.
+  void ReadHistory16(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) const;
+  void ReadHistory32(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) const;
+  void ReadHistory64(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) const;
+  uint16_t HistoryRecSize() const { return historyRecSize_; }
+  void SetHistoryRecSize(uint16_t N);
+  void ClearCounters();
+
+  const std::vector<TPollGroup>& PollTable() const { return pollTable_; }
+  const std::vector<THistoryRing>& HistoryTable() const { return historyTable_; }
+
+  // Stores a value into an item (replies, timeouts); an exception FC reaches the group FC - 128.
+  void StoreItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, uint32_t Status);
+  void StoreRange(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count, const uint16_t* Values,
+                  uint32_t Status);
+
+  // ---- Write queue (true when the write could not be queued completely) ---------------------
+  bool WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values);
+  bool WriteCoils(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values, bool MultiWr);
+  bool WriteRegister(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values);
+  bool WriteRegisters(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
+                      bool MultiWr);
+  bool WriteFileRecord(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
+                       bool MultiWr);
+  const std::array<TWriteSlot, kWriteQueueSlots>& WriteQueue() const { return writeQueue_; }
+
+  // ---- Serial line -------------------------------------------------------------------------
+  bool OpenPort();  // true on failure
+  void ClosePort();
+  int Handle() const { return device_->Handle(); }
+  bool IsOpen() const { return Handle() > 0; }
+  void SetPoll(bool v);
+  bool GetPoll() const { return poll_; }
+
+  const QString& SerialPort() const { return serialPort_; }
+  uint32_t SerialSpeed() const { return settings_.speed; }
+  uint8_t SerialBits() const { return settings_.bits; }
+  uint8_t SerialParity() const { return settings_.parity; }
+  uint8_t SerialStops() const { return settings_.stops; }
+  void SetSerialPort(const QString& v);
+  void SetSerialSpeed(uint32_t v);
+  void SetSerialBits(uint8_t v);
+  void SetSerialParity(uint8_t v);
+  void SetSerialStops(uint8_t v);
+
+  TMbType ProtocolType() const { return protocolType_; }
+  void SetProtocolType(TMbType t) { protocolType_ = t; }
+  const QString& NickName() const { return nickName_; }
+  void SetNickName(const QString& n) { nickName_ = n; }
+  void SetLogLines(LineSink* sink) { logLines_ = sink; }
+  LineSink* LogLines() const { return logLines_; }
+
+  // ---- Timers ------------------------------------------------------------------------------
+  uint32_t RxInterval() const { return rxTimer_.interval(); }
+  uint32_t RxDealInterval() const { return rxDealTimer_.interval(); }
+  uint32_t RxTimeOut() const { return rxTimeOutTimer_.interval(); }
+  uint32_t ScanDelay() const { return scanTimer_.interval(); }
+  void SetRxTimeOut(uint32_t ms) { rxTimeOutTimer_.setInterval(static_cast<int>(ms)); }
+  void SetScanDelay(uint32_t ms) { scanTimer_.setInterval(static_cast<int>(ms)); }
+  bool RxEn() const { return rxTimer_.isActive(); }
+  bool RxDealEn() const { return rxDealTimer_.isActive(); }
+  bool RxTimeOutEn() const { return rxTimeOutTimer_.isActive(); }
+  bool ScanDelayEn() const { return scanTimer_.isActive(); }
+
+  // ---- Counters ----------------------------------------------------------------------------
+  uint32_t CntSendBytes() const { return cntSendBytes_; }
+  uint32_t CntSendFrames() const { return cntSendFrames_; }
+  uint32_t CntRecvBytes() const { return cntRecvBytes_; }
+  uint32_t CntRecvFrames() const { return cntRecvFrames_; }
+
+  // ---- The request cycle (timer events; public so tests and benchmarks can drive them) ------
+  void RxTick();
+  void DealFrame();
+  void ScanTick();
+  void RxTimeOutTick();
+  // Fills buf (kTxBufSize bytes) with the next frame to send; returns its length, 0 for none.
+  int BuildRequest(uint8_t* buf);
+  void SendFrame(const uint8_t* buf, int len);
+  // Stores the values of the checked frame in Frame/FrameLen if it answers the last request.
+  void ProcessReply();
+  // Feeds received bytes as the receive tick would (tests and benchmarks without a device).
+  void InjectReceived(const uint8_t* data, int n);
+
+  bool Busy() const { return busy_; }
+  int32_t ScanGroup() const { return scanGroup_; }
+  int32_t ScanItem() const { return scanItem_; }
+  const uint8_t* LastRequest() const { return lastRequest_.data(); }
+  uint16_t LastRequestLen() const { return lastRequestLen_; }
+
+ signals:
+  // A frame was handed to the device (wire bytes).
+  void frameSent(const QByteArray& wire);
+  // A received block was processed; valid is true when it passed the checksum.
+  void blockProcessed(const QByteArray& raw, bool valid);
+
+ private:
+  int FindGroup(uint8_t ID, uint8_t FC) const;
+  int FindItem(const TPollGroup& g, uint32_t Addr) const;
+  int FindRing(uint8_t ID, uint8_t FC, uint32_t Addr) const;
+  void CreateHistory(uint8_t ID, uint8_t FC, uint32_t Addr, bool Enabled);
+  void PushHistory(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value);
+  void ReadRing(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Out) const;
+  bool QueueFrame(const uint8_t* bin, int n);
+  void ReopenIfOpen();
+  QString LogPrefix(const char* dir) const;
+  void AppendLog(const QString& line);
+  QString FrameText(const uint8_t* bytes, int n) const;
+
+  std::unique_ptr<SerialDevice> device_;
+  std::vector<TPollGroup> pollTable_;
+  TMbType protocolType_ = mtRTU;
+  std::vector<THistoryRing> historyTable_;
+  uint16_t historyRecSize_ = 100;
+  std::array<TWriteSlot, kWriteQueueSlots> writeQueue_{};
+  int32_t scanGroup_ = 0;
+  int32_t scanItem_ = 0;
+  QTimer rxTimer_;
+  QTimer rxDealTimer_;
+  QTimer rxTimeOutTimer_;
+  QTimer scanTimer_;
+  std::array<uint8_t, kRxBufSize> rxBuf_{};
+  uint16_t rxCount_ = 0;
+  std::array<uint8_t, kRxBufSize> frame_{};
+  uint16_t frameLen_ = 0;
+  bool poll_ = false;
+  QString serialPort_;
+  LineSettings settings_;
+  uint32_t cntSendBytes_ = 0;
+  uint32_t cntSendFrames_ = 0;
+  uint32_t cntRecvBytes_ = 0;
+  uint32_t cntRecvFrames_ = 0;
+  std::array<uint8_t, kLastRequestSize> lastRequest_{};
+  uint16_t lastRequestLen_ = 0;
+  bool busy_ = false;
+  QString nickName_;
+  LineSink* logLines_ = nullptr;
+};
+
+}  // namespace vx

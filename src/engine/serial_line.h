@@ -1,0 +1,57 @@
+// The serial line behind an engine: a small device interface (open/read/write/close by device name)
+// and its POSIX termios implementation. Tests substitute fakes; another transport fits the same seam.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <termios.h>
+
+namespace vx {
+
+struct LineSettings {
+  uint32_t speed = 9600;
+  uint8_t bits = 8;
+  uint8_t parity = 0;  // 0 none, 1 odd, 2 even
+  uint8_t stops = 1;
+};
+
+class SerialDevice {
+ public:
+  virtual ~SerialDevice() = default;
+  // Opens "/dev/" + name with the settings; true on failure.
+  virtual bool Open(const QString& name, const LineSettings& settings) = 0;
+  virtual void Close() = 0;
+  // Descriptor or handle; a value of 0 or less means not open.
+  virtual int Handle() const = 0;
+  // Reads what has arrived, up to n bytes, without waiting: 0 for nothing, negative on error.
+  virtual int Read(uint8_t* buf, int n) = 0;
+  virtual void Write(const uint8_t* buf, int n) = 0;
+};
+
+// True when a device name may be opened: not empty and no ".." path component, so that only
+// entries under "/dev/" are ever reached.
+bool IsSafeDeviceName(const QString& name);
+
+// The terminal speed constant for a bit rate; rates without a constant of their own give B9600.
+speed_t SpeedConstant(uint32_t rate);
+
+// The complete terminal attributes for the settings: raw mode, VMIN = VTIME = 0, CREAD | CLOCAL,
+// character size, parity and stop bits; every other field zero.
+termios BuildTermios(const LineSettings& s);
+
+// The POSIX implementation used by the program.
+class PosixSerialDevice : public SerialDevice {
+ public:
+  ~PosixSerialDevice() override;
+  bool Open(const QString& name, const LineSettings& settings) override;
+  void Close() override;
+  int Handle() const override { return fd_; }
+  int Read(uint8_t* buf, int n) override;
+  void Write(const uint8_t* buf, int n) override;
+
+ private:
+  int fd_ = 0;
+};
+
+}  // namespace vx
