@@ -72,6 +72,8 @@ struct MergeCase {
   std::vector<QByteArray> expected;                        // requests in order
 };
 
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.what; }
+
 class MergeTest : public CycleTest, public ::testing::WithParamInterface<MergeCase> {};
 
 TEST_P(MergeTest, RequestsInOrder) {
