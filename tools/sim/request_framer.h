@@ -12,7 +12,8 @@
 namespace vx::sim {
 
 // Wire length of the RTU request that starts `buf` (CRC included): > 0 when known, 0 when more
-// bytes are needed to tell, -1 for a function code whose layout is not known here.
+// bytes are needed to tell, -1 for a function code whose layout is not known here (such a request
+// is then recognised by the first prefix of up to 32 bytes that ends in a good CRC).
 int RtuRequestLength(std::span<const uint8_t> buf);
 
 struct RequestFrame {
@@ -39,6 +40,8 @@ class RequestFramer {
  private:
   bool NextRtu(RequestFrame& out);
   bool NextAscii(RequestFrame& out);
+  int HuntLength() const;
+  size_t FrameBehind() const;
 
   TMbType type_;
   std::vector<uint8_t> buf_;
