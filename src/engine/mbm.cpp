@@ -62,7 +62,8 @@ void TMBm::AddItems(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count, bool 
     TPollGroup g;
     g.ID = ID;
     g.FC = FC;
-    gi = static_cast<int>(pollTable_.insert(pos, g) - pollTable_.begin());
+    const auto inserted = pollTable_.insert(pos, g);
+    gi = static_cast<int>(inserted - pollTable_.begin());
     // Keep the scan on the group it was at.
     if (gi <= scanGroup_ && pollTable_.size() > 1) ++scanGroup_;
   }
