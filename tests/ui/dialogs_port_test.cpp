@@ -37,7 +37,7 @@ TViewReg OnPort(const QString& name) {
 class PortDialog : public ::testing::Test {
  protected:
   void TearDown() override {
-    test::ClearPorts();
+    ClearPorts();
     ViewRegLists().clear();
   }
   int AddTestPort(const QString& dev, uint32_t speed = 9600, const QString& nick = "P") {

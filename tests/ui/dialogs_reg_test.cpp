@@ -37,7 +37,7 @@ class RegDialogs : public ::testing::Test {
     window.setGeometry(300, 200, 507, 360);
     window.show();
   }
-  ~RegDialogs() override { test::ClearPorts(); }
+  ~RegDialogs() override { ClearPorts(); }
 
   TMBm* NewPort(const QString& dev, const QString& nick = "Nick", bool inTree = true) {
     if (inTree) dev_.Add(dev);

@@ -8,7 +8,7 @@
 #include "base/user_message.h"
 #include "engine/mbm.h"
 #include "model/reg_list.h"
-#include "ui/dialogs/core_calls.h"
+#include "registry/port_registry.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/field_checks.h"
 

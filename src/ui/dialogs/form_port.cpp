@@ -16,7 +16,8 @@
 
 #include "base/user_message.h"
 #include "engine/mbm.h"
-#include "ui/dialogs/core_calls.h"
+#include "registry/port_registry.h"
+#include "registry/view_lists.h"
 #include "ui/dialogs/device_scan.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/field_checks.h"
@@ -323,6 +324,7 @@ void TFormPort::Button_PortListAddClick() {
       static_cast<TMbType>(ComboBox_Protocol->currentIndex()),
       static_cast<uint8_t>(ComboBox_ProtocolSpec->currentIndex()), static_cast<uint16_t>(timeOut),
       static_cast<uint16_t>(delay), static_cast<uint16_t>(history));
+  if (index < 0) return;  // the registry is full
   TMBm* port = Ports()[static_cast<size_t>(index)];
   port->SetPoll(true);
   FormShow();
