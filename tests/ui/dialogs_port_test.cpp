@@ -45,7 +45,8 @@ class PortDialog : public ::testing::Test {
   }
   QStringList Lines() const {
     QStringList l;
-    for (int i = 0; i < form.ListBox_PortList->count(); ++i) l << form.ListBox_PortList->item(i)->text();
+    for (int i = 0; i < form.ListBox_PortList->count(); ++i)
+      l << form.ListBox_PortList->item(i)->text();
     return l;
   }
 

@@ -341,7 +341,8 @@ TEST_F(RegDialogs, EditShowsTheRegistersPortAndKeepsIt) {
   NewPort("ttyUSB0");
   NewPort("ttyUSB1");
   TMBm* third = NewPort("ttyUSB2");
-  AddRegisters(regs, "ttyUSB2", 4, 4, 8, "R", rtDec16, {}, otLoByteFirst, otLoRegFirst, true, true, 1);
+  AddRegisters(regs, "ttyUSB2", 4, 4, 8, "R", rtDec16, {}, otLoByteFirst, otLoRegFirst, true, true,
+               1);
   regs[0].Selected = true;
   OpenEdit();
   EXPECT_EQ(edit->ComboBox_Port->currentIndex(), 2);
@@ -374,7 +375,8 @@ TEST_F(RegDialogs, EditCommandOnAnOpenDialogRefillsAndRekeys) {
 
 TEST_F(RegDialogs, EditRefusalChangesNothing) {
   TMBm* port = NewPort("ttyUSB0");
-  AddRegisters(regs, "ttyUSB0", 1, 3, 1, "R", rtDec16, {}, otLoByteFirst, otLoRegFirst, true, true, 1);
+  AddRegisters(regs, "ttyUSB0", 1, 3, 1, "R", rtDec16, {}, otLoByteFirst, otLoRegFirst, true, true,
+               1);
   port->AddItems(1, 3, 1, 1, true, true, "R", true);
   regs[0].Selected = true;
   OpenEdit();

@@ -28,13 +28,14 @@ TFormEditReg::TFormEditReg(QWidget* window, TRegList* regs)
   connect(CheckBox_Rule, &QCheckBox::toggled, this, &TFormEditReg::CheckBox_RuleChange);
 }
 
-TFormEditReg* TFormEditReg::ShowFor(QWidget* window, TRegList* regs, TFormEditReg*& dialog) {
+TFormEditReg* TFormEditReg::ShowFor(QWidget* window, TRegList* regs, TFormEditReg*& dialog,
+                                    int row) {
   if (regs->empty()) return nullptr;
-  const int row = LastSelected(*regs);
-  if (row < 0) return nullptr;
+  if (row < 0) row = LastSelected(*regs);
+  if (row < 0 || row >= static_cast<int>(regs->size())) return nullptr;
   if (!dialog) dialog = new TFormEditReg(window, regs);
   dialog->LoadRegister((*regs)[static_cast<size_t>(row)]);
-  CentreOver(dialog, window);
+  CentreDialogOver(dialog, window);
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
@@ -47,8 +48,8 @@ void TFormEditReg::LoadRegister(const TViewReg& reg) {
   if (keyPort_ >= 0) {
     ComboBox_Port->setCurrentIndex(keyPort_);
     bool multiRd = false, multiWr = false;
-    const bool missing =
-        Ports()[static_cast<size_t>(keyPort_)]->GetItemFlags(reg.ID, reg.FC, reg.Addr, multiRd, multiWr);
+    const bool missing = Ports()[static_cast<size_t>(keyPort_)]->GetItemFlags(
+        reg.ID, reg.FC, reg.Addr, multiRd, multiWr);
     CheckBox_MultiRd->setChecked(!missing && multiRd);
     CheckBox_MultiWr->setChecked(!missing && multiWr);
     CheckBox_MultiRd->setEnabled(!missing);
