@@ -389,5 +389,19 @@ TEST_F(RegDialogs, EditRefusalChangesNothing) {
   EXPECT_TRUE(edit->isVisible());
 }
 
+TEST_F(RegDialogs, EditKeepsATypeTheListDoesNotOffer) {
+  TMBm* port = NewPort("ttyUSB0");
+  AddRegisters(regs, "ttyUSB0", 1, 3, 10, "R", rtUserValue32, {}, otLoByteFirst, otLoRegFirst, true,
+               true, 1);
+  regs[0].Selected = true;
+  OpenEdit();
+  EXPECT_EQ(edit->ComboBox_Type->currentIndex(), -1);
+  edit->Edit_NickName->setText("Kept");
+  edit->Button_OKClick();
+  EXPECT_EQ(regs[0].RegType, rtUserValue32);
+  EXPECT_EQ(regs[0].NickName, "Kept");
+  EXPECT_TRUE(port->ItemExists(1, 3, 11));  // polled with the width of its own type
+}
+
 }  // namespace
 }  // namespace vx

@@ -61,7 +61,9 @@ void TFormEditReg::LoadRegister(const TViewReg& reg) {
   ComboBox_FC->setCurrentIndex(FCintToidx(reg.FC));
   Edit_Addr->setText(QString::number(reg.Addr & 0xFFFFu));
   if (reg.FC == 20) Edit_FileNum->setText(QString::number(reg.Addr >> 16));
-  ComboBox_Type->setCurrentIndex(static_cast<int>(reg.RegType));
+  // The user types of configuration files are not in the list: no choice shown, and OK keeps them.
+  const int type = static_cast<int>(reg.RegType);
+  ComboBox_Type->setCurrentIndex(type < ComboBox_Type->count() ? type : -1);
   CheckBox_Rule->setChecked(reg.Rules.Enabled);
   Rules = TRules{};
   Rules.Enabled = reg.Rules.Enabled;
@@ -144,6 +146,7 @@ void TFormEditReg::Button_OKClick() {
     close();
     return;
   }
+  if (ComboBox_Type->currentIndex() < 0) e.type = (*regs_)[static_cast<size_t>(row)].RegType;
   if (editKey_.Port >= 0 && editKey_.Port < static_cast<int>(Ports().size()))
     Ports()[static_cast<size_t>(editKey_.Port)]->RemoveItems(editKey_.ID, editKey_.FC,
                                                              editKey_.Addr, 1);
