@@ -92,14 +92,7 @@ void TFormAddReg::Edit_FileNumEditingDone() { CheckField(Edit_FileNum, kFileRule
 void TFormAddReg::Button_RuleClick() {}
 
 void TFormAddReg::Button_OKClick() {
-  if (ComboBox_Port->currentIndex() < 0) {
-    ShowWarning(QStringLiteral("请选择端口"));
-    return;
-  }
-  if (ComboBox_FC->currentIndex() < 0) {
-    ShowWarning(QStringLiteral("请选择功能码"));
-    return;
-  }
+  if (!PortAndFcChosen()) return;
   Entry e;
   if (!ReadEntry(e)) return;
   // The entry names its port by device; a port deleted since the list dropped down is gone.

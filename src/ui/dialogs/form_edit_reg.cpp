@@ -121,14 +121,7 @@ void TFormEditReg::CheckBox_RuleChange() { Rules.Enabled = CheckBox_Rule->isChec
 void TFormEditReg::Button_RuleClick() {}
 
 void TFormEditReg::Button_OKClick() {
-  if (ComboBox_Port->currentIndex() < 0) {
-    ShowWarning(QStringLiteral("请选择端口"));
-    return;
-  }
-  if (ComboBox_FC->currentIndex() < 0) {
-    ShowWarning(QStringLiteral("请选择功能码"));
-    return;
-  }
+  if (!PortAndFcChosen()) return;
   // All fields are read before the engine is touched, so a refusal changes nothing.
   Entry e;
   if (!ReadEntry(e)) return;

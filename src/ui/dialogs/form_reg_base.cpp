@@ -203,6 +203,18 @@ void TFormRegBase::ComboBox_TypeChange() {
   }
 }
 
+bool TFormRegBase::PortAndFcChosen() const {
+  if (ComboBox_Port->currentIndex() < 0) {
+    ShowWarning(QStringLiteral("请选择端口"));
+    return false;
+  }
+  if (ComboBox_FC->currentIndex() < 0) {
+    ShowWarning(QStringLiteral("请选择功能码"));
+    return false;
+  }
+  return true;
+}
+
 bool TFormRegBase::ReadEntry(Entry& e) const {
   e.portName = ComboBox_Port->currentData().toString();
   e.fc = FCidxToint(ComboBox_FC->currentIndex());

@@ -84,6 +84,8 @@ class TFormRegBase : public QDialog {
     QString nickName;
   };
   bool ReadEntry(Entry& e) const;
+  // The checks both OK buttons start with: a port and a function code are chosen (warns if not).
+  bool PortAndFcChosen() const;
 
   // Fills the port list with one entry per port (all, or those whose device may be written),
   // each carrying its device name, then selects the first entry when none is selected.
