@@ -445,11 +445,19 @@ class Compiler {
     return e;
   }
 
+  // A folded integer constant gets the type a literal of its value would have (-1 is a Longint).
+  static Type FoldedType(const Type& t, const Value& v) {
+    if (t.kind == TK::Int && t.ik == IK::S64 && v.i >= std::numeric_limits<int32_t>::min() &&
+        v.i <= std::numeric_limits<int32_t>::max())
+      return TLongint();
+    return t;
+  }
+
   ExprP Unary(uint8_t op, ExprP a, const Type& t) {
     if (a->IsConst()) {
       Value v = a->cval;
       EvalUnary(op, &v);
-      return ConstExpr(t, v, a->line, a->col);
+      return ConstExpr(FoldedType(t, v), v, a->line, a->col);
     }
     auto e = NewExpr(Expr::Conv, t, a->line, a->col);
     e->op = op;
@@ -473,7 +481,7 @@ class Compiler {
       Value r;
       QString err;
       if (EvalBinary(op, a->cval, b->cval, &r, &err)) ErrorAt(line, col, err);
-      return ConstExpr(t, r, line, col);
+      return ConstExpr(FoldedType(t, r), r, line, col);
     }
     auto e = NewExpr(Expr::Binary, t, line, col);
     e->op = op;
@@ -490,7 +498,8 @@ class Compiler {
   ExprP ToReal(ExprP e) {
     if (e->type.kind == TK::Real) return e;
     if (e->type.kind != TK::Int) Mismatch(*e, TDouble());
-    return Unary(e->type.ik == IK::U64 ? OpU2R : OpI2R, std::move(e), TDouble());
+    const uint8_t op = e->type.ik == IK::U64 ? OpU2R : OpI2R;
+    return Unary(op, std::move(e), TDouble());
   }
   ExprP ToStr(ExprP e) {
     if (e->type.kind == TK::Str) return e;
@@ -782,7 +791,7 @@ class Compiler {
         if (!IsNumeric(a->type)) Mismatch(*a, TInt64());
         if (t.kind == Tok::Plus) return a;
         if (a->type.kind == TK::Real) return Unary(OpNegR, std::move(a), TDouble());
-        return Unary(OpNegI, std::move(a), a->type.ik == IK::U64 ? TInt64() : TInt64());
+        return Unary(OpNegI, std::move(a), TInt64());
       }
       case Tok::LBracket: {
         Next();
@@ -891,7 +900,10 @@ class Compiler {
     switch (to.kind) {
       case TK::Int:
         if (!IsOrdinal(a->type)) Mismatch(*a, target);
-        a = Retype(std::move(a), a->type.kind == TK::Int ? a->type : TInt64());
+        {
+          const Type asInt = a->type.kind == TK::Int ? a->type : TInt64();
+          a = Retype(std::move(a), asInt);
+        }
         if (TruncFor(to.ik)) return Narrowed(std::move(a), TruncFor(to.ik), target);
         return Retype(std::move(a), target);
       case TK::Char:

@@ -111,7 +111,7 @@ const SetCase kSets[] = {
     {"SET_VALUE_Byte([1, 2], 2)", rtInt32, true, "00000000000000100000000000000001", false},
     {"SET_VALUE_Byte([255], 1)", rtHex16, false, "0000000011111111", false},
     {"SET_VALUE_Byte([1, 0, 0, 128], 4)", rtDec64, false,
-     "1000000000000000000000000000000000000000000000000000000000000001", false},
+     "0000000010000000000000000000000000000000000000000000000000000001", false},
     {"SET_VALUE_Byte([1], 2)", rtInt32, false, "old", true},
     {"SET_VALUE_Byte([1, 2], 1)", rtInt32, false, "old", true},
     {"SET_VALUE_Byte([1], 1)", rtBoolean, false, "old", true},

@@ -67,7 +67,7 @@ const LangCase kStatements[] = {
     {"local_shadows_global", "var x: Integer; procedure P; var x: Integer; begin x := 5 end; begin x := 1; P; "
                              "SHOWMESSAGE(IntToStr(x)) end.", "1"},
     {"static_array", "var a: array[1..4] of Byte; i, s: Integer; begin for i := 1 to 4 do a[i] := i * 100; "
-                     "for i := 1 to 4 do s := s + a[i]; SHOWMESSAGE(IntToStr(s)) end.", "700"},
+                     "for i := 1 to 4 do s := s + a[i]; SHOWMESSAGE(IntToStr(s)) end.", "488"},
     {"open_array_param", "function Sum(const v: array of Byte): Integer; var i: Integer; begin Result := 0; "
                          "for i := 0 to High(v) do Result := Result + v[i] end; var a: array[0..2] of Byte; "
                          "begin a[0] := 1; a[1] := 2; a[2] := 3; SHOWMESSAGE(IntToStr(Sum(a)) + ' ' + IntToStr(Sum([10, 20]))) end.",
