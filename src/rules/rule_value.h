@@ -23,10 +23,10 @@ class ArrayStore {
   ArrayStore& operator=(ArrayStore&& o) noexcept;
   ~ArrayStore();
 
-  size_t size() const { return items_.size(); }
-  bool empty() const { return items_.empty(); }
-  Value& operator[](size_t i) { return items_[i]; }
-  const Value& operator[](size_t i) const { return items_[i]; }
+  size_t size() const;
+  bool empty() const;
+  Value& operator[](size_t i);
+  const Value& operator[](size_t i) const;
 
   static int64_t LiveElements();
 
@@ -45,6 +45,11 @@ struct Value {
   static Value Real(double v) { Value x; x.r = v; return x; }
   static Value Str(const QString& v) { Value x; x.s = v; return x; }
 };
+
+inline size_t ArrayStore::size() const { return items_.size(); }
+inline bool ArrayStore::empty() const { return items_.empty(); }
+inline Value& ArrayStore::operator[](size_t i) { return items_[i]; }
+inline const Value& ArrayStore::operator[](size_t i) const { return items_[i]; }
 
 // Copies the contents of src into dst the way a Pascal assignment does. An array keeps its length
 // (only common elements are copied) so element references taken earlier stay valid.
