@@ -17,7 +17,7 @@ namespace {
 
 const std::array<BuiltinInfo, BiCount> kInfo = {{
     {"IntToStr", 1, 1, true},     {"IntToStr", 1, 1, true},     {"IntToHex", 3, 3, true},
-    {"StrToInt", 1, 1, true},     {"StrToIntDef", 2, 2, true},  {"FloatToStr", 1, 1, true},
+    {"StrToInt", 1, 1, true},     {"StrToIntDef", 2, 2, true},  {"FloatToStr", 1, 2, true},
     {"StrToFloat", 1, 1, true},   {"Format", 1, 255, true},     {"Length", 1, 1, true},
     {"Copy", 3, 3, true},         {"Pos", 2, 2, true},          {"Delete", 3, 3, true},
     {"Insert", 3, 3, true},       {"UpperCase", 1, 1, true},    {"LowerCase", 1, 1, true},
@@ -361,7 +361,6 @@ bool PascalFormat(const QString& fmt, const Value* args, int argc, QString* out,
 }
 
 bool CallBuiltin(uint16_t id, Value* a, int argc, Value& r, QString* error) {
-  (void)argc;
   switch (id) {
     case BiIntToStr: r.s = QString::number(a[0].i); return false;
     case BiIntToStrU: r.s = QString::number(static_cast<uint64_t>(a[0].i)); return false;
@@ -378,7 +377,9 @@ bool CallBuiltin(uint16_t id, Value* a, int argc, Value& r, QString* error) {
     case BiStrToIntDef:
       if (!ParseInt(a[0].s, &r.i)) r.i = a[1].i;
       return false;
-    case BiFloatToStr: r.s = FloatToStrGeneral(a[0].r, 15); return false;
+    case BiFloatToStr:
+      r.s = FloatToStrGeneral(a[0].r, argc > 1 ? static_cast<int>(std::clamp<int64_t>(a[1].i, 1, 18)) : 15);
+      return false;
     case BiStrToFloat:
       if (!ParseFloat(a[0].s, &r.r))
         return Fail(error, QStringLiteral("\"%1\" is an invalid float").arg(a[0].s.left(64)));

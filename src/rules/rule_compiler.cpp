@@ -1063,7 +1063,10 @@ class Compiler {
       }
       case InFloatToStr: {
         auto a = IntrinsicArgs(at, 1, 1);
+        // A Single shows no more digits than it holds, as its display by SET_VALUE_F32 does.
+        const bool single = a[0]->type.kind == TK::Real && a[0]->type.single;
         a[0] = Need(std::move(a[0]), TDouble());
+        if (single) a.push_back(ConstExpr(TInt64(), Value::Int(7), at.line, at.col));
         return Builtin(BiFloatToStr, TStr(), std::move(a), at);
       }
       case InStrToFloat: {
