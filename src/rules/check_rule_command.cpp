@@ -34,7 +34,8 @@ int CheckRuleMain(const QStringList& args) {
     Print(stderr, QStringLiteral("check-rule: %1 is too large for a rule").arg(args[0]));
     return 2;
   }
-  const QString text = QString::fromUtf8(file.readAll());
+  QString text = QString::fromUtf8(file.readAll());
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);  // editors may save UTF-8 with a mark
 
   rules::RuleCheckSink sink;
   sink.appendLine = [](const QString& s) { Print(stdout, s); };

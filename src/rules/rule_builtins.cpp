@@ -304,13 +304,13 @@ bool PascalFormat(const QString& fmt, const Value* args, int argc, QString* out,
     }
     if (p >= n) return Fail(error, QStringLiteral("Invalid format string \"%1\"").arg(fmt));
     const QChar conv = fmt[p++].toLower();
-    const QString spec = fmt.mid(start, p - start);
+    const QString directive = fmt.mid(start, p - start);
     if (next >= nargs)
       return Fail(error, QStringLiteral("Invalid argument index in format \"%1\"").arg(fmt));
     const int tag = static_cast<int>(args[2 * next].i);
     const Value& v = args[2 * next + 1];
     ++next;
-    const QString bad = QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(spec);
+    const QString bad = QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(directive);
     QString item;
     const bool isInt = tag == FtInt || tag == FtInt64 || tag == FtUInt;
     switch (conv.unicode()) {

@@ -1411,7 +1411,7 @@ class Compiler {
   }
 
   // ---------------------------------------------------------------- declarations
-  Type TypeSpec() {
+  Type ParseType() {
     const Token t = Cur();
     if (t.kind == Tok::KwArray) {
       Next();
@@ -1436,7 +1436,7 @@ class Compiler {
         Expect(Tok::KwOf);
         if (dims.size() > 1 || Cur().kind == Tok::KwArray) ErrorAt(t, "Arrays of arrays are not supported");
         const Token et = Cur();
-        Type elem = TypeSpec();
+        Type elem = ParseType();
         if (elem.kind == TK::Array) ErrorAt(et, "Arrays of arrays are not supported");
         return MakeArray(elem, dims[0].first, dims[0].second, false);
       }
@@ -1458,11 +1458,11 @@ class Compiler {
       Next();
       const Token et = Cur();
       if (et.kind == Tok::KwArray) ErrorAt(et, "Arrays of arrays are not supported");
-      Type elem = TypeSpec();
+      Type elem = ParseType();
       if (elem.kind == TK::Array) ErrorAt(et, "Arrays of arrays are not supported");
       return MakeArray(elem, 0, -1, true);
     }
-    return TypeSpec();
+    return ParseType();
   }
 
   // "NAME [(params)] [: result]" after the procedure/function keyword.
@@ -1506,7 +1506,7 @@ class Compiler {
     if (isFunction) {
       Expect(Tok::Colon);
       const Token rt = Cur();
-      sig->result = TypeSpec();
+      sig->result = ParseType();
       if (sig->result.kind == TK::Array) ErrorAt(rt, "Arrays cannot be function results");
     }
   }
@@ -1536,7 +1536,7 @@ class Compiler {
       Expect(Tok::Eq);
       Sym s;
       s.k = Sym::TypeName;
-      s.type = TypeSpec();
+      s.type = ParseType();
       s.type.name = name.text;
       Declare(name, u, s);
       Expect(Tok::Semicolon);
@@ -1555,7 +1555,7 @@ class Compiler {
         Next();
       }
       Expect(Tok::Colon);
-      const Type t = TypeSpec();
+      const Type t = ParseType();
       for (const Token& n : names) {
         Sym s;
         s.k = Sym::Var;

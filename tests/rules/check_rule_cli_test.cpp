@@ -38,6 +38,12 @@ TEST_F(CheckRuleCli, PassedCheckExitsZero) {
   EXPECT_EQ(r.out, "检查通过\n");
 }
 
+TEST_F(CheckRuleCli, AcceptsUtf8WithByteOrderMark) {
+  const CliRun r = CheckRule({Write(QChar(0xFEFF) + QString("begin\n  SHOWMESSAGE('温度');\nend."))});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "温度\n检查通过\n");
+}
+
 TEST_F(CheckRuleCli, CompileErrorPrintsMessagesThenShortTexts) {
   const CliRun r = CheckRule({Write("begin\n  FOO;\nend.")});
   EXPECT_EQ(r.status, 1);
