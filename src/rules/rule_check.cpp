@@ -1,0 +1,54 @@
+// The rule editor's check.
+#include "rules/rule_check.h"
+
+#include "base/user_message.h"
+#include "model/view_reg.h"
+#include "rules/rule_engine.h"
+#include "rules/rule_host_functions.h"
+
+namespace vx::rules {
+
+RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink) {
+  RuleCheckResult r;
+  auto line = [&](const QString& s) {
+    r.lines << s;
+    if (sink.appendLine) sink.appendLine(s);
+  };
+  const RuleBindings bindings = MakeTestBindings([&](const QString& s) {
+    r.shownMessages << s;
+    if (sink.showMessage) sink.showMessage(s);
+    else vx::ShowInfo(s);
+  });
+
+  const CompiledRule c = CompileRule(text, bindings);
+  for (const CompileMessage& m : c.messages) line(m.ToString());
+  if (c.failed) {
+    for (const CompileMessage& m : c.messages) line(m.ShortText());
+    return r;
+  }
+  r.compiled = true;
+  r.compiledForm = c.compiled;
+
+  // Run what would be stored, exactly as a window will load it.
+  RuleProgram program;
+  QString loadError;
+  RunError runError;
+  TViewReg scratch;
+  bool failed = program.Load(c.compiled, &loadError);
+  if (failed) runError = RunError{loadError, 0, 0};
+  else failed = program.Run(bindings, scratch, &runError);
+  if (failed) {
+    r.runError = runError.ToString();
+    line(kCheckFailed);
+  } else {
+    r.passed = true;
+    line(kCheckPassed);
+  }
+  return r;
+}
+
+RuleCheckResult CheckRule(const QStringList& lines, const RuleCheckSink& sink) {
+  return CheckRule(lines.join('\n'), sink);
+}
+
+}  // namespace vx::rules

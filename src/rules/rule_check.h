@@ -1,0 +1,34 @@
+// The rule editor's check, shared by the editor window and "veltrapax-cli check-rule": compile
+// the text against the test bindings, list the messages, and run it once.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vx::rules {
+
+inline const QString kCheckPassed = QStringLiteral("检查通过");
+inline const QString kCheckFailed = QStringLiteral("检查失败");
+
+struct RuleCheckSink {
+  // A line for the message area, as soon as it is known.
+  std::function<void(const QString&)> appendLine;
+  // The text of a SHOWMESSAGE call of the rule; empty: shown through vx::ShowInfo.
+  std::function<void(const QString&)> showMessage;
+};
+
+struct RuleCheckResult {
+  QStringList lines;          // every line for the message area, in order
+  QStringList shownMessages;  // SHOWMESSAGE texts, in order
+  bool compiled = false;      // compiling succeeded
+  bool passed = false;        // compiled and ran without a run-time error
+  QByteArray compiledForm;    // the stored form of the text, when it compiled
+  QString runError;           // the run-time error ("[Runtime Error] (5:3): Division by zero")
+};
+
+RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink = {});
+RuleCheckResult CheckRule(const QStringList& lines, const RuleCheckSink& sink = {});
+
+}  // namespace vx::rules
