@@ -4,11 +4,7 @@
 #include <cstdio>
 
 #include "app/cli/poll_command.h"
-
-#if __has_include("rules/check_rule_command.h")
 #include "rules/check_rule_command.h"
-#define VELTRAPAX_CLI_CHECK_RULE 1
-#endif
 
 namespace {
 
@@ -17,9 +13,7 @@ const char* const kUsage =
     "commands:\n"
     "  poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS]\n"
     "                    poll the registers of a configuration file and print them\n"
-#ifdef VELTRAPAX_CLI_CHECK_RULE
-    "  check-rule FILE   compile a rule script and report its messages\n"
-#endif
+    "  check-rule FILE   compile a rule script, run it once against test values, report\n"
     "  --help            this text; COMMAND --help for a command's own\n";
 
 }  // namespace
@@ -37,9 +31,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "poll") return vx::PollMain(args);
-#ifdef VELTRAPAX_CLI_CHECK_RULE
   if (command == "check-rule") return vx::CheckRuleMain(args);
-#endif
   std::fprintf(stderr, "veltrapax-cli: unknown command \"%s\"\n%s", qPrintable(command), kUsage);
   return 2;
 }
