@@ -1,0 +1,39 @@
+// Start-up of the desktop program: the forms in their order of creation, the first workspace
+// window shown, and the end of the program taking every form along.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace vx {
+
+class TFormCtrl;
+class TFormView;
+
+// One program-wide form created at start-up after the first workspace window; the factory gets the
+// control form as owner.
+struct FormFactory {
+  QString ClassName;
+  std::function<QWidget*(TFormCtrl* owner)> Create;
+};
+
+// The program's forms after the first workspace window, in their order of creation.
+std::vector<FormFactory> ProgramForms();
+
+struct StartedForms {
+  TFormCtrl* FormCtrl = nullptr;
+  TFormView* FirstView = nullptr;
+  QStringList Order;  // class names in order of creation
+};
+
+// Creates the control form (installed as FormCtrl()), then the first workspace window (shown),
+// then each of `forms` in order.
+StartedForms CreateForms(const std::vector<FormFactory>& forms);
+
+// Destroys the control form and with it every workspace window and form it owns.
+void DestroyForms();
+
+}  // namespace vx
