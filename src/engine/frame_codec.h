@@ -66,7 +66,8 @@ int BuildWriteFileRecord(uint8_t* out, uint8_t id, uint16_t file, uint16_t recor
 
 // What a checked reply means for the poll table, given the request it answers.
 struct ReplyStore {
-  bool store = false;   // false: the frame does not answer the request, or changes no item
+  bool answers = false; // the frame answers the request
+  bool store = false;   // the answer changes items (reads and their exceptions)
   uint8_t id = 0;
   uint8_t fc = 0;       // the request's read function code
   uint32_t addr = 0;    // first address (function 20: file << 16 | record)

@@ -117,8 +117,9 @@ class TMBm : public QObject {
   // Fills buf (kTxBufSize bytes) with the next frame to send; returns its length, 0 for none.
   int BuildRequest(uint8_t* buf);
   void SendFrame(const uint8_t* buf, int len);
-  // Stores the values of the checked frame in Frame/FrameLen if it answers the last request.
-  void ProcessReply();
+  // Stores the values of the checked frame in Frame/FrameLen when it answers the last request sent;
+  // returns false (and stores nothing) for any other frame.
+  bool ProcessReply();
   // Feeds received bytes as the receive tick would (tests and benchmarks without a device).
   void InjectReceived(const uint8_t* data, int n);
 

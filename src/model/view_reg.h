@@ -70,6 +70,10 @@ constexpr int RegWidth(TRegType t) {
   return r == 0 ? 1 : (r == 1 ? 2 : 4);
 }
 
+// Display family: 0 binary, 1 unsigned, 2 signed, 3 hexadecimal, 4 coil/float, 5 user bits,
+// 6 user value. Ordinals read from a file may lie outside the enumeration; their family does too.
+constexpr int RegFamily(TRegType t) { return static_cast<int>(t) / 3; }
+
 // A window's register list, in insertion order.
 using TRegList = std::vector<TViewReg>;
 

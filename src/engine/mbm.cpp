@@ -1,0 +1,374 @@
+// TMBm construction, poll table, history rings, write queue and serial settings.
+// The request cycle itself is in mbm_cycle.cpp.
+#include "engine/mbm.h"
+
+#include <algorithm>
+
+#include "engine/frame_codec.h"
+
+namespace vx {
+
+TMBm::TMBm(QObject* owner, std::unique_ptr<SerialDevice> device)
+    : QObject(owner), device_(device ? std::move(device) : std::make_unique<PosixSerialDevice>()) {
+  // Timer events arrive on the thread that owns the engine: the GUI thread.
+  rxTimer_.setInterval(29);
+  rxDealTimer_.setInterval(10);
+  scanTimer_.setInterval(10);
+  rxTimeOutTimer_.setInterval(3000);
+  for (QTimer* t : {&rxTimer_, &rxDealTimer_, &scanTimer_, &rxTimeOutTimer_})
+    t->setTimerType(Qt::PreciseTimer);
+  connect(&rxTimer_, &QTimer::timeout, this, &TMBm::RxTick);
+  connect(&rxDealTimer_, &QTimer::timeout, this, &TMBm::DealFrame);
+  connect(&scanTimer_, &QTimer::timeout, this, &TMBm::ScanTick);
+  connect(&rxTimeOutTimer_, &QTimer::timeout, this, &TMBm::RxTimeOutTick);
+}
+
+TMBm::~TMBm() {
+  for (QTimer* t : {&rxTimer_, &rxDealTimer_, &scanTimer_, &rxTimeOutTimer_}) t->stop();
+  device_->Close();
+}
+
+// ---- Lookups ---------------------------------------------------------------------------------
+
+int TMBm::FindGroup(uint8_t ID, uint8_t FC) const {
+  for (size_t i = 0; i < pollTable_.size(); ++i)
+    if (pollTable_[i].ID == ID && pollTable_[i].FC == FC) return static_cast<int>(i);
+  return -1;
+}
+
+int TMBm::FindItem(const TPollGroup& g, uint32_t Addr) const {
+  auto it = std::lower_bound(g.Items.begin(), g.Items.end(), Addr,
+                             [](const TPollItem& item, uint32_t a) { return item.Addr < a; });
+  return (it != g.Items.end() && it->Addr == Addr) ? static_cast<int>(it - g.Items.begin()) : -1;
+}
+
+int TMBm::FindRing(uint8_t ID, uint8_t FC, uint32_t Addr) const {
+  for (size_t i = 0; i < historyTable_.size(); ++i) {
+    const THistoryRing& r = historyTable_[i];
+    if (r.ID == ID && r.FC == FC && r.Addr == Addr) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// ---- Poll table ------------------------------------------------------------------------------
+
+void TMBm::AddItems(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count, bool MultiRd,
+                    bool MultiWr, const QString& NickName, bool Enabled) {
+  int gi = FindGroup(ID, FC);
+  if (gi < 0) {
+    auto pos = std::find_if(pollTable_.begin(), pollTable_.end(), [&](const TPollGroup& g) {
+      return g.ID > ID || (g.ID == ID && g.FC > FC);
+    });
+    TPollGroup g;
+    g.ID = ID;
+    g.FC = FC;
+    const auto inserted = pollTable_.insert(pos, g);
+    gi = static_cast<int>(inserted - pollTable_.begin());
+    // Keep the scan on the group it was at.
+    if (gi <= scanGroup_ && pollTable_.size() > 1) ++scanGroup_;
+  }
+  TPollGroup& g = pollTable_[gi];
+  for (uint32_t k = 0; k < Count; ++k) {
+    const uint32_t a = Addr + k;
+    TPollItem item;
+    item.Addr = a;
+    item.NickName = NickName;
+    item.MultiRd = MultiRd;
+    item.MultiWr = MultiWr;
+    item.Enabled = Enabled;
+    auto it = std::lower_bound(g.Items.begin(), g.Items.end(), a,
+                               [](const TPollItem& i, uint32_t v) { return i.Addr < v; });
+    if (it != g.Items.end() && it->Addr == a) {
+      *it = item;
+    } else {
+      const int idx = static_cast<int>(it - g.Items.begin());
+      g.Items.insert(it, item);
+      if (gi == scanGroup_ && idx < scanItem_) ++scanItem_;
+    }
+    CreateHistory(ID, FC, a, Enabled);
+  }
+}
+
+void TMBm::RemoveItems(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count) {
+  scanGroup_ = 0;
+  scanItem_ = 0;
+  const int gi = FindGroup(ID, FC);
+  if (gi < 0) return;
+  std::vector<TPollItem>& items = pollTable_[gi].Items;
+  const uint64_t end = static_cast<uint64_t>(Addr) + Count;
+  for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
+    if (items[i].Addr >= Addr && items[i].Addr < end) {
+      const int ri = FindRing(ID, FC, items[i].Addr);
+      if (ri >= 0) historyTable_.erase(historyTable_.begin() + ri);
+      items.erase(items.begin() + i);
+    }
+  }
+}
+
+bool TMBm::ItemExists(uint8_t ID, uint8_t FC, uint32_t Addr) const {
+  const int gi = FindGroup(ID, FC);
+  return gi >= 0 && FindItem(pollTable_[gi], Addr) >= 0;
+}
+
+bool TMBm::GetItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t& Value, uint32_t& Status,
+                   TDateTime& Time) const {
+  const int gi = FindGroup(ID, FC);
+  if (gi < 0 || pollTable_[gi].Items.empty()) return true;
+  const TDateTime now = Now();
+  Time = now;
+  const int ii = FindItem(pollTable_[gi], Addr);
+  if (ii < 0) return true;
+  const TPollItem& item = pollTable_[gi].Items[ii];
+  Value = item.Value;
+  Status = item.Status;
+  Time = std::min(now, item.UpdateTime);
+  return false;
+}
+
+bool TMBm::GetItemFlags(uint8_t ID, uint8_t FC, uint32_t Addr, bool& MultiRd,
+                        bool& MultiWr) const {
+  const int gi = FindGroup(ID, FC);
+  if (gi < 0) return true;
+  const int ii = FindItem(pollTable_[gi], Addr);
+  if (ii < 0) return true;
+  MultiRd = pollTable_[gi].Items[ii].MultiRd;
+  MultiWr = pollTable_[gi].Items[ii].MultiWr;
+  return false;
+}
+
+void TMBm::StoreItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, uint32_t Status) {
+  TPollGroup* group = nullptr;
+  for (TPollGroup& g : pollTable_) {
+    if (g.ID == ID && (g.FC == FC || g.FC + 128 == FC)) {
+      group = &g;
+      break;
+    }
+  }
+  if (!group) return;
+  const int ii = FindItem(*group, Addr);
+  if (ii < 0) return;
+  TPollItem& item = group->Items[ii];
+  PushHistory(ID, FC, Addr, item.Value);
+  item.Value = Value;
+  item.UpdateTime = Now();
+  item.Status = Status;
+}
+
+void TMBm::StoreRange(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count,
+                      const uint16_t* Values, uint32_t Status) {
+  for (uint32_t k = 0; k < Count; ++k) StoreItem(ID, FC, Addr + k, Values[k], Status);
+}
+
+// ---- History ---------------------------------------------------------------------------------
+
+void TMBm::CreateHistory(uint8_t ID, uint8_t FC, uint32_t Addr, bool Enabled) {
+  const int ri = FindRing(ID, FC, Addr);
+  if (ri >= 0) {
+    THistoryRing& r = historyTable_[ri];
+    r.Enabled = Enabled;
+    std::fill(r.Samples.begin(), r.Samples.end(), THistorySample{});
+    r.Head = 0;
+    return;
+  }
+  THistoryRing r;
+  r.ID = ID;
+  r.FC = FC;
+  r.Addr = Addr;
+  r.Enabled = Enabled;
+  r.Samples.assign(historyRecSize_, THistorySample{});
+  historyTable_.push_back(std::move(r));
+}
+
+void TMBm::PushHistory(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value) {
+  const int ri = FindRing(ID, FC, Addr);
+  if (ri < 0) return;
+  THistoryRing& r = historyTable_[ri];
+  if (!r.Enabled || r.Samples.empty()) return;
+  r.Samples[r.Head] = {Value, Now()};
+  r.Head = (r.Head + 1) % static_cast<int32_t>(r.Samples.size());
+}
+
+void TMBm::ReadRing(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Out) const {
+  const int n = historyRecSize_;
+  std::fill(Out, Out + n, 0);
+  const int ri = FindRing(ID, FC, Addr);
+  if (ri < 0) return;
+  const THistoryRing& r = historyTable_[ri];
+  const int len = static_cast<int>(r.Samples.size());
+  for (int j = 0; j < std::min(n, len); ++j) Out[j] = r.Samples[((r.Head - 1 - j) % len + len) % len].Value;
+}
+
+void TMBm::ReadHistory16(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) const {
+  ReadRing(ID, FC, Addr, Values);
+}
+
+void TMBm::ReadHistory32(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) const {
+  std::vector<uint64_t> hi(historyRecSize_);
+  ReadRing(ID, FC, Addr, Values);
+  ReadRing(ID, FC, Addr + 1, hi.data());
+  for (int i = 0; i < historyRecSize_; ++i) Values[i] |= hi[i] << 16;
+}
+
+void TMBm::ReadHistory64(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) const {
+  std::vector<uint64_t> part(historyRecSize_);
+  ReadRing(ID, FC, Addr, Values);
+  for (uint32_t k = 1; k < 4; ++k) {
+    ReadRing(ID, FC, Addr + k, part.data());
+    for (int i = 0; i < historyRecSize_; ++i) Values[i] |= part[i] << (16 * k);
+  }
+}
+
+void TMBm::SetHistoryRecSize(uint16_t N) {
+  if (N == historyRecSize_) return;
+  historyRecSize_ = N;
+  for (THistoryRing& r : historyTable_) {
+    r.Samples.assign(N, THistorySample{});
+    r.Head = 0;
+  }
+}
+
+void TMBm::ClearCounters() {
+  cntSendBytes_ = cntSendFrames_ = cntRecvBytes_ = cntRecvFrames_ = 0;
+}
+
+// ---- Write queue -----------------------------------------------------------------------------
+
+bool TMBm::QueueFrame(const uint8_t* bin, int n) {
+  for (TWriteSlot& slot : writeQueue_) {
+    if (slot.Pending) continue;
+    const int len = EncodeFrame(protocolType_, bin, n, slot.Data.data(), kWriteSlotSize);
+    if (len == 0) return true;
+    slot.Len = static_cast<uint16_t>(len);
+    slot.Pending = true;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+// Values per request for a multi-write: the protocol's limit, lowered so the framed request still
+// fits one write slot (ASCII doubles every byte).
+int RegisterChunk(TMbType type, int headerBytes) {
+  int q = 123;
+  while (WireLength(type, headerBytes + 2 * q) > kWriteSlotSize) --q;
+  return q;
+}
+int CoilChunk(TMbType type) {
+  int q = 1968;
+  while (WireLength(type, 7 + (q + 7) / 8) > kWriteSlotSize) q -= 8;
+  return q;
+}
+}  // namespace
+
+bool TMBm::WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values) {
+  uint8_t bin[8];
+  for (uint32_t k = 0; k < Count; ++k) {
+    const int n = BuildWriteSingleCoil(bin, ID, static_cast<uint16_t>(Addr + k), Values[k] != 0);
+    if (QueueFrame(bin, n)) return true;
+  }
+  return false;
+}
+
+bool TMBm::WriteCoils(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values,
+                      bool MultiWr) {
+  const int chunk = MultiWr ? CoilChunk(protocolType_) : 1;
+  uint8_t bin[kWriteSlotSize];
+  for (int k = 0; k < Count; k += chunk) {
+    const int q = std::min(chunk, Count - k);
+    const int n = BuildWriteCoils(bin, ID, static_cast<uint16_t>(Addr + k),
+                                  std::span<const uint8_t>(Values + k, q));
+    if (QueueFrame(bin, n)) return true;
+  }
+  return false;
+}
+
+bool TMBm::WriteRegister(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values) {
+  uint8_t bin[8];
+  for (uint32_t k = 0; k < Count; ++k) {
+    const int n = BuildWriteSingleRegister(bin, ID, static_cast<uint16_t>(Addr + k), Values[k]);
+    if (QueueFrame(bin, n)) return true;
+  }
+  return false;
+}
+
+bool TMBm::WriteRegisters(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
+                          bool MultiWr) {
+  const int chunk = MultiWr ? RegisterChunk(protocolType_, 7) : 1;
+  uint8_t bin[kWriteSlotSize];
+  for (int k = 0; k < Count; k += chunk) {
+    const int q = std::min(chunk, Count - k);
+    const int n = BuildWriteRegisters(bin, ID, static_cast<uint16_t>(Addr + k),
+                                      std::span<const uint16_t>(Values + k, q));
+    if (QueueFrame(bin, n)) return true;
+  }
+  return false;
+}
+
+bool TMBm::WriteFileRecord(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
+                           bool MultiWr) {
+  const int chunk = MultiWr ? RegisterChunk(protocolType_, 10) : 1;
+  const uint16_t file = static_cast<uint16_t>(Addr >> 16);
+  uint8_t bin[kWriteSlotSize];
+  for (int k = 0; k < Count; k += chunk) {
+    const int q = std::min(chunk, Count - k);
+    const int n = BuildWriteFileRecord(bin, ID, file, static_cast<uint16_t>((Addr & 0xFFFF) + k),
+                                       std::span<const uint16_t>(Values + k, q));
+    if (QueueFrame(bin, n)) return true;
+  }
+  return false;
+}
+
+// ---- Serial line -----------------------------------------------------------------------------
+
+bool TMBm::OpenPort() {
+  if (device_->Open(serialPort_, settings_)) return true;
+  rxTimer_.start();
+  return false;
+}
+
+void TMBm::ClosePort() {
+  if (IsOpen()) device_->Close();
+  rxTimer_.stop();
+  SetPoll(false);
+}
+
+void TMBm::SetPoll(bool v) {
+  if (!IsOpen() && OpenPort()) return;
+  rxCount_ = 0;
+  poll_ = v;
+  if (v)
+    scanTimer_.start();
+  else
+    scanTimer_.stop();
+}
+
+void TMBm::ReopenIfOpen() {
+  if (!IsOpen()) return;
+  // ClosePort ends with SetPoll(false), which opens a closed port again (with the new settings):
+  // open only if that did not already happen, so no descriptor is opened twice.
+  ClosePort();
+  if (!IsOpen()) OpenPort();
+}
+
+void TMBm::SetSerialPort(const QString& v) {
+  serialPort_ = v;
+  ReopenIfOpen();
+}
+void TMBm::SetSerialSpeed(uint32_t v) {
+  settings_.speed = v;
+  ReopenIfOpen();
+}
+void TMBm::SetSerialBits(uint8_t v) {
+  settings_.bits = v;
+  ReopenIfOpen();
+}
+void TMBm::SetSerialParity(uint8_t v) {
+  settings_.parity = v;
+  ReopenIfOpen();
+}
+void TMBm::SetSerialStops(uint8_t v) {
+  settings_.stops = v;
+  ReopenIfOpen();
+}
+
+}  // namespace vx

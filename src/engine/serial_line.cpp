@@ -1,0 +1,99 @@
+// POSIX termios serial line: raw mode, VMIN = VTIME = 0, so reads never wait.
+#include "engine/serial_line.h"
+
+#include <QStringList>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace vx {
+
+bool IsSafeDeviceName(const QString& name) {
+  if (name.isEmpty()) return false;
+  for (const QString& part : name.split(QLatin1Char('/')))
+    if (part == QLatin1String("..")) return false;
+  return true;
+}
+
+speed_t SpeedConstant(uint32_t rate) {
+  switch (rate) {
+    case 50: return B50;
+    case 75: return B75;
+    case 110: return B110;
+    case 134: return B134;
+    case 150: return B150;
+    case 200: return B200;
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 1800: return B1800;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    case 460800: return B460800;
+    default: return B9600;
+  }
+}
+
+termios BuildTermios(const LineSettings& s) {
+  termios t;
+  std::memset(&t, 0, sizeof t);  // raw: no input, output or local processing; VMIN = VTIME = 0
+  const speed_t speed = SpeedConstant(s.speed);
+  tcflag_t size = CS8;
+  switch (s.bits) {
+    case 5: size = CS5; break;
+    case 6: size = CS6; break;
+    case 7: size = CS7; break;
+    default: break;
+  }
+  t.c_cflag = speed | CREAD | CLOCAL | size;
+  if (s.parity == 1) t.c_cflag |= PARENB | PARODD;
+  if (s.parity == 2) t.c_cflag |= PARENB;
+  if (s.stops == 2) t.c_cflag |= CSTOPB;
+  cfsetispeed(&t, speed);
+  cfsetospeed(&t, speed);
+  return t;
+}
+
+PosixSerialDevice::~PosixSerialDevice() { Close(); }
+
+bool PosixSerialDevice::Open(const QString& name, const LineSettings& settings) {
+  if (!IsSafeDeviceName(name)) return true;
+  Close();
+  const QByteArray path = QByteArrayLiteral("/dev/") + name.toLocal8Bit();
+  // Non-blocking open as well: a modem line without carrier must not hang the GUI thread.
+  fd_ = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ <= 0) {
+    fd_ = 0;
+    return true;
+  }
+  termios t = BuildTermios(settings);
+  tcflush(fd_, TCIOFLUSH);
+  tcsetattr(fd_, TCSANOW, &t);
+  tcflush(fd_, TCIFLUSH);
+  tcflush(fd_, TCOFLUSH);
+  return false;
+}
+
+void PosixSerialDevice::Close() {
+  if (fd_ > 0) ::close(fd_);
+  fd_ = 0;
+}
+
+int PosixSerialDevice::Read(uint8_t* buf, int n) {
+  if (fd_ <= 0) return -1;
+  return static_cast<int>(::read(fd_, buf, static_cast<size_t>(n)));
+}
+
+void PosixSerialDevice::Write(const uint8_t* buf, int n) {
+  if (fd_ <= 0) return;
+  // The result is not examined: a vanished device shows up as timeouts on the read side.
+  [[maybe_unused]] ssize_t w = ::write(fd_, buf, static_cast<size_t>(n));
+}
+
+}  // namespace vx

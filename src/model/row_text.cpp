@@ -1,0 +1,183 @@
+// Row texts of the register list.
+#include "model/row_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace vx {
+namespace {
+
+QString Hex4(uint32_t v) { return QStringLiteral("%1").arg(v & 0xFFFF, 4, 16, QChar('0')).toUpper(); }
+
+QString Bin(uint64_t v, int bits) {
+  QString s(bits, QChar('0'));
+  for (int i = 0; i < bits; ++i)
+    if (v >> (bits - 1 - i) & 1) s[i] = QChar('1');
+  return s;
+}
+
+QString LeftAligned(const QString& s, int width) { return s.leftJustified(width, QChar(' ')); }
+
+}  // namespace
+
+QString PortHeaderText(const QString& PortName) {
+  return QStringLiteral(" ") + LeftAligned(PortName, 10) + QStringLiteral("   ");
+}
+
+QString SlaveHeaderText(uint8_t ID, uint8_t FC) {
+  return QStringLiteral(" ID:") + LeftAligned(QString::number(ID), 3) + QStringLiteral(" FC:") +
+         LeftAligned(QString::number(FC), 2) + QStringLiteral(" ");
+}
+
+bool NeedsPortHeader(const TRegList& Regs, size_t i) {
+  return i == 0 || Regs[i].PortName != Regs[i - 1].PortName;
+}
+
+bool NeedsSlaveHeader(const TRegList& Regs, size_t i) {
+  return NeedsPortHeader(Regs, i) || Regs[i].ID != Regs[i - 1].ID || Regs[i].FC != Regs[i - 1].FC;
+}
+
+QString AddrText(const TViewReg& Reg, TDispAddr DispAddr) {
+  const uint32_t lo = Reg.Addr & 0xFFFF;
+  const uint32_t hi = Reg.Addr >> 16;
+  const auto dec5 = [](uint32_t v) { return QStringLiteral("%1").arg(v, 5, 10, QChar('0')); };
+  switch (DispAddr) {
+    case daHex:
+      if (Reg.FC == 20) return "[F" + Hex4(hi) + "H " + Hex4(lo) + "H]";
+      return "[" + Hex4(lo) + "H]";
+    case daNickName:
+      return "<" + LeftAligned(Reg.NickName, 10) + ">";
+    case daDec:
+    default:
+      if (Reg.FC == 20) return "[F" + dec5(hi) + "D  " + dec5(lo) + "D]";
+      return "[" + dec5(lo) + "D]";
+  }
+}
+
+QString FreshMark(TDateTime Time, TDateTime Now) {
+  // Day-based doubles carry about a microsecond of rounding; the margin keeps exactly 100 ms stale.
+  const double ms = (Now - Time) * kMsPerDay;
+  return ms < 100.0 - 0.01 ? QStringLiteral("*") : QStringLiteral(" ");
+}
+
+QString FloatText(double v) {
+  if (std::isnan(v)) return QStringLiteral("Nan");
+  if (std::isinf(v)) return v > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
+  if (v == 0) return QStringLiteral("0");
+  // 15 significant digits, rounded once: "d.dddddddddddddde±x".
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+  std::string digits;
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (*p != '.') digits += *p;
+  const int exp = std::atoi(p + 1);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out = v < 0 ? "-" : "";
+  if (exp >= 15 || exp < -5) {
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    out += "E" + std::to_string(exp);
+  } else if (exp < 0) {
+    out += "0." + std::string(size_t(-exp - 1), '0') + digits;
+  } else {
+    const size_t intLen = size_t(exp) + 1;
+    if (digits.size() <= intLen) {
+      out += digits + std::string(intLen - digits.size(), '0');
+    } else {
+      out += digits.substr(0, intLen) + "." + digits.substr(intLen);
+    }
+  }
+  return QString::fromStdString(out);
+}
+
+QString ValueText(TRegType RegType, const TWords& w) {
+  const int n = RegWidth(RegType);
+  const uint64_t q = WordsToU64(w);
+  const uint32_t l = uint32_t(q);
+  const QString two = QStringLiteral("  ");
+  switch (RegFamily(RegType)) {
+    case 0:
+      return Bin(n == 1 ? w[0] : (n == 2 ? l : q), 16 * n) + two;
+    case 1:
+      if (n == 1) return LeftAligned(QString::number(w[0]), 5) + two;
+      if (n == 2) return LeftAligned(QString::number(l), 10) + two;
+      return LeftAligned(QString::number(q), 19) + two;
+    case 2:
+      if (n == 1) return LeftAligned(QString::number(int16_t(w[0])), 6) + two;
+      if (n == 2) return LeftAligned(QString::number(int32_t(l)), 11) + two;
+      return LeftAligned(QString::number(int64_t(q)), 20) + two;
+    case 3: {
+      QString s = QStringLiteral(" ");
+      for (int k = n - 1; k >= 0; --k) s += Hex4(w[size_t(k)]);
+      return s;
+    }
+    case 4:
+      if (n == 1) return (w[0] == 0 ? QStringLiteral("0") : QStringLiteral("1")) + two;
+      if (n == 2) {
+        float f;
+        std::memcpy(&f, &l, sizeof f);
+        return FloatText(double(f));
+      } else {
+        double d;
+        std::memcpy(&d, &q, sizeof d);
+        return FloatText(d);
+      }
+    default:
+      return QStringLiteral("No Valid");
+  }
+}
+
+QString StatusText(uint32_t Status) {
+  switch (Status) {
+    case 0: return QStringLiteral("初始化");
+    case 1: return QStringLiteral("响应超时");
+    case 3: return QStringLiteral("非法功能");
+    case 4: return QStringLiteral("非法地址");
+    case 5: return QStringLiteral("非法数据");
+    case 6: return QStringLiteral("设备故障");
+    case 7: return QStringLiteral("指令处理中");
+    case 8: return QStringLiteral("设备忙");
+    case 10: return QStringLiteral("内存校验错误");
+    case 12: return QStringLiteral("路径不可用");
+    case 13: return QStringLiteral("目标无响应");
+    default:
+      return QStringLiteral("非法故障代码:0x") +
+             QStringLiteral("%1").arg(Status, 2, 16, QChar('0')).toUpper();
+  }
+}
+
+TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime Now) {
+  TRowValue r;
+  if (Reading.NotAvailable) {
+    if (Reading.PortExists) {
+      r.Text = QStringLiteral("读取失败");
+      r.NeedsPolling = true;
+    } else {
+      r.Text = Reg.PortName + QStringLiteral("不存在");
+    }
+    r.ValueInvalid = true;
+    return r;
+  }
+  for (uint32_t s : Reading.Statuses) {
+    if (s != stOk) {
+      r.Text = StatusText(s);
+      r.ValueInvalid = true;
+      return r;
+    }
+  }
+  const TWords ordered = ApplyOrders(Reading.Words, Reg.ByteOrder, Reg.RegOrder, Reg.RegType);
+  r.Text = FreshMark(Reading.Time, Now);
+  if (Reg.Rules.Enabled && Reg.Rules.Started && !Reg.Rules.DispString.isEmpty())
+    r.Text += QStringLiteral("R ") + Reg.Rules.DispString;
+  else
+    r.Text += QStringLiteral("  ") + ValueText(Reg.RegType, ordered);
+  const int n = RegWidth(Reg.RegType);
+  for (int k = 0; k < n; ++k) r.Words[size_t(k)] = ordered[size_t(k)];
+  return r;
+}
+
+}  // namespace vx

@@ -1,0 +1,62 @@
+// The texts of the register list: group headers and a row's address and value part, as pure
+// functions of the row, its words and statuses, the update time, the address format and the time
+// now. The desktop list and the command-line poller both print these.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "base/clock.h"
+#include "engine/mb_types.h"
+#include "model/display_modes.h"
+#include "model/reg_orders.h"
+#include "model/view_reg.h"
+
+namespace vx {
+
+// " ttyUSB0      " and " ID:1   FC:3  ".
+QString PortHeaderText(const QString& PortName);
+QString SlaveHeaderText(uint8_t ID, uint8_t FC);
+
+// A group begins at row i: the first row, or a row whose port (or slave and function code)
+// differs from the row before it.
+bool NeedsPortHeader(const TRegList& Regs, size_t i);
+bool NeedsSlaveHeader(const TRegList& Regs, size_t i);
+
+// "[00100D]", "[0064H]", "<NewReg    >"; function 20 shows file and record.
+QString AddrText(const TViewReg& Reg, TDispAddr DispAddr);
+
+// "*" for a value stored less than 100 ms before now, else " ".
+QString FreshMark(TDateTime Time, TDateTime Now);
+
+// The formatted value of ordered words (w0 least significant) by the type's family and width.
+QString ValueText(TRegType RegType, const TWords& Ordered);
+
+// The text shown instead of a value for an item status other than stOk.
+QString StatusText(uint32_t Status);
+
+// General float format: at most 15 significant digits, trailing zeros dropped, exponent only when
+// the value needs more than 15 integer digits or is below 0.00001.
+QString FloatText(double v);
+
+// What a read of the row's registers gave (the engine side of a row).
+struct TRowReading {
+  bool NotAvailable = false;  // the read failed: port unknown or a register not in the engine
+  bool PortExists = false;    // consulted only when NotAvailable
+  TWords Words{};             // raw words, register at Addr first
+  std::array<uint32_t, 4> Statuses{stOk, stOk, stOk, stOk};  // beyond the width they stay stOk
+  TDateTime Time = 0;
+};
+
+// The value part of a row and the row state it implies.
+struct TRowValue {
+  QString Text;        // follows AddrText directly
+  TWords Words{};      // ordered words to store in the row, zero unless a value is shown
+  bool ValueInvalid = false;
+  bool NeedsPolling = false;  // port exists but the engine does not know the row yet
+};
+
+TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime Now);
+
+}  // namespace vx

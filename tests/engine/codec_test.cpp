@@ -1,0 +1,225 @@
+// Frame codec: wire vectors of every request layout, checksums, decoding, and which replies count
+// as answers to a request.
+#include <gtest/gtest.h>
+
+#include "base/user_message.h"
+#include "engine/frame_codec.h"
+#include "engine/mbm.h"
+#include "fake_device.h"
+
+namespace vx {
+namespace {
+
+using test::Hex;
+
+QByteArray Encode(TMbType type, const uint8_t* bin, int n) {
+  uint8_t out[600];
+  const int len = EncodeFrame(type, bin, n, out, sizeof out);
+  return QByteArray(reinterpret_cast<const char*>(out), len);
+}
+
+TEST(FrameCodec, RequestVectors) {
+  uint8_t bin[32];
+  EXPECT_EQ(Encode(mtRTU, bin, BuildReadRequest(bin, 1, 3, 0, 10)), Hex("01030000000AC5CD"));
+  EXPECT_EQ(Encode(mtASCII, bin, BuildReadRequest(bin, 1, 3, 0, 10)),
+            QByteArray(":01030000000AF2\r\n"));
+  EXPECT_EQ(Encode(mtRTU, bin, BuildWriteSingleCoil(bin, 0x11, 0x00AC, true)),
+            Hex("110500ACFF004E8B"));
+  EXPECT_EQ(Encode(mtRTU, bin, BuildReadFileRequest(bin, 1, 4, 1, 2)),
+            Hex("0114070600040001" "0002D8E5"));
+  const uint8_t coils[10] = {1, 0, 1, 1, 0, 0, 1, 1, 1, 0};
+  const int n15 = BuildWriteCoils(bin, 1, 0x13, coils);
+  EXPECT_EQ(QByteArray(reinterpret_cast<char*>(bin), n15), Hex("010F0013000A02CD01"));
+  const uint16_t regs[2] = {0x000A, 0x0102};
+  const int n16 = BuildWriteRegisters(bin, 1, 1, regs);
+  EXPECT_EQ(QByteArray(reinterpret_cast<char*>(bin), n16), Hex("011000010002040" "00A0102"));
+  const int n21 = BuildWriteFileRecord(bin, 1, 4, 7, regs);
+  EXPECT_EQ(QByteArray(reinterpret_cast<char*>(bin), n21), Hex("01150B060004000700020" "00A0102"));
+}
+
+TEST(FrameCodec, WireLengthsMatchTheLayouts) {
+  uint8_t bin[300];
+  const uint16_t regs[4] = {1, 2, 3, 4};
+  for (TMbType t : {mtRTU, mtASCII}) {
+    const bool rtu = t == mtRTU;
+    EXPECT_EQ(Encode(t, bin, BuildReadRequest(bin, 1, 4, 0, 1)).size(), rtu ? 8 : 17);
+    EXPECT_EQ(Encode(t, bin, BuildReadFileRequest(bin, 1, 1, 0, 1)).size(), rtu ? 12 : 25);
+    EXPECT_EQ(Encode(t, bin, BuildWriteRegisters(bin, 1, 0, regs)).size(), rtu ? 9 + 8 : 19 + 16);
+    EXPECT_EQ(Encode(t, bin, BuildWriteFileRecord(bin, 1, 1, 0, regs)).size(),
+              rtu ? 12 + 8 : 25 + 16);
+  }
+}
+
+TEST(FrameCodec, CheckFrameAcceptsOnlyIntactFrames) {
+  const QByteArray good = Hex("01030000000AC5CD");
+  EXPECT_TRUE(CheckFrame(mtRTU, reinterpret_cast<const uint8_t*>(good.data()), good.size()));
+  QByteArray bad = good;
+  bad[7] = static_cast<char>(bad[7] ^ 1);
+  EXPECT_FALSE(CheckFrame(mtRTU, reinterpret_cast<const uint8_t*>(bad.data()), bad.size()));
+  EXPECT_FALSE(CheckFrame(mtRTU, reinterpret_cast<const uint8_t*>(good.data()), 0));
+
+  // A frame of 256 bytes reads as length 0 and fails even with a right CRC.
+  std::vector<uint8_t> big(256, 0x11);
+  const uint16_t crc = CheckSum_mb_rtu(big.data(), 254);
+  big[254] = crc & 0xFF;
+  big[255] = crc >> 8;
+  EXPECT_FALSE(CheckFrame(mtRTU, big.data(), 256));
+  EXPECT_TRUE(CheckFrame(mtRTU, big.data() + 1, 255) == (CheckSum_mb_rtu(big.data() + 1, 253) ==
+                                                          (big[254] | big[255] << 8)));
+
+  const uint8_t ascii[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xF2};
+  EXPECT_TRUE(CheckFrame(mtASCII, ascii, 7));
+  EXPECT_FALSE(CheckFrame(mtASCII, ascii, 6));
+}
+
+TEST(FrameCodec, AsciiDecoding) {
+  struct Case {
+    const char* text;
+    int len;  // -1: not a frame
+  };
+  const Case cases[] = {
+      {":01030000000AF2\r\n", 7},
+      {":01030000000af2\r\n", 7},  // lower-case digits are read too
+      {":01030000000AF2", 7},      // the end of the text ends the frame
+      {"01030000000AF2\r\n", -1},  // no colon
+      {":0103G000000AF2\r\n", -1}, // not a digit
+      {":0103000000AF2\r\n", -1},  // odd number of digits
+      {":\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t frame[64];
+    const int n = DecodeFrame(mtASCII, reinterpret_cast<const uint8_t*>(c.text),
+                              static_cast<int>(strlen(c.text)), frame, sizeof frame);
+    EXPECT_EQ(n, c.len) << c.text;
+  }
+  uint8_t tiny[2];
+  EXPECT_EQ(DecodeFrame(mtASCII, reinterpret_cast<const uint8_t*>(":010300"), 7, tiny, 2), -1);
+}
+
+TEST(FrameCodec, EmptyAsciiChecksumWarns) {
+  QStringList shown;
+  auto old = SetMessageHandler([&](const UserMessage& m) {
+    shown << m.caption + "|" + m.text;
+    return MsgAnswer::Ok;
+  });
+  CheckSum_mb_ascii(nullptr, 0);
+  SetMessageHandler(old);
+  EXPECT_EQ(shown, QStringList{"Warning|CheckSum_mb_ascii字符串不能为空"});
+}
+
+// Which checked replies answer a request: only those from the same slave, for the same function
+// (or its exception), with data that fits the request and the frame.
+TEST(FrameCodec, ReplyMatching) {
+  const QByteArray read5 = Hex("0103000A0005");   // slave 1, FC 3, from 10, 5 registers
+  const QByteArray coils10 = Hex("01010000000A");  // slave 1, FC 1, 10 coils
+  const QByteArray file2 = Hex("01140706000400010002");
+  const QByteArray write6 = Hex("010600010007");
+  struct Case {
+    const char* what;
+    QByteArray request;
+    QByteArray reply;  // without checksum
+    bool answers;
+  };
+  const Case cases[] = {
+      {"full register reply", read5, Hex("01030A00010002000300040005"), true},
+      {"short register reply", read5, Hex("0103040001000200"), false},  // length/count disagree
+      {"fewer registers", read5, Hex("010304" "00010002"), true},
+      {"more registers than asked", read5, Hex("01030C000100020003000400050006"), false},
+      {"odd byte count", read5, Hex("010303000100"), false},
+      {"other slave", read5, Hex("02030A00010002000300040005"), false},
+      {"other function", read5, Hex("01040A00010002000300040005"), false},
+      {"exception", read5, Hex("018302"), true},
+      {"exception code 0", read5, Hex("018300"), false},
+      {"exception with extra byte", read5, Hex("01830200"), false},
+      {"coils", coils10, Hex("010102CD01"), true},
+      {"coils, a byte too many", coils10, Hex("010103CD0100"), false},
+      {"file record", file2, Hex("0114060506" "00010002"), true},
+      {"file record too many", file2, Hex("0114080706" "000100020003"), false},
+      {"file record bad ref type", file2, Hex("0114060507" "00010002"), false},
+      {"write echo", write6, Hex("010600010007"), true},
+      {"read reply to a write", write6, Hex("01030200AA"), false},
+  };
+  for (const Case& c : cases) {
+    const auto* q = reinterpret_cast<const uint8_t*>(c.request.data());
+    const auto* p = reinterpret_cast<const uint8_t*>(c.reply.data());
+    EXPECT_EQ(ReplyAnswersRequest({p, size_t(c.reply.size())}, {q, size_t(c.request.size())}),
+              c.answers)
+        << c.what;
+  }
+}
+
+TEST(FrameCodec, InterpretedValues) {
+  const QByteArray req = Hex("01010013000A");  // 10 coils from 0x13
+  const QByteArray reply = Hex("010102CD01");
+  ReplyStore r = InterpretReply({reinterpret_cast<const uint8_t*>(reply.data()), 5},
+                                {reinterpret_cast<const uint8_t*>(req.data()), 6});
+  ASSERT_TRUE(r.store);
+  EXPECT_EQ(r.addr, 0x13u);
+  EXPECT_EQ(r.values, (std::vector<uint16_t>{1, 0, 1, 1, 0, 0, 1, 1, 1, 0}));
+
+  const QByteArray freq = Hex("01140706000400010002");
+  const QByteArray frep = Hex("011406050612345678");
+  r = InterpretReply({reinterpret_cast<const uint8_t*>(frep.data()), size_t(frep.size())},
+                     {reinterpret_cast<const uint8_t*>(freq.data()), size_t(freq.size())});
+  ASSERT_TRUE(r.store);
+  EXPECT_EQ(r.addr, (4u << 16) | 1u);
+  EXPECT_EQ(r.values, (std::vector<uint16_t>{0x1234, 0x5678}));
+}
+
+// Write queue: frames fixed at queuing time in the port's framing, chunked by MultiWr.
+TEST(WriteQueue, MultiWriteIsOneRequestOtherwiseOnePerRegister) {
+  test::FakeLine line;
+  TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+  const uint16_t v[2] = {0x1234, 0x5678};
+  EXPECT_FALSE(m.WriteRegisters(1, 100, 2, v, true));
+  EXPECT_FALSE(m.WriteRegisters(1, 100, 2, v, false));
+  auto frame = [&](int slot) {
+    const TWriteSlot& s = m.WriteQueue()[slot];
+    return QByteArray(reinterpret_cast<const char*>(s.Data.data()), s.Len - 2);
+  };
+  EXPECT_EQ(frame(0), Hex("01100064000204" "12345678"));
+  EXPECT_EQ(frame(1), Hex("0110006400010212" "34"));
+  EXPECT_EQ(frame(2), Hex("0110006500010256" "78"));
+  EXPECT_FALSE(m.WriteQueue()[3].Pending);
+}
+
+TEST(WriteQueue, FullQueueRefusesAndKeepsOrder) {
+  test::FakeLine line;
+  TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+  for (int i = 0; i < kWriteQueueSlots; ++i) {
+    const uint16_t v = static_cast<uint16_t>(i);
+    ASSERT_FALSE(m.WriteRegister(1, 0, 1, &v)) << i;
+  }
+  const uint16_t extra = 999;
+  EXPECT_TRUE(m.WriteRegister(1, 0, 1, &extra));
+  uint8_t buf[TMBm::kTxBufSize];
+  for (int i = 0; i < kWriteQueueSlots; ++i) {
+    const int n = m.BuildRequest(buf);
+    ASSERT_EQ(n, 8);
+    EXPECT_EQ(buf[4] << 8 | buf[5], i);
+  }
+  EXPECT_EQ(m.BuildRequest(buf), 0);  // empty poll table, empty queue
+}
+
+TEST(WriteQueue, AsciiMultiWriteStillFitsASlot) {
+  test::FakeLine line;
+  TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+  m.SetProtocolType(mtASCII);
+  std::vector<uint16_t> v(123, 0xABCD);
+  EXPECT_FALSE(m.WriteRegisters(1, 0, 123, v.data(), true));
+  int frames = 0, registers = 0;
+  for (const TWriteSlot& s : m.WriteQueue()) {
+    if (!s.Pending) continue;
+    ++frames;
+    uint8_t bin[200];
+    const int n = DecodeFrame(mtASCII, s.Data.data(), s.Len, bin, sizeof bin);
+    ASSERT_GT(n, 7);
+    EXPECT_TRUE(CheckFrame(mtASCII, bin, n));
+    registers += bin[4] << 8 | bin[5];
+  }
+  EXPECT_GT(frames, 1);
+  EXPECT_EQ(registers, 123);
+}
+
+}  // namespace
+}  // namespace vx

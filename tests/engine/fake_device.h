@@ -1,0 +1,53 @@
+// A scripted serial device: records what the engine writes and hands out queued reads, so the
+// request cycle can be driven tick by tick without timers or a real line.
+#pragma once
+
+#include <QByteArray>
+#include <deque>
+#include <vector>
+
+#include "engine/serial_line.h"
+
+namespace vx::test {
+
+struct FakeLine {
+  bool open = false;
+  bool refuseOpen = false;
+  int opens = 0;
+  LineSettings settings;
+  std::vector<QByteArray> written;
+  std::deque<QByteArray> reads;  // one entry per read call; an empty entry reads nothing
+};
+
+class FakeDevice : public SerialDevice {
+ public:
+  explicit FakeDevice(FakeLine* line) : line_(line) {}
+  bool Open(const QString& name, const LineSettings& s) override {
+    if (line_->refuseOpen || !IsSafeDeviceName(name)) return true;
+    line_->open = true;
+    line_->settings = s;
+    ++line_->opens;
+    return false;
+  }
+  void Close() override { line_->open = false; }
+  int Handle() const override { return line_->open ? 7 : 0; }
+  int Read(uint8_t* buf, int n) override {
+    if (line_->reads.empty()) return 0;
+    QByteArray& front = line_->reads.front();
+    const int take = std::min<int>(n, front.size());
+    std::copy(front.begin(), front.begin() + take, buf);
+    front.remove(0, take);
+    if (front.isEmpty()) line_->reads.pop_front();
+    return take;
+  }
+  void Write(const uint8_t* buf, int n) override {
+    line_->written.emplace_back(reinterpret_cast<const char*>(buf), n);
+  }
+
+ private:
+  FakeLine* line_;
+};
+
+inline QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+
+}  // namespace vx::test

@@ -1,0 +1,103 @@
+// The termios settings an engine applies, read back from a real pseudo terminal, and device names
+// that would leave /dev refused.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "engine/mbm.h"
+
+namespace vx {
+namespace {
+
+// A pseudo-terminal pair; the engine opens the slave side by its name under /dev.
+struct Pty {
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    name = QString::fromLocal8Bit(ptsname(master)).mid(5);  // strip "/dev/"
+  }
+  ~Pty() { close(master); }
+  int master;
+  QString name;
+};
+
+struct SettingsRow {
+  LineSettings s;
+  speed_t speed;
+  tcflag_t size;
+  bool parenb, parodd, cstopb;
+};
+
+TEST(SerialLine, AttributesReadBack) {
+  const SettingsRow rows[] = {
+      {{9600, 8, 0, 1}, B9600, CS8, false, false, false},
+      {{115200, 8, 1, 1}, B115200, CS8, true, true, false},
+      {{7, 7, 2, 2}, B9600, CS7, true, false, true},  // unknown rate -> 9600
+      {{460800, 5, 3, 1}, B460800, CS5, false, false, false},
+      {{14400, 9, 0, 2}, B9600, CS8, false, false, true},
+  };
+  for (const SettingsRow& r : rows) {
+    Pty pty;
+    TMBm m;
+    m.SetSerialPort(pty.name);
+    m.SetSerialSpeed(r.s.speed);
+    m.SetSerialBits(r.s.bits);
+    m.SetSerialParity(r.s.parity);
+    m.SetSerialStops(r.s.stops);
+    ASSERT_FALSE(m.OpenPort()) << pty.name.toStdString();
+    EXPECT_TRUE(m.RxEn());
+    termios t{};
+    ASSERT_EQ(tcgetattr(m.Handle(), &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), r.speed) << r.s.speed;
+    EXPECT_EQ(cfgetispeed(&t), r.speed);
+    // A pseudo terminal forces CS8 and no parity whatever it is given; the attributes built for a
+    // real line are checked before they are applied.
+    const termios built = BuildTermios(r.s);
+    EXPECT_EQ(built.c_cflag & CSIZE, r.size);
+    EXPECT_EQ(bool(built.c_cflag & PARENB), r.parenb);
+    EXPECT_EQ(bool(built.c_cflag & PARODD), r.parodd);
+    EXPECT_EQ(bool(t.c_cflag & PARODD), r.parodd);
+    EXPECT_EQ(bool(t.c_cflag & CSTOPB), r.cstopb);
+    EXPECT_TRUE(t.c_cflag & CREAD);
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_EQ(t.c_cc[VTIME], 0);
+  }
+}
+
+TEST(SerialLine, ClimbingOutOfDevIsRefused) {
+  for (const char* name : {"", "..", "../tmp/x", "pts/../../etc/passwd", "a/.."}) {
+    TMBm m;
+    m.SetSerialPort(name);
+    EXPECT_TRUE(m.OpenPort()) << name;
+    m.SetPoll(true);
+    EXPECT_FALSE(m.GetPoll()) << name;
+    EXPECT_FALSE(m.IsOpen());
+  }
+  EXPECT_TRUE(IsSafeDeviceName("pts/3"));
+  EXPECT_TRUE(IsSafeDeviceName("tty..USB0"));  // dots inside a name are fine
+}
+
+TEST(SerialLine, DestroyingTheEngineClosesTheDevice) {
+  Pty pty;
+  int fd = -1;
+  {
+    TMBm m;
+    m.SetSerialPort(pty.name);
+    ASSERT_FALSE(m.OpenPort());
+    fd = m.Handle();
+    ASSERT_GT(fd, 0);
+  }
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,173 @@
+// The list's row texts: headers, address formats, value formats of every family and width, the
+// fresh mark, rule display texts and the status texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "model/reg_list.h"
+#include "model/row_text.h"
+
+namespace vx {
+namespace {
+
+constexpr TDateTime kNow = 46000.5;
+TDateTime MsBefore(double ms) { return kNow - ms / kMsPerDay; }
+
+TViewReg Reg(TRegType t, uint32_t addr = 100, uint8_t fc = 3, const char* nick = "NewReg") {
+  TRegList regs;
+  AddRegisters(regs, "ttyUSB0", 1, fc, addr, nick, t, {}, otLoByteFirst, otLoRegFirst, 1, 1, 1);
+  return regs[0];
+}
+
+TEST(RowTextTest, Headers) {
+  EXPECT_EQ(PortHeaderText("ttyUSB0"), " ttyUSB0      ");
+  EXPECT_EQ(PortHeaderText("averyverylongname"), " averyverylongname   ");
+  EXPECT_EQ(SlaveHeaderText(1, 3), " ID:1   FC:3  ");
+  EXPECT_EQ(SlaveHeaderText(247, 20), " ID:247 FC:20 ");
+
+  // Same port and slave, two function codes: one port header, two slave headers.
+  TRegList regs;
+  AddRegisters(regs, "a", 1, 3, 0, "", rtDec16, {}, otLoByteFirst, otLoRegFirst, 0, 0, 2);
+  AddRegisters(regs, "a", 1, 4, 0, "", rtDec16, {}, otLoByteFirst, otLoRegFirst, 0, 0, 1);
+  AddRegisters(regs, "b", 1, 4, 0, "", rtDec16, {}, otLoByteFirst, otLoRegFirst, 0, 0, 1);
+  const bool port[] = {true, false, false, true};
+  const bool slave[] = {true, false, true, true};
+  for (size_t i = 0; i < regs.size(); ++i) {
+    EXPECT_EQ(NeedsPortHeader(regs, i), port[i]) << i;
+    EXPECT_EQ(NeedsSlaveHeader(regs, i), slave[i]) << i;
+  }
+}
+
+TEST(RowTextTest, AddressFormats) {
+  struct Case { uint32_t addr; uint8_t fc; const char* nick; TDispAddr da; const char* text; };
+  const Case cases[] = {
+      {100, 3, "NewReg", daDec, "[00100D]"},
+      {100, 3, "NewReg", daHex, "[0064H]"},
+      {0x1ABCD, 3, "NewReg", daHex, "[ABCDH]"},  // only the low 16 bits are an address
+      {FileRecordAddr(3, 7), 20, "x", daDec, "[F00003D  00007D]"},
+      {FileRecordAddr(3, 7), 20, "x", daHex, "[F0003H 0007H]"},
+      {100, 3, "NewReg", daNickName, "<NewReg    >"},
+      {100, 20, "NewReg", daNickName, "<NewReg    >"},
+      {100, 3, "Temperature1", daNickName, "<Temperature1>"},  // not cut
+      {100, 3, "温度", daNickName, "<温度        >"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AddrText(Reg(rtDec16, c.addr, c.fc, c.nick), c.da), c.text);
+}
+
+TEST(RowTextTest, FreshMark) {
+  EXPECT_EQ(FreshMark(MsBefore(0), kNow), "*");
+  EXPECT_EQ(FreshMark(MsBefore(30), kNow), "*");
+  EXPECT_EQ(FreshMark(MsBefore(99), kNow), "*");
+  EXPECT_EQ(FreshMark(MsBefore(100), kNow), " ");
+  EXPECT_EQ(FreshMark(MsBefore(5000), kNow), " ");
+}
+
+TEST(RowTextTest, ValueTextOfEveryFamilyAndWidth) {
+  const auto f32 = [](float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return TWords{uint16_t(b), uint16_t(b >> 16), 0, 0};
+  };
+  const auto f64 = [](double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return U64ToWords(b);
+  };
+  struct Case { TRegType t; TWords w; const char* text; };
+  const Case cases[] = {
+      {rtBin16, {0x8001}, "1000000000000001  "},
+      {rtBin32, {0x0001, 0x8000}, "10000000000000000000000000000001  "},
+      {rtBin64, {1, 0, 0, 0x8000},
+       "1000000000000000000000000000000000000000000000000000000000000001  "},
+      {rtDec16, {1234}, "1234   "},
+      {rtDec16, {65535}, "65535  "},
+      {rtDec32, {0xFFFF, 0xFFFF}, "4294967295  "},
+      {rtDec32, {7, 0}, "7           "},
+      {rtDec64, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, "18446744073709551615  "},  // 20 digits
+      {rtDec64, {5, 0, 0, 0}, "5                    "},
+      {rtInt16, {0xFFFF}, "-1      "},
+      {rtInt16, {0x8000}, "-32768  "},
+      {rtInt32, {0xFFFE, 0xFFFF}, "-2           "},
+      {rtInt64, {0, 0, 0, 0x8000}, "-9223372036854775808  "},
+      {rtInt64, {42, 0, 0, 0}, "42                    "},
+      {rtHex16, {1234}, " 04D2"},
+      {rtHex32, {0x5678, 0x1234}, " 12345678"},
+      {rtHex64, {0x4444, 0x3333, 0x2222, 0x1111}, " 1111222233334444"},
+      {rtBoolean, {0}, "0  "},
+      {rtBoolean, {0xFF00}, "1  "},
+      {rtFloat32, {0x0000, 0x3F80}, "1"},
+      {rtFloat32, f32(-2.5f), "-2.5"},
+      {rtFloat32, f32(0.1f), "0.100000001490116"},  // widened to double
+      {rtFloat64, f64(3.14159265358979), "3.14159265358979"},
+      {rtFloat64, f64(0.1 + 0.2), "0.3"},
+      {rtFloat64, f64(123456789012345.0), "123456789012345"},
+      {rtFloat64, f64(1e15), "1E15"},
+      {rtFloat64, f64(0.00001), "0.00001"},
+      {rtFloat64, f64(-1.5e-7), "-1.5E-7"},
+      {rtFloat64, f64(0.0), "0"},
+      {rtFloat64, {0, 0, 0, 0x7FF8}, "Nan"},
+      {rtFloat64, {0, 0, 0, 0xFFF0}, "-Inf"},
+      {rtUserBit16, {1}, "No Valid"},
+      {rtUserValue64, {1, 2, 3, 4}, "No Valid"},
+      {TRegType(40), {1}, "No Valid"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValueText(c.t, c.w), c.text) << c.t;
+}
+
+TEST(RowTextTest, StatusTexts) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0, "初始化"},          {1, "响应超时"},        {3, "非法功能"},      {4, "非法地址"},
+      {5, "非法数据"},        {6, "设备故障"},        {7, "指令处理中"},    {8, "设备忙"},
+      {10, "内存校验错误"},   {12, "路径不可用"},     {13, "目标无响应"},
+      {9, "非法故障代码:0x09"}, {11, "非法故障代码:0x0B"}, {257, "非法故障代码:0x101"},
+  };
+  for (const auto& [status, text] : cases) EXPECT_EQ(StatusText(status), text) << status;
+}
+
+// Whole rows as the list writes them: address text followed by the value part.
+TEST(RowTextTest, CompleteRows) {
+  TViewReg dec = Reg(rtDec16);
+  TViewReg hex = Reg(rtHex16);
+  TViewReg ruled = Reg(rtDec16);
+  ruled.Rules.Enabled = ruled.Rules.Started = true;
+  ruled.Rules.DispString = "HIGH";
+  TViewReg notStarted = ruled;
+  notStarted.Rules.Started = false;
+  TViewReg swapped = Reg(rtHex32);
+  swapped.ByteOrder = otHiByteFirst;
+  swapped.RegOrder = otHiRegFirst;
+
+  struct Case {
+    const TViewReg* reg;
+    TDispAddr da;
+    TRowReading in;
+    const char* text;
+    TWords words;
+    bool invalid, poll;
+  };
+  const Case cases[] = {
+      {&dec, daDec, {false, true, {1234}, {2, 2, 2, 2}, MsBefore(500)}, "[00100D]   1234   ", {1234}, false, false},
+      {&dec, daDec, {false, true, {1234}, {2, 2, 2, 2}, MsBefore(30)}, "[00100D]*  1234   ", {1234}, false, false},
+      {&hex, daHex, {false, true, {1234}, {2, 2, 2, 2}, MsBefore(500)}, "[0064H]    04D2", {1234}, false, false},
+      {&ruled, daDec, {false, true, {1}, {2, 2, 2, 2}, MsBefore(500)}, "[00100D] R HIGH", {1}, false, false},
+      {&notStarted, daDec, {false, true, {1}, {2, 2, 2, 2}, MsBefore(500)}, "[00100D]   1      ", {1}, false, false},
+      {&swapped, daDec, {false, true, {0x1234, 0x5678}, {2, 2, 2, 2}, MsBefore(500)},
+       "[00100D]    34127856", {0x7856, 0x3412}, false, false},
+      {&dec, daDec, {false, true, {7}, {1, 2, 2, 2}, MsBefore(500)}, "[00100D]响应超时", {}, true, false},
+      {&swapped, daDec, {false, true, {7, 8}, {2, 1, 2, 2}, MsBefore(500)}, "[00100D]响应超时", {}, true, false},
+      {&swapped, daDec, {false, true, {7, 8}, {0, 2, 2, 2}, MsBefore(500)}, "[00100D]初始化", {}, true, false},
+      {&dec, daDec, {false, true, {7}, {4, 2, 2, 2}, MsBefore(500)}, "[00100D]非法地址", {}, true, false},
+      {&dec, daNickName, {true, true, {}, {2, 2, 2, 2}, 0}, "<NewReg    >读取失败", {}, true, true},
+      {&dec, daDec, {true, false, {}, {2, 2, 2, 2}, 0}, "[00100D]ttyUSB0不存在", {}, true, false},
+  };
+  for (const Case& c : cases) {
+    const TRowValue v = RowValue(*c.reg, c.in, kNow);
+    EXPECT_EQ(AddrText(*c.reg, c.da) + v.Text, c.text);
+    EXPECT_EQ(v.Words, c.words) << c.text;
+    EXPECT_EQ(v.ValueInvalid, c.invalid) << c.text;
+    EXPECT_EQ(v.NeedsPolling, c.poll) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace vx
