@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "model/view_reg.h"
-#include "ui/workspace/display_modes.h"
+#include "model/display_modes.h"
 #include "ui/workspace/list_layout.h"
 
 class QMenu;

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/mb_types.h"
-#include "ui/workspace/list_texts.h"
+#include "model/row_text.h"
 #include "ui/workspace/sys_colors.h"
 
 namespace vx {
@@ -19,34 +18,20 @@ namespace {
 
 // The value part of a row, with the row's Words and ValueInvalid brought up to date.
 QString ValuePart(TViewReg& r, const ListPage& page, PortLink& ports) {
-  const int n = RegWidth(r.RegType);
-  std::array<uint16_t, 4> words{};
-  std::array<uint32_t, 4> status{stOk, stOk, stOk, stOk};
-  TDateTime time = 0;
-  r.ValueInvalid = false;
-  if (ports.GetRegValues(static_cast<uint16_t>(n), words.data(), status.data(), time, r)) {
-    r.Words = {};
-    r.ValueInvalid = true;
-    const int port = ports.FindPort(r.PortName);
-    if (port < 0) return r.PortName + QStringLiteral("不存在");
-    ports.AddItems(port, r);
-    return QStringLiteral("读取失败");
+  TRowReading reading;
+  reading.NotAvailable = ports.GetRegValues(static_cast<uint16_t>(RegWidth(r.RegType)),
+                                            reading.Words.data(), reading.Statuses.data(),
+                                            reading.Time, r);
+  int port = -1;
+  if (reading.NotAvailable) {
+    port = ports.FindPort(r.PortName);
+    reading.PortExists = port >= 0;
   }
-  for (uint32_t s : status) {
-    if (s != stOk) {
-      r.Words = {};
-      r.ValueInvalid = true;
-      return listtext::StatusText(s);
-    }
-  }
-  for (int k = n; k < 4; ++k) words[k] = 0;
-  words = listtext::ApplyOrders(words, r.ByteOrder, r.RegOrder, r.RegType);
-  for (int k = n; k < 4; ++k) words[k] = 0;
-  r.Words = words;
-  QString text = listtext::FreshMark(page.Now, time);
-  if (r.Rules.Enabled && r.Rules.Started && !r.Rules.DispString.isEmpty())
-    return text + QStringLiteral("R ") + r.Rules.DispString;
-  return text + QStringLiteral("  ") + listtext::ValueText(r.RegType, words);
+  const TRowValue v = RowValue(r, reading, page.Now);
+  r.Words = v.Words;
+  r.ValueInvalid = v.ValueInvalid;
+  if (v.NeedsPolling) ports.AddItems(port, r);
+  return v.Text;
 }
 
 }  // namespace
@@ -75,16 +60,15 @@ ListLayout LayoutList(TRegList& regs, const ListPage& page, const ListMetrics& m
   const int count = static_cast<int>(regs.size());
   for (int i = std::max(page.First, 0); i < count && x < page.Width; ++i) {
     TViewReg& r = regs[i];
-    const bool newPort = i == 0 || r.PortName != regs[i - 1].PortName;
-    if (newPort) {
+    if (NeedsPortHeader(regs, static_cast<size_t>(i))) {
       if (y + 3 * rh > page.Height) breakColumn();
-      header(ListItemKind::PortHeader, i, listtext::PortHeaderText(r.PortName), clBtnShadow);
+      header(ListItemKind::PortHeader, i, PortHeaderText(r.PortName), clBtnShadow);
     }
-    if (newPort || r.ID != regs[i - 1].ID || r.FC != regs[i - 1].FC) {
+    if (NeedsSlaveHeader(regs, static_cast<size_t>(i))) {
       if (y + 2 * rh > page.Height) breakColumn();
-      header(ListItemKind::SlaveHeader, i, listtext::SlaveHeaderText(r.ID, r.FC), clScrollBar);
+      header(ListItemKind::SlaveHeader, i, SlaveHeaderText(r.ID, r.FC), clScrollBar);
     }
-    const QString text = listtext::AddrText(r, page.DispAddr) + ValuePart(r, page, ports);
+    const QString text = AddrText(r, page.DispAddr) + ValuePart(r, page, ports);
     const int w = m.TextWidth(text);
     if (y + rh > page.Height) breakColumn();
     colWidth = std::max(colWidth, w);

@@ -9,7 +9,7 @@
 
 #include "base/clock.h"
 #include "model/view_reg.h"
-#include "ui/workspace/display_modes.h"
+#include "model/display_modes.h"
 #include "ui/workspace/port_link.h"
 
 namespace vx {
