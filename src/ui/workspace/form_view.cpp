@@ -332,7 +332,9 @@ bool TFormView::eventFilter(QObject* watched, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w->window() == this) {
       const auto* k = static_cast<QKeyEvent*>(e);
-      const bool alt = k->modifiers() & Qt::AltModifier;
+      // Releasing Alt itself leaves no Alt held, whatever state the event reports.
+      const bool alt = (k->modifiers() & Qt::AltModifier) &&
+                       !(e->type() == QEvent::KeyRelease && k->key() == Qt::Key_Alt);
       if (e->type() == QEvent::KeyPress && alt) ShowAltCaptions(true);
       if (e->type() == QEvent::KeyRelease && !alt) ShowAltCaptions(false);
     }
