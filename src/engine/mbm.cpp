@@ -43,9 +43,16 @@ int TMBm::FindItem(const TPollGroup& g, uint32_t Addr) const {
 }
 
 int TMBm::FindRing(uint8_t ID, uint8_t FC, uint32_t Addr) const {
-  for (size_t i = 0; i < historyTable_.size(); ++i) {
+  // Rings are usually created in address order and a reply stores consecutive addresses, so the
+  // search starts just after the ring found last and wraps around.
+  const size_t n = historyTable_.size();
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = (ringHint_ + k) % n;
     const THistoryRing& r = historyTable_[i];
-    if (r.ID == ID && r.FC == FC && r.Addr == Addr) return static_cast<int>(i);
+    if (r.ID == ID && r.FC == FC && r.Addr == Addr) {
+      ringHint_ = i + 1;
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }
@@ -137,6 +144,12 @@ bool TMBm::GetItemFlags(uint8_t ID, uint8_t FC, uint32_t Addr, bool& MultiRd,
 }
 
 void TMBm::StoreItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, uint32_t Status) {
+  StoreAt(ID, FC, Addr, Value, Status, Now());
+}
+
+// One reply stores many items: the clock is read once for all of them.
+void TMBm::StoreAt(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, uint32_t Status,
+                   TDateTime now) {
   TPollGroup* group = nullptr;
   for (TPollGroup& g : pollTable_) {
     if (g.ID == ID && (g.FC == FC || g.FC + 128 == FC)) {
@@ -148,15 +161,16 @@ void TMBm::StoreItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, uint
   const int ii = FindItem(*group, Addr);
   if (ii < 0) return;
   TPollItem& item = group->Items[ii];
-  PushHistory(ID, FC, Addr, item.Value);
+  PushHistory(ID, FC, Addr, item.Value, now);
   item.Value = Value;
-  item.UpdateTime = Now();
+  item.UpdateTime = now;
   item.Status = Status;
 }
 
 void TMBm::StoreRange(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count,
                       const uint16_t* Values, uint32_t Status) {
-  for (uint32_t k = 0; k < Count; ++k) StoreItem(ID, FC, Addr + k, Values[k], Status);
+  const TDateTime now = Now();
+  for (uint32_t k = 0; k < Count; ++k) StoreAt(ID, FC, Addr + k, Values[k], Status, now);
 }
 
 // ---- History ---------------------------------------------------------------------------------
@@ -179,12 +193,12 @@ void TMBm::CreateHistory(uint8_t ID, uint8_t FC, uint32_t Addr, bool Enabled) {
   historyTable_.push_back(std::move(r));
 }
 
-void TMBm::PushHistory(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value) {
+void TMBm::PushHistory(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, TDateTime now) {
   const int ri = FindRing(ID, FC, Addr);
   if (ri < 0) return;
   THistoryRing& r = historyTable_[ri];
   if (!r.Enabled || r.Samples.empty()) return;
-  r.Samples[r.Head] = {Value, Now()};
+  r.Samples[r.Head] = {Value, now};
   r.Head = (r.Head + 1) % static_cast<int32_t>(r.Samples.size());
 }
 

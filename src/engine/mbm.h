@@ -140,7 +140,9 @@ class TMBm : public QObject {
   int FindItem(const TPollGroup& g, uint32_t Addr) const;
   int FindRing(uint8_t ID, uint8_t FC, uint32_t Addr) const;
   void CreateHistory(uint8_t ID, uint8_t FC, uint32_t Addr, bool Enabled);
-  void PushHistory(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value);
+  void PushHistory(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, TDateTime now);
+  void StoreAt(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, uint32_t Status,
+               TDateTime now);
   void ReadRing(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Out) const;
   bool QueueFrame(const uint8_t* bin, int n);
   void ReopenIfOpen();
@@ -176,6 +178,7 @@ class TMBm : public QObject {
   bool busy_ = false;
   QString nickName_;
   LineSink* logLines_ = nullptr;
+  mutable size_t ringHint_ = 0;
 };
 
 }  // namespace vx

@@ -67,14 +67,12 @@ void TMBm::RxTick() {
 
 void TMBm::DealFrame() {
   rxDealTimer_.stop();
-  QString line = LogPrefix("[R] ");
   cntRecvBytes_ += rxCount_;
   const int len = DecodeFrame(protocolType_, rxBuf_.data(), rxCount_, frame_.data(), kRxBufSize);
   frameLen_ = static_cast<uint16_t>(len > 0 ? len : 0);
-  line += FrameText(rxBuf_.data(), rxCount_);
+  if (logLines_) AppendLog(LogPrefix("[R] ") + FrameText(rxBuf_.data(), rxCount_));
   const QByteArray raw(reinterpret_cast<const char*>(rxBuf_.data()), rxCount_);
   rxCount_ = 0;
-  AppendLog(line);
   const bool valid = frameLen_ > 0 && CheckFrame(protocolType_, frame_.data(), frameLen_);
   // A checked frame that does not answer the last request (a late reply to an earlier one, another
   // slave's frame) is treated like a frame that fails its check: logged and counted in bytes only.
@@ -188,7 +186,7 @@ void TMBm::SendFrame(const uint8_t* buf, int len) {
   cntSendBytes_ += static_cast<uint32_t>(len);
   ++cntSendFrames_;
   device_->Write(buf, len);
-  AppendLog(LogPrefix("[T] ") + FrameText(buf, len));
+  if (logLines_) AppendLog(LogPrefix("[T] ") + FrameText(buf, len));
   emit frameSent(QByteArray(reinterpret_cast<const char*>(buf), len));
 }
 

@@ -72,6 +72,8 @@ struct MergeCase {
   std::vector<QByteArray> expected;                        // requests in order
 };
 
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.what; }
+
 class MergeTest : public CycleTest, public ::testing::WithParamInterface<MergeCase> {};
 
 TEST_P(MergeTest, RequestsInOrder) {
@@ -103,7 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 20, (4 << 16) | 1, 2, true}, {1, 20, (5 << 16) | 3, 1, true}}, -1,
                   {Hex("01140706000400010002"), Hex("01140706000500030001")}},
         MergeCase{"file record merge limit", {{1, 20, 0, 130, true}}, -1,
-                  {Hex("01140706000000000079"), Hex("01140706000000790009")}}));
+                  {Hex("01140706000000000079"), Hex("01140706000000790009")}}),
+    [](const ::testing::TestParamInfo<MergeCase>& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
 
 TEST_F(CycleTest, QueuedWriteGoesOutBeforeTheNextPoll) {
   m_.AddItems(1, 3, 0, 1, true, false, "", true);

@@ -1,0 +1,132 @@
+// veltrapax-sim: a Modbus slave on a pseudo terminal for trying the master without hardware.
+// Prints the device name to open as its first line, then serves until SIGINT or SIGTERM.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <cstdio>
+
+#include "sim/demo_map.h"
+#include "sim/pty_slave.h"
+
+namespace {
+
+int g_signal_pipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] ssize_t r = write(g_signal_pipe[1], &c, 1);
+}
+
+[[noreturn]] void Fail(const QString& text) {
+  std::fprintf(stderr, "veltrapax-sim: %s\n", qPrintable(text));
+  std::exit(2);
+}
+
+long ParseNumber(const QString& option, const QString& text, long lo, long hi) {
+  bool ok = false;
+  const long v = text.trimmed().toLong(&ok, 0);  // decimal, or 0x hexadecimal
+  if (!ok || v < lo || v > hi)
+    Fail(QStringLiteral("--%1: '%2' is not a number from %3 to %4").arg(option, text).arg(lo).arg(hi));
+  return v;
+}
+
+vx::sim::ExceptionRule ParseException(const QString& text) {
+  // FROM-TO[:CODE]
+  const QStringList code_split = text.split(':');
+  const QStringList range = code_split[0].split('-');
+  if (code_split.size() > 2 || range.size() != 2)
+    Fail(QStringLiteral("--exception: '%1' is not FROM-TO[:CODE]").arg(text));
+  vx::sim::ExceptionRule rule;
+  rule.from = uint16_t(ParseNumber("exception", range[0], 0, 65535));
+  rule.to = uint16_t(ParseNumber("exception", range[1], 0, 65535));
+  if (rule.from > rule.to) Fail(QStringLiteral("--exception: '%1' has FROM above TO").arg(text));
+  if (code_split.size() == 2) rule.code = uint8_t(ParseNumber("exception", code_split[1], 1, 255));
+  return rule;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("veltrapax-sim");
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Modbus slave simulator on a pseudo terminal. Prints the device name a master "
+                     "should open (for example pts/7) as the first line of its output, then serves "
+                     "requests (functions 1, 2, 3, 4, 5, 6, 15, 16, 20, 21) until interrupted.\n\n") +
+      QString::fromLatin1(vx::sim::kDemoMapText));
+  parser.addHelpOption();
+  parser.addOptions({
+      {"ascii", "Modbus ASCII framing (default RTU)."},
+      {"id", "Serve slave ID N (1-247); repeat for several. Default 1.", "N"},
+      {"demo", "Load the demo map and move its input registers every 500 ms."},
+      {"delay", "Reply MS milliseconds after each request.", "MS"},
+      {"no-reply", "Never reply (requests are not executed either)."},
+      {"bad-crc", "Spoil the checksum of every reply."},
+      {"split", "Write the first K bytes of a reply, pause MS milliseconds, then the rest.", "K:MS"},
+      {"stray", "Write N stray zero bytes just before every reply.", "N"},
+      {"exception", "Reads touching addresses FROM-TO get exception CODE (default 2); repeatable.",
+       "FROM-TO[:CODE]"},
+      {"link", "Also create a symbolic link PATH to the device (removed on exit).", "PATH"},
+  });
+  if (!parser.parse(app.arguments())) Fail(parser.errorText() + " (see --help)");
+  if (parser.isSet("help")) parser.showHelp(0);
+  if (!parser.positionalArguments().isEmpty())
+    Fail(QStringLiteral("unexpected argument '%1' (see --help)").arg(parser.positionalArguments()[0]));
+
+  vx::sim::PtySlave sim(parser.isSet("ascii") ? vx::mtASCII : vx::mtRTU);
+  std::vector<uint8_t> ids;
+  for (const QString& v : parser.values("id")) ids.push_back(uint8_t(ParseNumber("id", v, 1, 247)));
+  if (!ids.empty()) sim.SetIds(ids);
+  vx::sim::FaultSettings& f = sim.Faults();
+  if (parser.isSet("delay")) f.delay_ms = int(ParseNumber("delay", parser.value("delay"), 0, 600000));
+  f.no_reply = parser.isSet("no-reply");
+  f.bad_checksum = parser.isSet("bad-crc");
+  if (parser.isSet("split")) {
+    const QStringList parts = parser.value("split").split(':');
+    if (parts.size() != 2) Fail(QStringLiteral("--split: '%1' is not K:MS").arg(parser.value("split")));
+    f.split_at = int(ParseNumber("split", parts[0], 1, 600));
+    f.split_pause_ms = int(ParseNumber("split", parts[1], 0, 600000));
+  }
+  if (parser.isSet("stray")) f.stray_bytes = int(ParseNumber("stray", parser.value("stray"), 0, 255));
+  for (const QString& v : parser.values("exception")) f.exceptions.push_back(ParseException(v));
+
+  if (sim.Open()) Fail(sim.ErrorString());
+  if (parser.isSet("demo")) sim.SetDemo(true);
+
+  const QByteArray link = parser.value("link").toLocal8Bit();
+  if (!link.isEmpty()) {
+    struct stat st;
+    // Replace a link left by an earlier run, never a real file.
+    if (lstat(link.constData(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(link.constData());
+    if (symlink(sim.DevicePath().toLocal8Bit().constData(), link.constData()) != 0)
+      Fail(QStringLiteral("--link: cannot create %1: %2").arg(QString::fromLocal8Bit(link), strerror(errno)));
+  }
+
+  std::printf("%s\n", qPrintable(sim.DeviceName()));
+  std::fflush(stdout);
+  QStringList id_text;
+  for (uint8_t id : sim.Ids()) id_text << QString::number(id);
+  std::fprintf(stderr, "veltrapax-sim: serving slave ID %s in %s on %s%s\n", qPrintable(id_text.join(", ")),
+               sim.Type() == vx::mtRTU ? "RTU" : "ASCII", qPrintable(sim.DevicePath()),
+               parser.isSet("demo") ? " (demo)" : "");
+
+  // Signals end the event loop through a pipe, so the link is removed and the pty closed cleanly.
+  if (pipe(g_signal_pipe) != 0) Fail(QStringLiteral("pipe: %1").arg(strerror(errno)));
+  QSocketNotifier quit_notifier(g_signal_pipe[0], QSocketNotifier::Read);
+  QObject::connect(&quit_notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
+  const int rc = app.exec();
+  if (!link.isEmpty()) unlink(link.constData());
+  return rc;
+}

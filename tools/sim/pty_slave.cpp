@@ -1,0 +1,246 @@
+// The simulated slave device on a pseudo terminal: reads requests as they arrive, answers them
+// through the request handler and applies the configured faults on the way out.
+#include "sim/pty_slave.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/frame_codec.h"
+#include "sim/demo_map.h"
+
+namespace vx::sim {
+namespace {
+
+constexpr size_t kRequestLogSize = 1000;
+
+QByteArray Bytes(const std::vector<uint8_t>& v) {
+  return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
+}
+
+}  // namespace
+
+PtySlave::PtySlave(TMbType type, QObject* parent) : QObject(parent), type_(type), framer_(type) {}
+
+PtySlave::~PtySlave() { CloseFds(); }
+
+bool PtySlave::Open() {
+  if (IsOpen()) return false;
+  int m = posix_openpt(O_RDWR | O_NOCTTY);
+  if (m < 0) {
+    error_ = QStringLiteral("posix_openpt: %1").arg(strerror(errno));
+    return true;
+  }
+  char name[128];
+  if (grantpt(m) != 0 || unlockpt(m) != 0 || ptsname_r(m, name, sizeof name) != 0) {
+    error_ = QStringLiteral("pseudo terminal setup: %1").arg(strerror(errno));
+    ::close(m);
+    return true;
+  }
+  fcntl(m, F_SETFD, FD_CLOEXEC);
+  fcntl(m, F_SETFL, fcntl(m, F_GETFL) | O_NONBLOCK);
+  // Raw at once: a fresh pty echoes and maps CR to LF, which would mangle frames before the
+  // master has configured its side.
+  int s = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  termios t{};
+  if (s < 0 || tcgetattr(s, &t) != 0) {
+    error_ = QStringLiteral("open %1: %2").arg(name, strerror(errno));
+    if (s >= 0) ::close(s);
+    ::close(m);
+    return true;
+  }
+  cfmakeraw(&t);
+  tcsetattr(s, TCSANOW, &t);
+  master_fd_ = m;
+  slave_fd_ = s;
+  path_ = QString::fromLocal8Bit(name);
+  error_.clear();
+  framer_.Clear();
+  notifier_ = new QSocketNotifier(m, QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &PtySlave::OnReadable);
+  return false;
+}
+
+QString PtySlave::DeviceName() const {
+  return path_.startsWith(QLatin1String("/dev/")) ? path_.mid(5) : path_;
+}
+
+void PtySlave::CloseFds() {
+  ++generation_;
+  delete notifier_;
+  notifier_ = nullptr;
+  if (master_fd_ >= 0) ::close(master_fd_);
+  if (slave_fd_ >= 0) ::close(slave_fd_);
+  master_fd_ = slave_fd_ = -1;
+}
+
+void PtySlave::CloseMaster() {
+  CloseFds();
+  framer_.Clear();
+}
+
+void PtySlave::SetType(TMbType type) {
+  type_ = type;
+  framer_.SetType(type);
+}
+
+void PtySlave::SetIds(std::vector<uint8_t> ids) { ids_ = std::move(ids); }
+
+bool PtySlave::Serves(uint8_t id) const {
+  for (uint8_t i : ids_)
+    if (i == id) return true;
+  return false;
+}
+
+SlaveData& PtySlave::Data(uint8_t id) {
+  auto& slot = data_[id];
+  if (!slot) slot = std::make_unique<SlaveData>();
+  return *slot;
+}
+
+void PtySlave::SetDemo(bool on, int interval_ms) {
+  if (!on) {
+    delete demo_timer_;
+    demo_timer_ = nullptr;
+    return;
+  }
+  demo_tick_ = 0;
+  for (uint8_t id : ids_) LoadDemoValues(Data(id));
+  if (!demo_timer_) {
+    demo_timer_ = new QTimer(this);
+    connect(demo_timer_, &QTimer::timeout, this, &PtySlave::DemoTick);
+  }
+  demo_timer_->start(interval_ms);
+}
+
+void PtySlave::DemoTick() {
+  ++demo_tick_;
+  for (uint8_t id : ids_) StepDemo(Data(id), demo_tick_);
+}
+
+QByteArray PtySlave::LastRequest() const {
+  return requests_.empty() ? QByteArray() : Bytes(requests_.back().binary);
+}
+
+void PtySlave::ClearLog() {
+  requests_.clear();
+  request_count_ = bad_frame_count_ = reply_count_ = 0;
+  last_reply_.clear();
+}
+
+void PtySlave::OnReadable() {
+  uint8_t buf[512];
+  for (;;) {
+    const ssize_t n = ::read(master_fd_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    if (n <= 0) {
+      // EIO while no one holds the other side; we hold it, but never let the notifier spin.
+      notifier_->setEnabled(false);
+      const unsigned gen = generation_;
+      QTimer::singleShot(50, this, [this, gen] {
+        if (gen == generation_ && notifier_) notifier_->setEnabled(true);
+      });
+      return;
+    }
+    // RTU has no frame start marker: a silence inside a frame means the rest will never come.
+    if (type_ == mtRTU && framer_.Pending() && last_rx_.isValid() && last_rx_.elapsed() > gap_ms_)
+      framer_.Clear();
+    last_rx_.start();
+    framer_.Push({buf, size_t(n)});
+    RequestFrame frame;
+    while (framer_.Next(frame)) {
+      HandleFrame(frame);
+      if (!IsOpen()) return;  // a slot closed the device
+    }
+  }
+}
+
+void PtySlave::HandleFrame(const RequestFrame& frame) {
+  if (!frame.checksum_ok) {
+    ++bad_frame_count_;
+    emit badFrameReceived(Bytes(frame.wire));
+    return;
+  }
+  ++request_count_;
+  if (requests_.size() >= kRequestLogSize) requests_.erase(requests_.begin());
+  requests_.push_back(frame);
+  emit requestReceived(Bytes(frame.binary));
+  if (frame.binary.size() < 2 || faults_.no_reply) return;
+
+  const uint8_t id = frame.binary[0];
+  if (id == 0) {
+    if (IsWriteFunction(frame.binary[1]))
+      for (uint8_t served : ids_) HandleRequest(Data(served), frame.binary, faults_.exceptions);
+    return;
+  }
+  if (!Serves(id)) return;
+  SendReply(HandleRequest(Data(id), frame.binary, faults_.exceptions));
+}
+
+void PtySlave::SendReply(std::vector<uint8_t> binary) {
+  if (binary.empty()) return;
+  if (wrong_id_ >= 0) {
+    binary[0] = uint8_t(wrong_id_);
+    wrong_id_ = -1;
+  }
+  uint8_t out[600];
+  const int n = EncodeFrame(type_, binary.data(), int(binary.size()), out, sizeof out);
+  if (n <= 0) return;
+  if (faults_.bad_checksum) {
+    if (type_ == mtRTU) {
+      out[n - 1] ^= 0x01;
+    } else {  // change the LRC's low digit to another hex digit, so only the check fails
+      static const char kHex[] = "0123456789ABCDEF";
+      out[n - 3] = uint8_t(kHex[HexNibble(out[n - 3]) ^ 0x01]);
+    }
+  }
+  QByteArray wire(faults_.stray_bytes > 0 ? faults_.stray_bytes : 0, char(faults_.stray_value));
+  wire.append(reinterpret_cast<const char*>(out), n);
+
+  const unsigned gen = generation_;
+  const int split = faults_.split_at, pause = faults_.split_pause_ms;
+  auto finish = [this, wire] {
+    ++reply_count_;
+    last_reply_ = wire;
+    emit replySent(wire);
+  };
+  auto send = [this, gen, wire, split, pause, finish] {
+    if (gen != generation_) return;
+    if (split > 0 && split < wire.size()) {
+      WriteAll(wire.left(split));
+      QTimer::singleShot(pause, this, [this, gen, wire, split, finish] {
+        if (gen != generation_) return;
+        WriteAll(wire.mid(split));
+        finish();
+      });
+      return;
+    }
+    WriteAll(wire);
+    finish();
+  };
+  if (faults_.delay_ms > 0)
+    QTimer::singleShot(faults_.delay_ms, this, send);
+  else
+    send();
+}
+
+void PtySlave::WriteAll(const QByteArray& bytes) {
+  // Replies are small and the pty buffer holds kilobytes; if it is full (nobody reads the other
+  // side) the rest is dropped, as a line would drop it, rather than blocking the event loop.
+  qsizetype done = 0;
+  while (master_fd_ >= 0 && done < bytes.size()) {
+    const ssize_t w = ::write(master_fd_, bytes.constData() + done, size_t(bytes.size() - done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    done += w;
+  }
+}
+
+}  // namespace vx::sim

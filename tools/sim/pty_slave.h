@@ -1,0 +1,132 @@
+// A Modbus slave device on a pseudo terminal, driven entirely by the caller's Qt event loop: the
+// master opens DeviceName() like any serial port. Serves one or more slave IDs in RTU or ASCII
+// framing and can misbehave on purpose (late, missing, corrupted, split or noisy replies,
+// exception replies, a vanishing device) so the master's error paths can be exercised.
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/mb_types.h"
+#include "sim/request_framer.h"
+#include "sim/request_handler.h"
+#include "sim/slave_data.h"
+
+class QSocketNotifier;
+class QTimer;
+
+namespace vx::sim {
+
+// How replies are spoiled. All fields may change at any time; they apply to the next request.
+struct FaultSettings {
+  int delay_ms = 0;           // reply this long after the request
+  bool no_reply = false;      // requests are neither executed nor answered
+  bool bad_checksum = false;  // flip a bit of the checksum (RTU: bit 0 of the last byte)
+  int split_at = 0;           // > 0: write the first split_at bytes, pause, then the rest
+  int split_pause_ms = 0;
+  int stray_bytes = 0;        // bytes of stray_value written just before the reply, same write
+  uint8_t stray_value = 0x00;
+  std::vector<ExceptionRule> exceptions;  // first matching rule wins
+};
+
+class PtySlave : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PtySlave(TMbType type = mtRTU, QObject* parent = nullptr);
+  ~PtySlave() override;
+
+  // Creates the pseudo-terminal pair in raw mode and starts serving. True on failure, with the
+  // reason in ErrorString().
+  bool Open();
+  bool IsOpen() const { return master_fd_ >= 0; }
+  QString ErrorString() const { return error_; }
+  // The name a master opens, relative to /dev/ ("pts/7"), and the full path ("/dev/pts/7").
+  QString DeviceName() const;
+  QString DevicePath() const { return path_; }
+
+  // A device that disappears: closes the simulator's side; pending replies are dropped.
+  void CloseMaster();
+
+  TMbType Type() const { return type_; }
+  void SetType(TMbType type);
+
+  // Slave IDs that are answered (default {1}). A broadcast (ID 0) write is executed on all of
+  // them without a reply; requests for any other ID are ignored.
+  void SetIds(std::vector<uint8_t> ids);
+  const std::vector<uint8_t>& Ids() const { return ids_; }
+  bool Serves(uint8_t id) const;
+  // The memory of slave `id`, created on first use (that alone does not make the ID answered).
+  SlaveData& Data(uint8_t id = 1);
+
+  FaultSettings& Faults() { return faults_; }
+  void ResetFaults() { faults_ = {}; wrong_id_ = -1; }
+  // The next reply carries slave ID `id` instead of the requested one (checksum made to match).
+  void ReplyFromIdOnce(uint8_t id) { wrong_id_ = id; }
+
+  // Demo mode: loads the demo map into every served slave and moves its input registers every
+  // interval_ms. DemoTick() takes one step by hand.
+  void SetDemo(bool on, int interval_ms = 500);
+  void DemoTick();
+
+  // Silence after which a partial RTU request is discarded (default 20 ms).
+  void SetResyncGapMs(int ms) { gap_ms_ = ms; }
+
+  // What arrived: good frames for any slave ID (the log keeps the last 1000), bad checksums.
+  int RequestCount() const { return request_count_; }
+  int BadFrameCount() const { return bad_frame_count_; }
+  const std::vector<RequestFrame>& Requests() const { return requests_; }
+  QByteArray LastRequest() const;  // binary form of the last good frame, empty if none
+  // What was sent: replies completely written, and the wire bytes of the last one (stray bytes,
+  // spoiled checksum and both parts of a split included).
+  int ReplyCount() const { return reply_count_; }
+  QByteArray LastReply() const { return last_reply_; }
+  void ClearLog();
+
+ signals:
+  // A frame with a good checksum arrived (binary form: slave ID through last data byte).
+  void requestReceived(const QByteArray& binary);
+  // A frame with a bad checksum arrived; it gets no reply.
+  void badFrameReceived(const QByteArray& wire);
+  // The last byte of a reply has been written.
+  void replySent(const QByteArray& wire);
+
+ private:
+  void OnReadable();
+  void HandleFrame(const RequestFrame& frame);
+  void SendReply(std::vector<uint8_t> binary);
+  void WriteAll(const QByteArray& bytes);
+  void CloseFds();
+
+  TMbType type_;
+  int master_fd_ = -1;
+  int slave_fd_ = -1;  // kept open so a master closing its side causes no hangup on ours
+  QString path_;
+  QString error_;
+  QSocketNotifier* notifier_ = nullptr;
+  RequestFramer framer_;
+  QElapsedTimer last_rx_;
+  int gap_ms_ = 20;
+  unsigned generation_ = 0;  // bumped on close: replies scheduled before then are dropped
+
+  std::vector<uint8_t> ids_{1};
+  std::map<uint8_t, std::unique_ptr<SlaveData>> data_;
+  FaultSettings faults_;
+  int wrong_id_ = -1;
+
+  QTimer* demo_timer_ = nullptr;
+  uint32_t demo_tick_ = 0;
+
+  int request_count_ = 0;
+  int bad_frame_count_ = 0;
+  int reply_count_ = 0;
+  std::vector<RequestFrame> requests_;
+  QByteArray last_reply_;
+};
+
+}  // namespace vx::sim
