@@ -1,0 +1,127 @@
+// Configuration file load and save over the port registry.
+#include "config/config_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "base/user_message.h"
+#include "model/reg_list.h"
+#include "registry/port_registry.h"
+#include "registry/reg_access.h"
+
+#ifndef VELTRAPAX_FILE_VERSION
+#define VELTRAPAX_FILE_VERSION "0.0.0.0"
+#endif
+
+namespace vx {
+
+QString ProgramFileVersion() { return QStringLiteral(VELTRAPAX_FILE_VERSION); }
+
+TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QString& Version,
+                       TDateTime SavedAt) {
+  TQcfFile f;
+  f.Version = Version;
+  f.SavedAt = FromDateTime(SavedAt).toString(QStringLiteral("yyyyMMddHHmmss"));
+  QStringList taken;
+  for (const TViewReg& r : Regs) {
+    if (taken.contains(r.PortName)) continue;
+    const int32_t i = FindPort(r.PortName);
+    if (i < 0) continue;
+    taken << r.PortName;
+    const TMBm* m = Ports()[size_t(i)];
+    TQcfPort p;
+    p.SerialPort = m->SerialPort();
+    p.NickName = m->NickName();
+    p.SerialSpeed = m->SerialSpeed();
+    p.SerialBits = m->SerialBits();
+    p.SerialStops = m->SerialStops();
+    p.SerialParity = m->SerialParity();
+    p.HistoryRecSize = m->HistoryRecSize();
+    p.ScanDelay = m->ScanDelay();
+    p.RxTimeOut = m->RxTimeOut();
+    p.ProtocolType = m->ProtocolType();
+    f.Ports.push_back(p);
+  }
+  for (const TViewReg& r : Regs) {
+    TQcfReg q;
+    q.ID = r.ID;
+    q.FC = r.FC;
+    q.Addr = r.Addr;
+    q.NickName = r.NickName;
+    q.PortName = r.PortName;
+    q.RegType = r.RegType;
+    q.ByteOrder = r.ByteOrder;
+    q.RegOrder = r.RegOrder;
+    q.MultiRd = r.MultiRd ? 1 : 0;
+    q.MultiWr = r.MultiWr ? 1 : 0;
+    f.Regs.push_back(q);
+  }
+  f.Form = Form;
+  return f;
+}
+
+bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeometry& Form) {
+  const QByteArray text = FormatQcf(CollectConfig(Regs, Form, ProgramFileVersion(), Now()));
+  // Written aside and renamed over the target, so a failed write keeps the previous file.
+  QSaveFile file(Path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    ShowError(QStringLiteral("文件保存失败!") + Path);
+    return true;
+  }
+  return false;
+}
+
+bool LoadConfigFile(const QString& Path, TRegList& Regs, TFormGeometry& Form,
+                    const TDesktopSize& Desktop) {
+  if (!QFileInfo(Path).isFile()) {
+    ShowError(QStringLiteral("所选文件不存在!"));
+    return true;
+  }
+  if (!Regs.empty() && !AskQuestion(QStringLiteral("是否覆盖当前窗口设置？"))) return true;
+  QFile file(Path);
+  // An unreadable file reads as empty, which the size check reports.
+  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  return LoadConfigBytes(bytes, Regs, Form, Desktop);
+}
+
+bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& Form,
+                     const TDesktopSize& Desktop) {
+  TQcfFile f;
+  QString error;
+  if (ParseQcf(Bytes, f, error)) {
+    ShowError(error);
+    return true;
+  }
+
+  // The window's registers go, each releasing the addresses no other window shows.
+  while (!Regs.empty()) {
+    RemoveViewReg(Regs.back());
+    Regs.pop_back();
+  }
+
+  for (const TQcfPort& p : f.Ports) {
+    if (FindPort(p.SerialPort) >= 0)
+      ShowInfo(QStringLiteral("端口\"") + p.SerialPort + QStringLiteral("\"已存在，将沿用现有参数。"));
+    const int32_t i = AddPort(p.SerialPort, uint32_t(p.SerialSpeed), uint8_t(p.SerialBits),
+                              uint8_t(p.SerialParity), uint8_t(p.SerialStops), p.NickName,
+                              TMbType(uint8_t(p.ProtocolType)), 0, uint16_t(p.RxTimeOut),
+                              uint16_t(p.ScanDelay), uint16_t(p.HistoryRecSize));
+    TMBm* m = i < 0 ? nullptr : Ports()[size_t(i)];
+    if (m) m->SetPoll(true);
+    if (!m || !m->GetPoll()) ShowError(QStringLiteral("端口打开异常!Port:") + p.SerialPort);
+  }
+
+  for (const TQcfReg& r : f.Regs)
+    AddRegisters(Regs, r.PortName, uint8_t(r.ID), uint8_t(r.FC), r.Addr, r.NickName,
+                 TRegType(r.RegType), TRules{}, TByteOrder(r.ByteOrder), TRegOrder(r.RegOrder),
+                 r.MultiRd > 0, r.MultiWr > 0, 1);
+
+  if (f.Form.Top >= 0 && f.Form.Top <= Desktop.Height) Form.Top = f.Form.Top;
+  if (f.Form.Left >= 0 && f.Form.Left <= Desktop.Width) Form.Left = f.Form.Left;
+  if (f.Form.Height >= 0 && f.Form.Height <= Desktop.Height) Form.Height = f.Form.Height;
+  if (f.Form.Width >= 0 && f.Form.Width <= Desktop.Width) Form.Width = f.Form.Width;
+  return false;
+}
+
+}  // namespace vx

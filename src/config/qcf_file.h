@@ -1,0 +1,70 @@
+// The .qcf configuration file as text: its line layout, the writer and a reader that checks the
+// whole file (size, header, every number, section counts that fit) before anyone acts on it.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace vx {
+
+// A window's position and size as the file stores them.
+struct TFormGeometry {
+  int32_t Top = 0;
+  int32_t Left = 0;
+  int32_t Height = 0;
+  int32_t Width = 0;
+};
+
+// One port section; numbers as read (or as the engine holds them when written).
+struct TQcfPort {
+  QString SerialPort;
+  QString NickName;
+  int64_t SerialSpeed = 0;
+  int64_t SerialBits = 0;
+  int64_t SerialStops = 0;
+  int64_t SerialParity = 0;
+  int64_t HistoryRecSize = 0;
+  int64_t ScanDelay = 0;
+  int64_t RxTimeOut = 0;
+  int64_t ProtocolType = 0;
+};
+
+// One register section.
+struct TQcfReg {
+  int64_t ID = 0;
+  int64_t FC = 0;
+  uint32_t Addr = 0;
+  QString NickName;
+  QString PortName;
+  int64_t RegType = 0;
+  int64_t ByteOrder = 0;
+  int64_t RegOrder = 0;
+  int64_t MultiRd = 0;
+  int64_t MultiWr = 0;
+};
+
+struct TQcfFile {
+  QString Version;  // line 1, not interpreted
+  QString SavedAt;  // line 2, "yyyymmddhhnnss", not interpreted
+  std::vector<TQcfPort> Ports;
+  std::vector<TQcfReg> Regs;
+  TFormGeometry Form;
+};
+
+constexpr int kQcfMinLines = 24;
+inline constexpr char kQcfHeader[] = "[veltrapax]";
+
+// Lines of a file: LF, CR LF and CR each end a line; a final terminator starts no new line.
+QStringList SplitQcfLines(const QByteArray& bytes);
+
+// The file's text: every line followed by a line feed, 12 + 12 N + 13 M lines.
+QByteArray FormatQcf(const TQcfFile& file);
+
+// Reads and checks a whole file. False on success; true with the message of the first fault:
+// "文件大小异常!" or "文件格式异常!LineIndex:" + the 0-based index of the faulty line.
+bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error);
+
+}  // namespace vx

@@ -1,0 +1,130 @@
+// The .qcf text layout: writing, reading back, line endings and every load error in the order
+// the loader meets them.
+#include <gtest/gtest.h>
+
+#include "config/qcf_file.h"
+#include "qcf_example.h"
+
+namespace vx {
+namespace {
+
+using test::ExampleLines;
+using test::JoinLines;
+
+TEST(QcfFileTest, WorkedExampleWritesAndReadsBackByteForByte) {
+  const QByteArray text = JoinLines(ExampleLines());
+  ASSERT_EQ(ExampleLines().size(), 50);
+
+  TQcfFile f;
+  QString error;
+  ASSERT_FALSE(ParseQcf(text, f, error)) << error.toStdString();
+  ASSERT_EQ(f.Ports.size(), 1u);
+  EXPECT_EQ(f.Ports[0].SerialPort, "ttyUSB0");
+  EXPECT_EQ(f.Ports[0].NickName, "PLC");
+  EXPECT_EQ(f.Ports[0].SerialSpeed, 9600);
+  EXPECT_EQ(f.Ports[0].RxTimeOut, 3000);
+  EXPECT_EQ(f.Ports[0].ScanDelay, 50);
+  EXPECT_EQ(f.Ports[0].HistoryRecSize, 100);
+  ASSERT_EQ(f.Regs.size(), 2u);
+  EXPECT_EQ(f.Regs[1].Addr, 10u);
+  EXPECT_EQ(f.Regs[1].NickName, "Temp");
+  EXPECT_EQ(f.Regs[1].RegType, 13);
+  EXPECT_EQ(f.Form.Top, 198);
+  EXPECT_EQ(f.Form.Width, 507);
+  EXPECT_EQ(FormatQcf(f), text);
+}
+
+TEST(QcfFileTest, LineEndings) {
+  EXPECT_EQ(SplitQcfLines("a\r\nb\rc\nd"), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitQcfLines("a\n\n"), (QStringList{"a", ""}));
+  EXPECT_EQ(SplitQcfLines("\r\r\n"), (QStringList{"", ""}));
+  EXPECT_TRUE(SplitQcfLines("").isEmpty());
+  TQcfFile f;
+  QString error;
+  EXPECT_FALSE(ParseQcf(JoinLines(ExampleLines(), "\r\n"), f, error));
+  EXPECT_FALSE(ParseQcf(JoinLines(ExampleLines(), "\r"), f, error));
+  EXPECT_EQ(f.Regs.size(), 2u);
+}
+
+TEST(QcfFileTest, WindowWithoutRegistersWritesTwelveLinesThatDoNotLoad) {
+  TQcfFile empty;
+  empty.Version = "1.0.0.1";
+  empty.SavedAt = "20260101000000";
+  const QByteArray text = FormatQcf(empty);
+  EXPECT_EQ(SplitQcfLines(text).size(), 12);
+  TQcfFile f;
+  QString error;
+  EXPECT_TRUE(ParseQcf(text, f, error));
+  EXPECT_EQ(error, "文件大小异常!");
+
+  // One port and no registers: 24 lines, loads.
+  QStringList l = ExampleLines();
+  l.erase(l.begin() + 18, l.begin() + 45);
+  l.insert(18, "0");
+  ASSERT_EQ(l.size(), 24);
+  EXPECT_FALSE(ParseQcf(JoinLines(l), f, error)) << error.toStdString();
+  EXPECT_EQ(f.Ports.size(), 1u);
+  EXPECT_TRUE(f.Regs.empty());
+}
+
+TEST(QcfFileTest, EachFaultReportsItsMessageAndLine) {
+  struct Case {
+    const char* name;
+    std::function<void(QStringList&)> edit;
+    QString error;
+  };
+  const auto set = [](int line, const char* v) { return [=](QStringList& l) { l[line] = v; }; };
+  const Case cases[] = {
+      {"23 lines", [](QStringList& l) { l = l.mid(0, 23); }, "文件大小异常!"},
+      {"header", set(0, "[Veltrapax]"), "文件格式异常!LineIndex:0"},
+      {"header with a blank", set(0, "[veltrapax] "), "文件格式异常!LineIndex:0"},
+      {"speed", set(8, "96OO"), "文件格式异常!LineIndex:8"},
+      {"empty speed", set(8, ""), "文件格式异常!LineIndex:8"},
+      {"speed beyond 32 bits", set(8, "2147483648"), "文件格式异常!LineIndex:8"},
+      {"bits before parity", [](QStringList& l) { l[11] = "x"; l[9] = "x"; }, "文件格式异常!LineIndex:9"},
+      {"parity before stops", [](QStringList& l) { l[10] = "x"; l[11] = "x"; }, "文件格式异常!LineIndex:11"},
+      {"history size", set(12, "1e2"), "文件格式异常!LineIndex:12"},
+      {"port count not a number", set(4, "one"), "文件格式异常!LineIndex:4"},
+      {"negative port count", set(4, "-1"), "文件格式异常!LineIndex:4"},
+      {"port count past the end", set(4, "4"), "文件格式异常!LineIndex:4"},
+      // A count that fits the file but is wrong shows up where its sections stop converting.
+      {"port count too high", set(4, "3"), "文件格式异常!LineIndex:23"},
+      {"huge port count", set(4, "2147483647"), "文件格式异常!LineIndex:4"},
+      {"negative register count", set(18, "-2"), "文件格式异常!LineIndex:18"},
+      {"register count past the end", set(18, "3"), "文件格式异常!LineIndex:18"},
+      {"slave address", set(20, "1.0"), "文件格式异常!LineIndex:20"},
+      {"address beyond 32 bits", set(35, "4294967296"), "文件格式异常!LineIndex:35"},
+      {"multi-write flag", set(42, " 1"), "文件格式异常!LineIndex:42"},
+      {"window width", set(49, "507px"), "文件格式异常!LineIndex:49"},
+      {"window top", set(46, "-"), "文件格式异常!LineIndex:46"},
+  };
+  for (const Case& c : cases) {
+    QStringList l = ExampleLines();
+    c.edit(l);
+    TQcfFile f;
+    QString error;
+    EXPECT_TRUE(ParseQcf(JoinLines(l), f, error)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+}
+
+TEST(QcfFileTest, NumbersAsStored) {
+  QStringList l = ExampleLines();
+  l[14] = "70000";        // response timeout: the loader keeps its low 16 bits
+  l[22] = "4294967295";   // addresses are 32-bit unsigned (file numbers from 32768 on)
+  l[35] = "-1";
+  l[25] = "99";           // ordinals outside the enumeration are kept as read
+  l[41] = "+1";
+  TQcfFile f;
+  QString error;
+  ASSERT_FALSE(ParseQcf(JoinLines(l), f, error)) << error.toStdString();
+  EXPECT_EQ(f.Ports[0].RxTimeOut, 70000);
+  EXPECT_EQ(f.Regs[0].Addr, 4294967295u);
+  EXPECT_EQ(f.Regs[1].Addr, 4294967295u);
+  EXPECT_EQ(f.Regs[0].RegType, 99);
+  EXPECT_EQ(f.Regs[1].MultiRd, 1);
+  EXPECT_EQ(f.Regs[1].MultiWr, 1);
+}
+
+}  // namespace
+}  // namespace vx

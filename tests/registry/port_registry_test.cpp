@@ -1,0 +1,113 @@
+// The port list: lookups by name, adding, removing, owner destruction and renames in windows.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "model/reg_list.h"
+#include "registry/port_registry.h"
+#include "registry/view_lists.h"
+
+namespace vx {
+namespace {
+
+class PortRegistryTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ClearPorts();
+    SetPortOwner(nullptr);
+    ViewRegLists().clear();
+  }
+  static int32_t Add(const QString& name, uint32_t speed = 9600, uint16_t history = 100) {
+    return AddPort(name, speed, 8, 0, 1, "nick", mtRTU, 0, 1000, 50, history);
+  }
+};
+
+TEST_F(PortRegistryTest, AddStoresSettingsAndReturnsExistingPortUnchanged) {
+  ASSERT_EQ(AddPort("ttyUSB0", 19200, 7, 2, 2, "PLC", mtASCII, 0, 3000, 40, 250), 0);
+  EXPECT_EQ(AddPort("ttyUSB0", 9600, 8, 0, 1, "other", mtRTU, 0, 1000, 10, 100), 0);
+  ASSERT_EQ(Ports().size(), 1u);
+  const TMBm* m = Ports()[0];
+  EXPECT_EQ(m->SerialPort(), "ttyUSB0");
+  EXPECT_EQ(m->SerialSpeed(), 19200u);
+  EXPECT_EQ(m->SerialBits(), 7);
+  EXPECT_EQ(m->SerialParity(), 2);
+  EXPECT_EQ(m->SerialStops(), 2);
+  EXPECT_EQ(m->NickName(), "PLC");
+  EXPECT_EQ(m->ProtocolType(), mtASCII);
+  EXPECT_EQ(m->RxTimeOut(), 3000u);
+  EXPECT_EQ(m->ScanDelay(), 40u);
+  EXPECT_EQ(m->HistoryRecSize(), 250);
+  EXPECT_EQ(m->LogLines(), &ProgramLog());
+  EXPECT_FALSE(m->GetPoll());
+  EXPECT_FALSE(m->IsOpen());
+}
+
+TEST_F(PortRegistryTest, LookupsByExactName) {
+  Add("ttyUSB0", 9600, 250);
+  Add("pts/3");
+  EXPECT_EQ(FindPort("ttyUSB0"), 0);
+  EXPECT_EQ(FindPort("pts/3"), 1);
+  EXPECT_EQ(FindPort("ttyusb0"), -1);
+  EXPECT_EQ(FindPort("ttyUSB0 "), -1);
+  EXPECT_EQ(FindPort(""), -1);
+  EXPECT_EQ(GetPortHistorySize("ttyUSB0"), 250);
+  EXPECT_EQ(GetPortHistorySize("ttyS9"), -1);
+}
+
+TEST_F(PortRegistryTest, RemovingShiftsLaterPortsDown) {
+  Add("a");
+  Add("b");
+  Add("c");
+  RemovePort(0);
+  RemovePort(7);   // out of range: ignored
+  RemovePort(-1);
+  EXPECT_EQ(FindPort("a"), -1);
+  EXPECT_EQ(FindPort("b"), 0);
+  EXPECT_EQ(FindPort("c"), 1);
+  RemovePort(1);
+  ASSERT_EQ(Ports().size(), 1u);
+  EXPECT_EQ(Ports()[0]->SerialPort(), "b");
+}
+
+TEST_F(PortRegistryTest, AtMost255Ports) {
+  for (int i = 0; i < kMaxPorts; ++i) ASSERT_EQ(Add(QString("p%1").arg(i)), i);
+  EXPECT_EQ(Add("one-too-many"), -1);
+  EXPECT_EQ(Add("p254"), 254);  // an existing name is still found
+  EXPECT_EQ(Ports().size(), size_t(kMaxPorts));
+}
+
+TEST_F(PortRegistryTest, EnginesDestroyedByTheirOwnerLeaveTheList) {
+  auto owner = std::make_unique<QObject>();
+  SetPortOwner(owner.get());
+  Add("a");
+  Add("b");
+  EXPECT_EQ(Ports()[0]->parent(), owner.get());
+  owner.reset();
+  EXPECT_TRUE(Ports().empty());
+  EXPECT_EQ(Add("c"), 0);  // the owner is gone: the registry owns the next engine
+  EXPECT_EQ(Ports()[0]->parent(), nullptr);
+}
+
+TEST_F(PortRegistryTest, RenameReachesEveryWindowAndOnlyThatPort) {
+  TRegList w1, w2, closed;
+  for (TRegList* w : {&w1, &w2, &closed}) {
+    AddRegisters(*w, "ttyS0", 1, 3, 0, "", rtDec16, {}, otLoByteFirst, otLoRegFirst, 0, 0, 2);
+    AddRegisters(*w, "ttyS2", 1, 3, 0, "", rtDec16, {}, otLoByteFirst, otLoRegFirst, 0, 0, 1);
+  }
+  AddViewRegList(&w1);
+  AddViewRegList(&w2);
+  AddViewRegList(&w2);  // once only
+  EXPECT_EQ(ViewRegLists().size(), 2u);
+  RenamePortInViews("ttyS0", "ttyS1");
+  for (TRegList* w : {&w1, &w2}) {
+    EXPECT_EQ((*w)[0].PortName, "ttyS1");
+    EXPECT_EQ((*w)[1].PortName, "ttyS1");
+    EXPECT_EQ((*w)[2].PortName, "ttyS2");
+  }
+  EXPECT_EQ(closed[0].PortName, "ttyS0");
+  RemoveViewRegList(&w1);
+  EXPECT_EQ(ViewRegLists(), std::vector<TRegList*>{&w2});
+}
+
+}  // namespace
+}  // namespace vx
