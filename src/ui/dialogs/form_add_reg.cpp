@@ -1,0 +1,117 @@
+// The add-register dialog.
+#include "ui/dialogs/form_add_reg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "base/user_message.h"
+#include "engine/mbm.h"
+#include "model/reg_list.h"
+#include "ui/dialogs/core_calls.h"
+#include "ui/dialogs/dialog_frame.h"
+#include "ui/dialogs/field_checks.h"
+#include "ui/dialogs/form_port.h"
+
+namespace vx {
+namespace {
+
+struct FieldRule {
+  const char* empty;
+  const char* notNumber;
+  const char* range;
+  uint32_t lo, hi;
+  const char* fallback;
+};
+
+constexpr FieldRule kAddrRule{"Addr不允许为空", "Addr仅允许输入数字", "Addr范围为0~65535", 0, 65535, "0"};
+constexpr FieldRule kFileRule{"文件号不允许为空", "文件号仅允许输入数字", "文件号范围为1~65535", 1,
+                              65535, "1"};
+constexpr FieldRule kIDRule{"ID不允许为空", "ID仅允许输入数字", "ID范围为1~255", 1, 255, "1"};
+constexpr FieldRule kNumRule{"Num不允许为空", "Num仅允许输入数字", "Num范围为1~65535", 1, 65535, "1"};
+
+void CheckField(QLineEdit* edit, const FieldRule& rule) {
+  const FieldCheck c = CheckUnsignedField(edit->text(), rule.lo, rule.hi);
+  const char* text = nullptr;
+  switch (c.fault) {
+    case FieldFault::None: return;
+    case FieldFault::Empty: text = rule.empty; break;
+    case FieldFault::NotNumber: text = rule.notNumber; break;
+    case FieldFault::OutOfRange: text = rule.range; break;
+  }
+  ShowWarning(QString::fromUtf8(text));
+  edit->setText(QString::fromUtf8(rule.fallback));
+}
+
+}  // namespace
+
+TFormAddReg::TFormAddReg(QWidget* window, TRegList* regs)
+    : TFormRegBase(window, regs, QStringLiteral("添加")) {
+  CheckBox_Rule->setEnabled(false);
+  CheckBox_RegOrder->setEnabled(false);
+  connect(Edit_ID, &QLineEdit::editingFinished, this, &TFormAddReg::Edit_IDEditingDone);
+  connect(Edit_Addr, &QLineEdit::editingFinished, this, &TFormAddReg::Edit_AddrEditingDone);
+  connect(Edit_Num, &QLineEdit::editingFinished, this, &TFormAddReg::Edit_NumEditingDone);
+  connect(Edit_FileNum, &QLineEdit::editingFinished, this, &TFormAddReg::Edit_FileNumEditingDone);
+  for (QLineEdit* e : {Edit_ID, Edit_Addr, Edit_Num, Edit_NickName}) SelectAllOnClick(e);
+}
+
+TFormAddReg* TFormAddReg::ShowFor(QWidget* window, TRegList* regs, TFormAddReg*& dialog,
+                                  TFormPort* portDialog) {
+  if (Ports().empty() && AskQuestion(QStringLiteral("当前没有可用端口，是否立刻添加？"))) {
+    if (portDialog) portDialog->ShowFor(window);
+    return nullptr;
+  }
+  if (!dialog) dialog = new TFormAddReg(window, regs);
+  dialog->CheckBox_MultiRd->setChecked(true);
+  dialog->CheckBox_MultiWr->setChecked(true);
+  CentreOver(dialog, window);
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+  return dialog;
+}
+
+void TFormAddReg::ComboBox_PortDropDown() { FillPortList(/*writableOnly=*/true); }
+
+void TFormAddReg::Edit_IDEditingDone() { CheckField(Edit_ID, kIDRule); }
+void TFormAddReg::Edit_AddrEditingDone() { CheckField(Edit_Addr, kAddrRule); }
+void TFormAddReg::Edit_NumEditingDone() { CheckField(Edit_Num, kNumRule); }
+void TFormAddReg::Edit_FileNumEditingDone() { CheckField(Edit_FileNum, kFileRule); }
+
+// The rule editor comes with the rule language; until then the button opens nothing.
+void TFormAddReg::Button_RuleClick() {}
+
+void TFormAddReg::Button_OKClick() {
+  if (ComboBox_Port->currentIndex() < 0) {
+    ShowWarning(QStringLiteral("请选择端口"));
+    return;
+  }
+  if (ComboBox_FC->currentIndex() < 0) {
+    ShowWarning(QStringLiteral("请选择功能码"));
+    return;
+  }
+  Entry e;
+  if (!ReadEntry(e)) return;
+  // The entry names its port by device; a port deleted since the list dropped down is gone.
+  const int portIndex = FindPort(e.portName);
+  if (portIndex < 0) {
+    ShowWarning(QStringLiteral("请选择端口"));
+    return;
+  }
+  TMBm* port = Ports()[static_cast<size_t>(portIndex)];
+  if (FindIdentical(*regs_, port->SerialPort(), e.id, e.fc, e.addr, e.type, e.byteOrder,
+                    e.regOrder, e.multiRd, e.multiWr) &&
+      !AskQuestion(QStringLiteral("发现待添加的寄存器已存在，是否继续重复添加？")))
+    return;
+  const int width = RegWidth(e.type);
+  port->AddItems(e.id, e.fc, e.addr, static_cast<uint16_t>(e.num * static_cast<uint32_t>(width)),
+                 e.multiRd, e.multiWr, e.nickName, true);
+  Rules.Enabled = CheckBox_Rule->isChecked();
+  AddRegisters(*regs_, port->SerialPort(), e.id, e.fc, e.addr, e.nickName, e.type, Rules,
+               e.byteOrder, e.regOrder, e.multiRd, e.multiWr, e.num);
+  emit registersAdded();
+  close();
+}
+
+}  // namespace vx

@@ -1,0 +1,174 @@
+// The edit-register dialog.
+#include "ui/dialogs/form_edit_reg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "base/user_message.h"
+#include "engine/mbm.h"
+#include "model/reg_list.h"
+#include "ui/dialogs/core_calls.h"
+#include "ui/dialogs/dialog_frame.h"
+#include "ui/dialogs/field_checks.h"
+
+namespace vx {
+
+int LastSelected(const TRegList& regs) {
+  for (int i = static_cast<int>(regs.size()) - 1; i >= 0; --i)
+    if (regs[static_cast<size_t>(i)].Selected) return i;
+  return -1;
+}
+
+TFormEditReg::TFormEditReg(QWidget* window, TRegList* regs)
+    : TFormRegBase(window, regs, QStringLiteral("编辑")) {
+  Edit_Num->setEnabled(false);
+  Edit_Num->setReadOnly(true);
+  connect(Edit_FileNum, &QLineEdit::editingFinished, this, &TFormEditReg::Edit_FileNumEditingDone);
+  connect(CheckBox_Rule, &QCheckBox::toggled, this, &TFormEditReg::CheckBox_RuleChange);
+}
+
+TFormEditReg* TFormEditReg::ShowFor(QWidget* window, TRegList* regs, TFormEditReg*& dialog) {
+  if (regs->empty()) return nullptr;
+  const int row = LastSelected(*regs);
+  if (row < 0) return nullptr;
+  if (!dialog) dialog = new TFormEditReg(window, regs);
+  dialog->LoadRegister((*regs)[static_cast<size_t>(row)]);
+  CentreOver(dialog, window);
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+  return dialog;
+}
+
+void TFormEditReg::LoadRegister(const TViewReg& reg) {
+  keyPort_ = FindPort(reg.PortName);
+  FillPortList(/*writableOnly=*/false);
+  if (keyPort_ >= 0) {
+    ComboBox_Port->setCurrentIndex(keyPort_);
+    bool multiRd = false, multiWr = false;
+    const bool missing =
+        Ports()[static_cast<size_t>(keyPort_)]->GetItemFlags(reg.ID, reg.FC, reg.Addr, multiRd, multiWr);
+    CheckBox_MultiRd->setChecked(!missing && multiRd);
+    CheckBox_MultiWr->setChecked(!missing && multiWr);
+    CheckBox_MultiRd->setEnabled(!missing);
+    CheckBox_MultiWr->setEnabled(!missing);
+  } else {
+    ComboBox_Port->setCurrentIndex(-1);
+  }
+  Edit_ID->setText(QString::number(reg.ID));
+  ComboBox_FC->setCurrentIndex(FCintToidx(reg.FC));
+  Edit_Addr->setText(QString::number(reg.Addr & 0xFFFFu));
+  if (reg.FC == 20) Edit_FileNum->setText(QString::number(reg.Addr >> 16));
+  ComboBox_Type->setCurrentIndex(static_cast<int>(reg.RegType));
+  CheckBox_Rule->setChecked(reg.Rules.Enabled);
+  Rules = TRules{};
+  Rules.Enabled = reg.Rules.Enabled;
+  Rules.Source = reg.Rules.Source;
+  Rules.Compiled = reg.Rules.Compiled;
+  CheckBox_ByteOrder->setChecked(reg.ByteOrder == otHiByteFirst);
+  CheckBox_RegOrder->setChecked(reg.RegOrder == otHiRegFirst);
+  Edit_NickName->setText(reg.NickName);
+  ComboBox_FCChange();
+  // Recorded here rather than only when the dialog becomes visible: the command may refill a dialog
+  // that is already open, and OK must drop the request of the register it now shows.
+  RecordEditKey();
+}
+
+void TFormEditReg::RecordEditKey() {
+  editKey_.Port = keyPort_;
+  uint32_t v = 0;
+  editKey_.ID = ParseUnsigned(Edit_ID->text(), v) ? static_cast<uint8_t>(v) : 0;
+  editKey_.FC = FCidxToint(ComboBox_FC->currentIndex());
+  uint32_t addr = ParseUnsigned(Edit_Addr->text(), v) ? (v & 0xFFFFu) : 0;
+  if (editKey_.FC == 20 && ParseUnsigned(Edit_FileNum->text(), v)) addr |= (v & 0xFFFFu) << 16;
+  editKey_.Addr = addr;
+}
+
+void TFormEditReg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+// Refills the list and selects again the port chosen before showing (the register's port).
+void TFormEditReg::FormShow() {
+  const int chosen = ComboBox_Port->currentIndex();
+  FillPortList(/*writableOnly=*/false);
+  if (chosen >= 0 && chosen < ComboBox_Port->count()) ComboBox_Port->setCurrentIndex(chosen);
+}
+
+void TFormEditReg::ComboBox_PortDropDown() {
+  const int chosen = ComboBox_Port->currentIndex();
+  FillPortList(/*writableOnly=*/false);
+  if (chosen >= 0 && chosen < ComboBox_Port->count()) ComboBox_Port->setCurrentIndex(chosen);
+}
+
+void TFormEditReg::Edit_FileNumEditingDone() {
+  const FieldCheck c = CheckUnsignedField(Edit_FileNum->text(), 1, 65535);
+  if (c.fault == FieldFault::None) return;
+  ShowWarning(c.fault == FieldFault::Empty       ? QStringLiteral("文件号不允许为空")
+              : c.fault == FieldFault::NotNumber ? QStringLiteral("文件号仅允许输入数字")
+                                                 : QStringLiteral("文件号范围为1~65535"));
+  Edit_FileNum->setText(QStringLiteral("1"));
+}
+
+void TFormEditReg::CheckBox_RuleChange() { Rules.Enabled = CheckBox_Rule->isChecked(); }
+
+// The rule editor comes with the rule language; until then the button opens nothing.
+void TFormEditReg::Button_RuleClick() {}
+
+void TFormEditReg::Button_OKClick() {
+  if (ComboBox_Port->currentIndex() < 0) {
+    ShowWarning(QStringLiteral("请选择端口"));
+    return;
+  }
+  if (ComboBox_FC->currentIndex() < 0) {
+    ShowWarning(QStringLiteral("请选择功能码"));
+    return;
+  }
+  // All fields are read before the engine is touched, so a refusal changes nothing.
+  Entry e;
+  if (!ReadEntry(e)) return;
+  // Entry i was port i when the list was filled; a port deleted since then is looked up by name.
+  int portIndex = ComboBox_Port->currentIndex();
+  if (portIndex >= static_cast<int>(Ports().size()) ||
+      Ports()[static_cast<size_t>(portIndex)]->SerialPort() != e.portName)
+    portIndex = FindPort(e.portName);
+  if (portIndex < 0) {
+    ShowWarning(QStringLiteral("请选择端口"));
+    return;
+  }
+  const int row = LastSelected(*regs_);
+  if (row < 0) {  // the selection went away while the dialog was open: nothing to change
+    close();
+    return;
+  }
+  if (editKey_.Port >= 0 && editKey_.Port < static_cast<int>(Ports().size()))
+    Ports()[static_cast<size_t>(editKey_.Port)]->RemoveItems(editKey_.ID, editKey_.FC,
+                                                             editKey_.Addr, 1);
+  TMBm* port = Ports()[static_cast<size_t>(portIndex)];
+  const int width = RegWidth(e.type);
+  port->AddItems(e.id, e.fc, e.addr, static_cast<uint16_t>(e.num * static_cast<uint32_t>(width)),
+                 e.multiRd, e.multiWr, e.nickName, true);
+
+  TViewReg& reg = (*regs_)[static_cast<size_t>(row)];
+  reg.PortName = port->SerialPort();
+  reg.ID = e.id;
+  reg.FC = e.fc;
+  reg.Addr = e.addr;
+  reg.RegType = e.type;
+  reg.Rules = Rules;
+  if (!Rules.Enabled) {
+    reg.Style.FontColor = clDefault;
+    reg.Style.BrushColor = clDefault;
+  }
+  reg.ByteOrder = e.byteOrder;
+  reg.RegOrder = e.regOrder;
+  reg.MultiRd = e.multiRd;
+  reg.MultiWr = e.multiWr;
+  reg.NickName = e.nickName;
+  emit registerChanged();
+  close();
+}
+
+}  // namespace vx

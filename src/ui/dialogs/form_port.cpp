@@ -1,0 +1,410 @@
+// The port settings dialog: layout and handlers.
+#include "ui/dialogs/form_port.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "base/user_message.h"
+#include "engine/mbm.h"
+#include "ui/dialogs/core_calls.h"
+#include "ui/dialogs/device_scan.h"
+#include "ui/dialogs/dialog_frame.h"
+#include "ui/dialogs/field_checks.h"
+#include "ui/dialogs/port_line.h"
+
+namespace vx {
+namespace {
+
+const QString kDefTimeOut = QStringLiteral("1000");
+const QString kDefDelay = QStringLiteral("50");
+const QString kDefHistory = QStringLiteral("100");
+const QString kDefNickName = QStringLiteral("NewSerial");
+const QString kDisable = QStringLiteral("禁用");
+const QString kEnable = QStringLiteral("启用");
+
+QLineEdit* NumberEdit(const QString& text, int maxLength) {
+  auto* e = new QLineEdit(text);
+  e->setAlignment(Qt::AlignCenter);
+  e->setMaxLength(maxLength);
+  return e;
+}
+
+QComboBox* DropDownList(const QStringList& items, int index) {
+  auto* c = new QComboBox;
+  c->addItems(items);
+  c->setCurrentIndex(index);
+  return c;
+}
+
+QPushButton* ImageButton(const QString& caption, int image) {
+  auto* b = new QPushButton(ImageListIcon(image), caption);
+  b->setProperty("imageIndex", image);
+  b->setAutoDefault(false);
+  return b;
+}
+
+// Label, field and optional unit in one grid row.
+void AddRow(QGridLayout* grid, int row, const QString& label, QWidget* field,
+            const QString& unit = QString()) {
+  grid->addWidget(new QLabel(label), row, 0);
+  grid->addWidget(field, row, 1);
+  if (!unit.isEmpty()) grid->addWidget(new QLabel(unit), row, 2);
+}
+
+// A conversion failure reads as the toolkit's standard message for an invalid integer.
+bool ReadNumber(const QString& text, uint32_t& value) {
+  if (ParseUnsigned(text, value)) return true;
+  ShowError(QStringLiteral("\"%1\" is an invalid integer").arg(text));
+  return false;
+}
+
+}  // namespace
+
+TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
+  SetUpDialogWindow(this, QStringLiteral("端口"));
+
+  // Port list.
+  ListBox_PortList = new QListWidget;
+  ListBox_PortList->setSelectionMode(QAbstractItemView::SingleSelection);
+  Button_PortListEdit = ImageButton(QStringLiteral("修改"), 1);
+  Button_PortListDel = ImageButton(QStringLiteral("删除"), 2);
+  Button_PortListEn = ImageButton(kDisable, 7);
+  for (QPushButton* b : {Button_PortListEdit, Button_PortListDel, Button_PortListEn})
+    b->setEnabled(false);
+  auto* listGroup = new QGroupBox(QStringLiteral("端口列表："));
+  auto* listButtons = new QVBoxLayout;
+  listButtons->addWidget(Button_PortListEdit);
+  listButtons->addWidget(Button_PortListDel);
+  listButtons->addWidget(Button_PortListEn);
+  listButtons->addStretch();
+  auto* listLayout = new QHBoxLayout(listGroup);
+  listLayout->addWidget(ListBox_PortList, 1);
+  listLayout->addLayout(listButtons);
+
+  // Protocol parameters.
+  ComboBox_Protocol = DropDownList({QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASCII")}, 0);
+  ComboBox_ProtocolSpec = DropDownList({QStringLiteral("Slave(PC为控制器)")}, 0);
+  ComboBox_ProtocolSpec->setEnabled(false);
+  Edit_ProtocolResponseTimeOut = NumberEdit(kDefTimeOut, 5);
+  Edit_ProtocolDelayTime = NumberEdit(kDefDelay, 4);
+  Edit_ExtHistoryRecSize = NumberEdit(kDefHistory, 4);
+  auto* protoGroup = new QGroupBox(QStringLiteral("协议参数："));
+  auto* protoGrid = new QGridLayout(protoGroup);
+  protoGrid->addWidget(ComboBox_Protocol, 0, 0, 1, 3);
+  protoGrid->addWidget(ComboBox_ProtocolSpec, 1, 0, 1, 3);
+  AddRow(protoGrid, 2, QStringLiteral("响应超时："), Edit_ProtocolResponseTimeOut, QStringLiteral("毫秒"));
+  AddRow(protoGrid, 3, QStringLiteral("指令间隔："), Edit_ProtocolDelayTime, QStringLiteral("毫秒"));
+  AddRow(protoGrid, 4, QStringLiteral("历史记录："), Edit_ExtHistoryRecSize, QStringLiteral("条"));
+
+  // Communication parameters.
+  ComboBox_ComPort = new DropDownComboBox;
+  ComboBox_ComSpeed = DropDownList({QStringLiteral("4800"), QStringLiteral("9600"),
+                                    QStringLiteral("19200"), QStringLiteral("38400"),
+                                    QStringLiteral("57600"), QStringLiteral("115200")},
+                                   1);
+  ComboBox_ComBits = DropDownList({QStringLiteral("7"), QStringLiteral("8")}, 1);
+  ComboBox_ComParity =
+      DropDownList({QStringLiteral("NONE"), QStringLiteral("ODD"), QStringLiteral("EVE")}, 0);
+  ComboBox_ComStops = DropDownList({QStringLiteral("1"), QStringLiteral("2")}, 0);
+  auto* comGroup = new QGroupBox(QStringLiteral("通讯参数："));
+  auto* comGrid = new QGridLayout(comGroup);
+  AddRow(comGrid, 0, QStringLiteral("端口："), ComboBox_ComPort);
+  AddRow(comGrid, 1, QStringLiteral("波特率："), ComboBox_ComSpeed);
+  AddRow(comGrid, 2, QStringLiteral("数据位："), ComboBox_ComBits);
+  AddRow(comGrid, 3, QStringLiteral("校验位："), ComboBox_ComParity);
+  AddRow(comGrid, 4, QStringLiteral("停止位："), ComboBox_ComStops);
+
+  // Other parameters and the button row.
+  Edit_ExtNickName = NumberEdit(kDefNickName, 10);
+  auto* otherGroup = new QGroupBox(QStringLiteral("其他参数："));
+  auto* otherGrid = new QGridLayout(otherGroup);
+  AddRow(otherGrid, 0, QStringLiteral("备注："), Edit_ExtNickName);
+  Button_PortListAdd = ImageButton(QStringLiteral("添加"), 0);
+  Button_PortListAdd->setDefault(true);  // Enter adds
+  Button_OK1 = ImageButton(QStringLiteral("恢复默认值"), -1);
+  Button_OK = ImageButton(QStringLiteral("关闭"), -1);
+  Button_OK->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(otherGroup, 1);
+  bottom->addWidget(Button_PortListAdd);
+  bottom->addWidget(Button_OK1);
+  bottom->addWidget(Button_OK);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(protoGroup);
+  middle->addWidget(comGroup);
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(listGroup, 1);
+  top->addLayout(middle);
+  top->addLayout(bottom);
+  resize(471, 365);
+  setFixedSize(size().expandedTo(sizeHint()));
+
+  // Combo boxes mark a change only when the user picks an item.
+  connect(ComboBox_ComPort, &DropDownComboBox::droppingDown, this,
+          &TFormPort::ComboBox_ComPortDropDown);
+  for (QComboBox* c : {static_cast<QComboBox*>(ComboBox_ComPort), ComboBox_ComSpeed,
+                       ComboBox_ComBits, ComboBox_ComParity, ComboBox_ComStops,
+                       ComboBox_Protocol, ComboBox_ProtocolSpec})
+    connect(c, &QComboBox::activated, this, &TFormPort::MarkModified);
+  // Edits react to every change of their text, also the ones the dialog makes itself.
+  connect(Edit_ProtocolResponseTimeOut, &QLineEdit::textChanged, this,
+          &TFormPort::Edit_ProtocolResponseTimeOutChange);
+  connect(Edit_ProtocolDelayTime, &QLineEdit::textChanged, this,
+          &TFormPort::Edit_ProtocolDelayTimeChange);
+  connect(Edit_ExtHistoryRecSize, &QLineEdit::textChanged, this,
+          &TFormPort::Edit_ExtHistoryRecSizeChange);
+  connect(Edit_ExtNickName, &QLineEdit::textChanged, this, &TFormPort::Edit_ExtNickNameChange);
+  connect(Edit_ProtocolResponseTimeOut, &QLineEdit::editingFinished, this,
+          &TFormPort::Edit_ProtocolResponseTimeOutEditingDone);
+  connect(Edit_ProtocolDelayTime, &QLineEdit::editingFinished, this,
+          &TFormPort::Edit_ProtocolDelayTimeEditingDone);
+  connect(Edit_ExtHistoryRecSize, &QLineEdit::editingFinished, this,
+          &TFormPort::Edit_ExtHistoryRecSizeEditingDone);
+  for (QLineEdit* e : {Edit_ProtocolResponseTimeOut, Edit_ProtocolDelayTime,
+                       Edit_ExtHistoryRecSize, Edit_ExtNickName})
+    e->installEventFilter(this);
+  connect(ListBox_PortList, &QListWidget::itemSelectionChanged, this,
+          &TFormPort::ListBox_PortListSelectionChange);
+  connect(Button_PortListAdd, &QPushButton::clicked, this, &TFormPort::Button_PortListAddClick);
+  connect(Button_PortListEdit, &QPushButton::clicked, this, &TFormPort::Button_PortListEditClick);
+  connect(Button_PortListDel, &QPushButton::clicked, this, &TFormPort::Button_PortListDelClick);
+  connect(Button_PortListEn, &QPushButton::clicked, this, &TFormPort::Button_PortListEnClick);
+  connect(Button_OK1, &QPushButton::clicked, this, &TFormPort::Button_OK1Click);
+  connect(Button_OK, &QPushButton::clicked, this, &TFormPort::Button_OKClick);
+}
+
+void TFormPort::ShowFor(QWidget* window) { ShowCentredOver(this, window); }
+
+void TFormPort::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+// A click selects the whole text, so that typing replaces it.
+bool TFormPort::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && !edit->text().isEmpty()) edit->selectAll();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+int TFormPort::SelectedIndex() const {
+  const auto selected = ListBox_PortList->selectedItems();
+  return selected.isEmpty() ? -1 : ListBox_PortList->row(selected.first());
+}
+
+// Line i stands for port i of the registry; the rebuild itself is no selection by the user.
+void TFormPort::FormShow() {
+  const QSignalBlocker block(ListBox_PortList);
+  ListBox_PortList->clear();
+  for (TMBm* port : Ports()) ListBox_PortList->addItem(PortListLine(SummaryOf(*port)));
+}
+
+void TFormPort::ComboBox_ComPortDropDown() {
+  ComboBox_ComPort->clear();
+  ComboBox_ComPort->addItems(ScanSerialDevices());
+  ComboBox_ComPort->setCurrentIndex(-1);
+}
+
+void TFormPort::MarkModified() {
+  modified_ = true;
+  if (SelectedIndex() >= 0) Button_PortListEdit->setEnabled(true);
+}
+
+void TFormPort::FilterDigits(QLineEdit* edit, const QString& fallback) {
+  const QString kept = KeepDigits(edit->text(), fallback);
+  if (kept != edit->text()) edit->setText(kept);  // raises the change once more, finding nothing
+  MarkModified();
+}
+
+void TFormPort::Edit_ProtocolResponseTimeOutChange() {
+  FilterDigits(Edit_ProtocolResponseTimeOut, kDefTimeOut);
+}
+void TFormPort::Edit_ProtocolDelayTimeChange() { FilterDigits(Edit_ProtocolDelayTime, kDefDelay); }
+void TFormPort::Edit_ExtHistoryRecSizeChange() { FilterDigits(Edit_ExtHistoryRecSize, kDefHistory); }
+
+void TFormPort::Edit_ExtNickNameChange() {
+  const QString kept = KeepLettersAndDigits(Edit_ExtNickName->text(), kDefNickName);
+  if (kept != Edit_ExtNickName->text()) Edit_ExtNickName->setText(kept);
+  MarkModified();
+}
+
+void TFormPort::CheckRange(QLineEdit* edit, uint32_t lo, uint32_t hi, const QString& rangeText,
+                           const QString& fallback) {
+  const FieldCheck c = CheckUnsignedField(edit->text(), lo, hi);
+  if (c.fault == FieldFault::None) return;
+  ShowWarning(c.fault == FieldFault::OutOfRange ? rangeText : QStringLiteral("仅允许输入数字"));
+  edit->setText(fallback);
+}
+
+void TFormPort::Edit_ProtocolResponseTimeOutEditingDone() {
+  CheckRange(Edit_ProtocolResponseTimeOut, 10, 10000, QStringLiteral("范围为10~10000"), kDefTimeOut);
+}
+void TFormPort::Edit_ProtocolDelayTimeEditingDone() {
+  CheckRange(Edit_ProtocolDelayTime, 10, 10000, QStringLiteral("范围为10~10000"), kDefDelay);
+}
+void TFormPort::Edit_ExtHistoryRecSizeEditingDone() {
+  CheckRange(Edit_ExtHistoryRecSize, 1, 10000, QStringLiteral("范围为1~10000"), kDefHistory);
+}
+
+void TFormPort::SetEnButton(bool poll) {
+  Button_PortListEn->setText(poll ? kDisable : kEnable);
+  Button_PortListEn->setProperty("imageIndex", poll ? 7 : 6);
+  Button_PortListEn->setIcon(ImageListIcon(poll ? 7 : 6));
+}
+
+void TFormPort::ListBox_PortListSelectionChange() {
+  if (modified_) {
+    ShowWarning(QStringLiteral("修改已被丢弃，未保存"));
+    modified_ = false;
+    Button_PortListEdit->setEnabled(false);
+  }
+  const int index = SelectedIndex();
+  if (index < 0 || index >= static_cast<int>(Ports().size())) {
+    Button_PortListEdit->setEnabled(false);
+    Button_PortListDel->setEnabled(false);
+    Button_PortListEn->setEnabled(false);
+    return;
+  }
+  Button_PortListEdit->setEnabled(true);
+  Button_PortListDel->setEnabled(true);
+  Button_PortListEn->setEnabled(true);
+  const TMBm& port = *Ports()[static_cast<size_t>(index)];
+  SetEnButton(port.GetPoll());
+
+  ComboBox_Protocol->setCurrentIndex(static_cast<int>(port.ProtocolType()));
+  ComboBox_ComPort->setCurrentIndex(ComboBox_ComPort->findText(port.SerialPort()));
+  ComboBox_ComSpeed->setCurrentIndex(ComboBox_ComSpeed->findText(QString::number(port.SerialSpeed())));
+  ComboBox_ComBits->setCurrentIndex(port.SerialBits() - 7);
+  ComboBox_ComParity->setCurrentIndex(port.SerialParity());
+  ComboBox_ComStops->setCurrentIndex(port.SerialStops() - 1);
+  Edit_ExtNickName->setText(port.NickName());
+  Edit_ProtocolResponseTimeOut->setText(QString::number(port.RxTimeOut()));
+  Edit_ProtocolDelayTime->setText(QString::number(port.ScanDelay()));
+  Edit_ExtHistoryRecSize->setText(QString::number(port.HistoryRecSize()));
+
+  // Filling the edits marked a change; what the fields hold now is the port itself.
+  modified_ = false;
+  Button_PortListEdit->setEnabled(false);
+}
+
+void TFormPort::Button_PortListAddClick() {
+  const QString device = ComboBox_ComPort->currentText();
+  if (ComboBox_ComPort->currentIndex() < 0 || device.isEmpty()) {
+    ShowWarning(QStringLiteral("请选择需要打开的端口"));
+    return;
+  }
+  if (FindPort(device) >= 0) {
+    ShowWarning(QStringLiteral("端口") + device + QStringLiteral("已打开，无法重复添加"));
+    return;
+  }
+  uint32_t speed = 0, bits = 0, timeOut = 0, delay = 0, history = 0;
+  if (!ReadNumber(ComboBox_ComSpeed->currentText(), speed) ||
+      !ReadNumber(ComboBox_ComBits->currentText(), bits) ||
+      !ReadNumber(Edit_ProtocolResponseTimeOut->text(), timeOut) ||
+      !ReadNumber(Edit_ProtocolDelayTime->text(), delay) ||
+      !ReadNumber(Edit_ExtHistoryRecSize->text(), history))
+    return;
+  const int index = AddPort(
+      device, speed, static_cast<uint8_t>(bits), static_cast<uint8_t>(ComboBox_ComParity->currentIndex()),
+      static_cast<uint8_t>(ComboBox_ComStops->currentIndex() + 1), Edit_ExtNickName->text(),
+      static_cast<TMbType>(ComboBox_Protocol->currentIndex()),
+      static_cast<uint8_t>(ComboBox_ProtocolSpec->currentIndex()), static_cast<uint16_t>(timeOut),
+      static_cast<uint16_t>(delay), static_cast<uint16_t>(history));
+  TMBm* port = Ports()[static_cast<size_t>(index)];
+  port->SetPoll(true);
+  FormShow();
+  modified_ = false;
+  Button_PortListEdit->setEnabled(false);
+  emit portsChanged();
+  port->SetPoll(true);
+}
+
+void TFormPort::Button_PortListEditClick() {
+  modified_ = false;
+  Button_PortListEdit->setEnabled(false);
+  const int index = SelectedIndex();
+  if (index < 0 || index >= static_cast<int>(Ports().size())) return;
+  TMBm* port = Ports()[static_cast<size_t>(index)];
+  // Every value is read before anything changes, so a field that does not convert leaves the port
+  // and the windows as they were.
+  uint32_t speed = 0, timeOut = 0, delay = 0, history = 0;
+  if (!ReadNumber(ComboBox_ComSpeed->currentText(), speed) ||
+      !ReadNumber(Edit_ProtocolResponseTimeOut->text(), timeOut) ||
+      !ReadNumber(Edit_ProtocolDelayTime->text(), delay) ||
+      !ReadNumber(Edit_ExtHistoryRecSize->text(), history))
+    return;
+  const QString device = ComboBox_ComPort->currentText();
+  RenamePortInViews(port->SerialPort(), device);
+  port->SetProtocolType(static_cast<TMbType>(ComboBox_Protocol->currentIndex()));
+  port->SetSerialPort(device);
+  port->SetSerialSpeed(speed);
+  port->SetSerialBits(static_cast<uint8_t>(ComboBox_ComBits->currentIndex() + 7));
+  port->SetSerialParity(static_cast<uint8_t>(ComboBox_ComParity->currentIndex()));
+  port->SetSerialStops(static_cast<uint8_t>(ComboBox_ComStops->currentIndex() + 1));
+  port->SetNickName(Edit_ExtNickName->text());
+  port->SetRxTimeOut(timeOut);
+  port->SetScanDelay(delay);
+  port->SetHistoryRecSize(static_cast<uint16_t>(history));
+  port->SetPoll(true);
+  FormShow();
+  emit portsChanged();
+}
+
+void TFormPort::Button_PortListDelClick() {
+  const int index = SelectedIndex();
+  if (index < 0) {
+    ShowWarning(QStringLiteral("请选择端口"));
+    return;
+  }
+  if (index < static_cast<int>(Ports().size())) RemovePort(index);
+  Button_PortListDel->setEnabled(false);
+  Button_PortListEn->setEnabled(false);
+  FormShow();
+  emit portsChanged();
+}
+
+void TFormPort::Button_PortListEnClick() {
+  const int index = SelectedIndex();
+  if (index < 0) {
+    ShowWarning(QStringLiteral("请选择端口"));
+    return;
+  }
+  if (index < static_cast<int>(Ports().size()))
+    Ports()[static_cast<size_t>(index)]->SetPoll(Button_PortListEn->text() != kDisable);
+  FormShow();
+  emit portsChanged();
+}
+
+void TFormPort::Button_OK1Click() {
+  ComboBox_Protocol->setCurrentIndex(0);
+  ComboBox_ComPort->setCurrentIndex(-1);
+  ComboBox_ComSpeed->setCurrentIndex(2);
+  ComboBox_ComBits->setCurrentIndex(1);
+  ComboBox_ComParity->setCurrentIndex(0);
+  ComboBox_ComStops->setCurrentIndex(0);
+  Edit_ExtNickName->setText(kDefNickName);
+  Edit_ProtocolResponseTimeOut->setText(kDefTimeOut);
+  Edit_ProtocolDelayTime->setText(kDefDelay);
+  Edit_ExtHistoryRecSize->setText(kDefHistory);
+  ComboBox_ProtocolSpec->setCurrentIndex(0);
+}
+
+void TFormPort::Button_OKClick() {
+  if (modified_ && !AskQuestion(QStringLiteral("退出将放弃未生效的修改，是否继续退出？"))) return;
+  close();
+}
+
+}  // namespace vx

@@ -1,0 +1,96 @@
+// TFormPort: the port settings dialog. Lists every port of the registry and edits one port's line
+// and protocol settings; every change goes straight to the port's engine and the registry.
+//
+// One instance lives for the whole program. A workspace window opens it with ShowFor(window) and
+// repaints when portsChanged() is emitted. Components and handlers carry the form's own names and
+// are public, as a form designer would publish them, so the window and the tests can reach them.
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace vx {
+
+class DropDownComboBox;
+
+class TFormPort : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TFormPort(QWidget* parent = nullptr);
+
+  // The window's port command ("端口...", add menu "端口", and Yes to the no-port question): shows
+  // the dialog without waiting and centres it over the window.
+  void ShowFor(QWidget* window);
+
+  // True while the settings fields hold changes not yet applied to the selected port. Kept across
+  // closing and showing again.
+  bool Modified() const { return modified_; }
+
+  // Group "端口列表："
+  QListWidget* ListBox_PortList;
+  QPushButton* Button_PortListEdit;
+  QPushButton* Button_PortListDel;
+  QPushButton* Button_PortListEn;
+  // Group "协议参数："
+  QComboBox* ComboBox_Protocol;
+  QComboBox* ComboBox_ProtocolSpec;
+  QLineEdit* Edit_ProtocolResponseTimeOut;
+  QLineEdit* Edit_ProtocolDelayTime;
+  QLineEdit* Edit_ExtHistoryRecSize;
+  // Group "通讯参数："
+  DropDownComboBox* ComboBox_ComPort;
+  QComboBox* ComboBox_ComSpeed;
+  QComboBox* ComboBox_ComBits;
+  QComboBox* ComboBox_ComParity;
+  QComboBox* ComboBox_ComStops;
+  // Group "其他参数："
+  QLineEdit* Edit_ExtNickName;
+  // Bottom row
+  QPushButton* Button_PortListAdd;
+  QPushButton* Button_OK1;
+  QPushButton* Button_OK;
+
+ signals:
+  // A port was added, changed, deleted or switched on or off: the main window repaints its list.
+  void portsChanged();
+
+ public slots:
+  void FormShow();  // rebuilds the port list from the registry
+  void ComboBox_ComPortDropDown();
+  void MarkModified();  // the change handlers of the combo boxes
+  void Edit_ProtocolResponseTimeOutChange();
+  void Edit_ProtocolDelayTimeChange();
+  void Edit_ExtHistoryRecSizeChange();
+  void Edit_ExtNickNameChange();
+  void Edit_ProtocolResponseTimeOutEditingDone();
+  void Edit_ProtocolDelayTimeEditingDone();
+  void Edit_ExtHistoryRecSizeEditingDone();
+  void ListBox_PortListSelectionChange();
+  void Button_PortListAddClick();
+  void Button_PortListEditClick();
+  void Button_PortListDelClick();
+  void Button_PortListEnClick();
+  void Button_OK1Click();
+  void Button_OKClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  int SelectedIndex() const;  // -1 when no line is selected
+  void FilterDigits(QLineEdit* edit, const QString& fallback);
+  void CheckRange(QLineEdit* edit, uint32_t lo, uint32_t hi, const QString& rangeText,
+                  const QString& fallback);
+  void SetEnButton(bool poll);
+
+  bool modified_ = false;
+};
+
+}  // namespace vx

@@ -1,0 +1,231 @@
+// Layout and shared handlers of the register dialogs.
+#include "ui/dialogs/form_reg_base.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "base/user_message.h"
+#include "engine/mbm.h"
+#include "model/reg_list.h"
+#include "ui/dialogs/core_calls.h"
+#include "ui/dialogs/device_scan.h"
+#include "ui/dialogs/dialog_frame.h"
+#include "ui/dialogs/field_checks.h"
+#include "ui/dialogs/port_line.h"
+
+namespace vx {
+namespace {
+
+QLineEdit* FieldEdit(const QString& text, int maxLength, bool digitsOnly) {
+  auto* e = new QLineEdit(text);
+  e->setAlignment(Qt::AlignCenter);
+  e->setMaxLength(maxLength);
+  if (digitsOnly)
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+  return e;
+}
+
+bool ReadNumber(const QString& text, uint32_t& value) {
+  if (ParseUnsigned(text, value)) return true;
+  ShowError(QStringLiteral("\"%1\" is an invalid integer").arg(text));
+  return false;
+}
+
+bool IsRegisterFC(const QString& item) {
+  return item == QLatin1String("03") || item == QLatin1String("04") || item == QLatin1String("20");
+}
+
+}  // namespace
+
+uint8_t FCidxToint(int index) {
+  switch (index) {
+    case 0: return 1;
+    case 1: return 2;
+    case 2: return 3;
+    case 3: return 4;
+    case 4: return 20;
+    default: return 0;
+  }
+}
+
+int FCintToidx(uint8_t code) {
+  switch (code) {
+    case 2: return 1;
+    case 3: return 2;
+    case 4: return 3;
+    case 20: return 4;
+    default: return 0;
+  }
+}
+
+TFormRegBase::TFormRegBase(QWidget* window, TRegList* regs, const QString& caption)
+    : QDialog(window), regs_(regs) {
+  SetUpDialogWindow(this, caption);
+
+  ComboBox_Port = new DropDownComboBox;
+  ComboBox_Port->setMinimumContentsLength(26);
+  Edit_ID = FieldEdit(QStringLiteral("1"), 3, true);
+  ComboBox_FC = new QComboBox;
+  ComboBox_FC->addItems({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
+                         QStringLiteral("04"), QStringLiteral("20")});
+  ComboBox_FC->setCurrentIndex(-1);
+  Label9 = new QLabel(QStringLiteral("文件："));
+  Edit_FileNum = FieldEdit(QStringLiteral("1"), 5, true);
+  Label9->setEnabled(false);
+  Edit_FileNum->setEnabled(false);
+  ComboBox_Type = new QComboBox;
+  // Item index = TRegType ordinal.
+  ComboBox_Type->addItems({QStringLiteral("Bin16"), QStringLiteral("Bin32"), QStringLiteral("Bin64"),
+                           QStringLiteral("Dec16"), QStringLiteral("Dec32"), QStringLiteral("Dec64"),
+                           QStringLiteral("Int16"), QStringLiteral("Int32"), QStringLiteral("Int64"),
+                           QStringLiteral("Hex16"), QStringLiteral("Hex32"), QStringLiteral("Hex64"),
+                           QStringLiteral("Coil"), QStringLiteral("Float32"),
+                           QStringLiteral("Float64")});
+  ComboBox_Type->setCurrentIndex(rtDec16);
+  Edit_Addr = FieldEdit(QStringLiteral("0"), 5, true);
+  CheckBox_Rule = new QCheckBox(QStringLiteral("启用"));
+  Button_Rule = new QPushButton(QStringLiteral("..."));
+  Button_Rule->setAutoDefault(false);
+  Edit_Num = FieldEdit(QStringLiteral("1"), 3, true);
+  Edit_NickName = FieldEdit(QStringLiteral("NewReg"), 10, false);
+  CheckBox_MultiRd = new QCheckBox(QStringLiteral("连读"));
+  CheckBox_MultiWr = new QCheckBox(QStringLiteral("连写"));
+  CheckBox_MultiRd->setChecked(true);
+  CheckBox_MultiWr->setChecked(true);
+  CheckBox_ByteOrder = new QCheckBox(QStringLiteral("交换高低字节"));
+  CheckBox_RegOrder = new QCheckBox(QStringLiteral("寄存器倒序"));
+  Label1 = new QLabel(QStringLiteral("Dec:无符号  Int:有符号"));
+  Button_OK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"));
+  Button_OK->setDefault(true);
+
+  auto* group = new QGroupBox;
+  auto* grid = new QGridLayout(group);
+  auto label = [](const char* text) { return new QLabel(QString::fromUtf8(text)); };
+  grid->addWidget(label("端口："), 0, 0);
+  grid->addWidget(ComboBox_Port, 0, 1, 1, 3);
+  grid->addWidget(label("设备ID："), 1, 0);
+  grid->addWidget(Edit_ID, 1, 1);
+  grid->addWidget(label("功能码："), 1, 2);
+  grid->addWidget(ComboBox_FC, 1, 3);
+  grid->addWidget(Label9, 2, 0);
+  grid->addWidget(Edit_FileNum, 2, 1);
+  grid->addWidget(label("格式："), 2, 2);
+  grid->addWidget(ComboBox_Type, 2, 3);
+  grid->addWidget(label("地址："), 3, 0);
+  grid->addWidget(Edit_Addr, 3, 1);
+  grid->addWidget(label("规则："), 3, 2);
+  auto* ruleRow = new QHBoxLayout;
+  ruleRow->addWidget(CheckBox_Rule);
+  ruleRow->addWidget(Button_Rule);
+  grid->addLayout(ruleRow, 3, 3);
+  grid->addWidget(label("数量："), 4, 0);
+  grid->addWidget(Edit_Num, 4, 1);
+  grid->addWidget(label("备注："), 4, 2);
+  grid->addWidget(Edit_NickName, 4, 3);
+  grid->addWidget(label("功能："), 5, 0);
+  grid->addWidget(CheckBox_MultiRd, 5, 1);
+  grid->addWidget(CheckBox_MultiWr, 5, 3);
+  grid->addWidget(label("顺序："), 6, 0);
+  grid->addWidget(CheckBox_ByteOrder, 6, 1);
+  grid->addWidget(CheckBox_RegOrder, 6, 3);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(Label1, 1);
+  bottom->addWidget(Button_OK);
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(group);
+  top->addLayout(bottom);
+  setFixedSize(sizeHint());
+
+  // Programmatic changes of the lists are not choices of the user.
+  connect(ComboBox_FC, &QComboBox::activated, this, &TFormRegBase::ComboBox_FCChange);
+  connect(ComboBox_Type, &QComboBox::activated, this, &TFormRegBase::ComboBox_TypeChange);
+  connect(ComboBox_Port, &DropDownComboBox::droppingDown, this, &TFormRegBase::ComboBox_PortDropDown);
+  connect(Button_Rule, &QPushButton::clicked, this, &TFormRegBase::Button_RuleClick);
+  connect(Button_OK, &QPushButton::clicked, this, &TFormRegBase::Button_OKClick);
+}
+
+void TFormRegBase::StoreRule(std::shared_ptr<QStringList> source, const QByteArray& compiled) {
+  Rules.Source = std::move(source);
+  Rules.Started = false;
+  Rules.Compiled = compiled;
+  CheckBox_Rule->setEnabled(true);
+  CheckBox_Rule->setChecked(true);
+}
+
+void TFormRegBase::ComboBox_FCChange() {
+  const int fc = ComboBox_FC->currentIndex();
+  const QString item = ComboBox_FC->currentText();
+  if (fc < 0 || IsRegisterFC(item)) {
+    if (ComboBox_Type->currentIndex() == rtBoolean) ComboBox_Type->setCurrentIndex(rtDec16);
+    ComboBox_Type->setEnabled(true);
+  } else {
+    ComboBox_Type->setCurrentIndex(rtBoolean);
+    ComboBox_Type->setEnabled(false);
+  }
+  const bool file = FCidxToint(fc) == 20;
+  Label9->setEnabled(file);
+  Edit_FileNum->setEnabled(file);
+}
+
+void TFormRegBase::ComboBox_TypeChange() {
+  if (IsRegisterFC(ComboBox_FC->currentText()) && ComboBox_Type->currentIndex() == rtBoolean)
+    ComboBox_Type->setCurrentIndex(rtDec16);
+  if (ComboBox_Type->currentIndex() % 3 == 0) {
+    CheckBox_RegOrder->setChecked(false);
+    CheckBox_RegOrder->setEnabled(false);
+  } else {
+    CheckBox_RegOrder->setEnabled(true);
+  }
+}
+
+bool TFormRegBase::ReadEntry(Entry& e) const {
+  e.portName = ComboBox_Port->currentData().toString();
+  e.fc = FCidxToint(ComboBox_FC->currentIndex());
+  e.type = static_cast<TRegType>(qMax(0, ComboBox_Type->currentIndex()));
+  uint32_t id = 0, addr = 0, file = 0, num = 0;
+  if (!ReadNumber(Edit_ID->text(), id) || !ReadNumber(Edit_Addr->text(), addr)) return false;
+  if (e.fc == 20 && !ReadNumber(Edit_FileNum->text(), file)) return false;
+  if (!ReadNumber(Edit_Num->text(), num)) return false;
+  e.id = static_cast<uint8_t>(id);
+  e.addr = e.fc == 20 ? FileRecordAddr(file & 0xFFFFu, addr) : addr;
+  e.num = num;
+  e.byteOrder = CheckBox_ByteOrder->isChecked() ? otHiByteFirst : otLoByteFirst;
+  e.regOrder = CheckBox_RegOrder->isChecked() ? otHiRegFirst : otLoRegFirst;
+  e.multiRd = CheckBox_MultiRd->isChecked();
+  e.multiWr = CheckBox_MultiWr->isChecked();
+  e.nickName = Edit_NickName->text();
+  return true;
+}
+
+void TFormRegBase::FillPortList(bool writableOnly) {
+  ComboBox_Port->clear();
+  for (TMBm* port : Ports()) {
+    if (writableOnly && !DeviceWritable(port->SerialPort())) continue;
+    ComboBox_Port->addItem(PortEntryText(port->SerialPort(), port->NickName()), port->SerialPort());
+  }
+  if (ComboBox_Port->currentIndex() < 0 && ComboBox_Port->count() > 0)
+    ComboBox_Port->setCurrentIndex(0);
+}
+
+void TFormRegBase::SelectAllOnClick(QLineEdit* edit) { edit->installEventFilter(this); }
+
+bool TFormRegBase::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && !edit->text().isEmpty()) edit->selectAll();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace vx

@@ -1,0 +1,98 @@
+// The fields shared by the add and edit register dialogs (TFormAddReg, TFormEditReg): port,
+// slave ID, function code, file number, display type, address, rule, count, remark, read/write
+// grouping and byte/register order, with the function-code and type handlers both dialogs use.
+// A dialog belongs to one workspace window (its parent) and works on that window's register list.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+
+#include "model/view_reg.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vx {
+
+class DropDownComboBox;
+
+// Item index of the function-code list to code: "01" 1, "02" 2, "03" 3, "04" 4, "20" 20; 0 for no
+// selection or any other index.
+uint8_t FCidxToint(int index);
+// Code to item index; every code but 2, 3, 4 and 20 gives 0.
+int FCintToidx(uint8_t code);
+
+class TFormRegBase : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The window whose register list the dialog works on; it owns the dialog.
+  TFormRegBase(QWidget* window, TRegList* regs, const QString& caption);
+
+  QWidget* Window() const { return parentWidget(); }
+  TRegList* Regs() const { return regs_; }
+
+  // Stores a rule produced by a rule editor opened from this dialog: its source lines, not yet
+  // started, with its compiled form; enables and checks "启用".
+  void StoreRule(std::shared_ptr<QStringList> source, const QByteArray& compiled);
+
+  // The dialog's rule record, copied into the registers on OK.
+  TRules Rules;
+
+  DropDownComboBox* ComboBox_Port;
+  QLineEdit* Edit_ID;
+  QComboBox* ComboBox_FC;
+  QLabel* Label9;
+  QLineEdit* Edit_FileNum;
+  QComboBox* ComboBox_Type;
+  QLineEdit* Edit_Addr;
+  QCheckBox* CheckBox_Rule;
+  QPushButton* Button_Rule;
+  QLineEdit* Edit_Num;
+  QLineEdit* Edit_NickName;
+  QCheckBox* CheckBox_MultiRd;
+  QCheckBox* CheckBox_MultiWr;
+  QCheckBox* CheckBox_ByteOrder;
+  QCheckBox* CheckBox_RegOrder;
+  QLabel* Label1;
+  QPushButton* Button_OK;
+
+ public slots:
+  void ComboBox_FCChange();
+  void ComboBox_TypeChange();
+  virtual void ComboBox_PortDropDown() = 0;
+  virtual void Button_RuleClick() = 0;
+  virtual void Button_OKClick() = 0;
+
+ protected:
+  // Values of the fields as OK uses them. False after the toolkit's conversion message when a
+  // field does not hold a number.
+  struct Entry {
+    QString portName;
+    uint8_t id = 0;
+    uint8_t fc = 0;
+    uint32_t addr = 0;
+    uint32_t num = 0;
+    TRegType type = rtDec16;
+    TByteOrder byteOrder = otLoByteFirst;
+    TRegOrder regOrder = otLoRegFirst;
+    bool multiRd = false;
+    bool multiWr = false;
+    QString nickName;
+  };
+  bool ReadEntry(Entry& e) const;
+
+  // Fills the port list with one entry per port (all, or those whose device may be written),
+  // each carrying its device name, then selects the first entry when none is selected.
+  void FillPortList(bool writableOnly);
+  // A click on a field selects its whole text when it has one.
+  void SelectAllOnClick(QLineEdit* edit);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  TRegList* regs_;
+};
+
+}  // namespace vx

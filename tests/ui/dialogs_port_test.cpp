@@ -1,0 +1,336 @@
+// The port settings dialog: device list, adding, loading, modifying, deleting and switching ports,
+// field filters and range warnings, the discard warning and the close question.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "dialogs_support.h"
+#include "ui/dialogs/dialog_frame.h"
+#include "ui/dialogs/form_port.h"
+
+namespace vx {
+namespace {
+
+// A choice of the user in a drop-down list.
+void Pick(QComboBox* c, const QString& text) {
+  const int i = c->findText(text);
+  ASSERT_GE(i, 0) << qPrintable(text);
+  c->setCurrentIndex(i);
+  emit c->activated(i);
+}
+
+// Typing into a field and leaving it.
+void Enter(QLineEdit* e, const QString& text) {
+  e->setText(text);
+  emit e->editingFinished();
+}
+
+TViewReg OnPort(const QString& name) {
+  TViewReg r;
+  r.PortName = name;
+  return r;
+}
+
+class PortDialog : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    test::ClearPorts();
+    ViewRegLists().clear();
+  }
+  int AddTestPort(const QString& dev, uint32_t speed = 9600, const QString& nick = "P") {
+    return AddPort(dev, speed, 8, 0, 1, nick, mtRTU, 0, 1000, 50, 100);
+  }
+  QStringList Lines() const {
+    QStringList l;
+    for (int i = 0; i < form.ListBox_PortList->count(); ++i) l << form.ListBox_PortList->item(i)->text();
+    return l;
+  }
+
+  test::Messages msgs;
+  test::FakeDevTree dev;
+  TFormPort form;
+};
+
+TEST_F(PortDialog, AddWithNoDeviceWarns) {
+  form.ComboBox_ComPortDropDown();
+  EXPECT_EQ(form.ComboBox_ComPort->count(), 0);
+  form.Button_PortListAddClick();
+  EXPECT_EQ(msgs.Texts(), QStringList{"请选择需要打开的端口"});
+  EXPECT_TRUE(Ports().empty());
+}
+
+TEST_F(PortDialog, AddPassesTheFieldsToANewEngineOnce) {
+  dev.Add("ttyUSB0");
+  QSignalSpy changed(&form, &TFormPort::portsChanged);
+  form.ComboBox_ComPortDropDown();
+  Pick(form.ComboBox_ComPort, "ttyUSB0");
+  Pick(form.ComboBox_ComSpeed, "115200");
+  Pick(form.ComboBox_ComBits, "7");
+  Pick(form.ComboBox_ComParity, "EVE");
+  Pick(form.ComboBox_ComStops, "2");
+  Pick(form.ComboBox_Protocol, "Modbus ASCII");
+  form.Edit_ProtocolResponseTimeOut->setText("2000");
+  form.Edit_ProtocolDelayTime->setText("20");
+  form.Edit_ExtHistoryRecSize->setText("250");
+  form.Edit_ExtNickName->setText("Line1");
+  EXPECT_TRUE(form.Modified());
+  form.Button_PortListAddClick();
+
+  ASSERT_EQ(Ports().size(), 1u);
+  const TMBm& p = *Ports()[0];
+  EXPECT_EQ(p.SerialPort(), "ttyUSB0");
+  EXPECT_EQ(p.SerialSpeed(), 115200u);
+  EXPECT_EQ(p.SerialBits(), 7);
+  EXPECT_EQ(p.SerialParity(), 2);
+  EXPECT_EQ(p.SerialStops(), 2);
+  EXPECT_EQ(p.ProtocolType(), mtASCII);
+  EXPECT_EQ(p.RxTimeOut(), 2000u);
+  EXPECT_EQ(p.ScanDelay(), 20u);
+  EXPECT_EQ(p.HistoryRecSize(), 250);
+  EXPECT_EQ(p.NickName(), "Line1");
+  // The device does not exist outside the fake tree, so the port stays listed but stopped.
+  EXPECT_EQ(Lines(), QStringList{"Line1      ttyUSB0  115200  7E2  ASCII Master Stop"});
+  EXPECT_FALSE(form.Modified());
+  EXPECT_FALSE(form.Button_PortListEdit->isEnabled());
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_TRUE(msgs.shown.empty());
+
+  form.Button_PortListAddClick();
+  EXPECT_EQ(msgs.Texts(), QStringList{"端口ttyUSB0已打开，无法重复添加"});
+  EXPECT_EQ(Ports().size(), 1u);
+}
+
+TEST_F(PortDialog, FiltersKeepDigitsAndLetters) {
+  QLineEdit* timeOut = form.Edit_ProtocolResponseTimeOut;
+  timeOut->clear();  // nothing left: the default comes back
+  EXPECT_EQ(timeOut->text(), "1000");
+  timeOut->selectAll();
+  QTest::keyClicks(timeOut, "12a3");
+  EXPECT_EQ(timeOut->text(), "123");
+  form.Edit_ExtNickName->setText("my-port 1");
+  EXPECT_EQ(form.Edit_ExtNickName->text(), "myport1");
+  form.Edit_ExtNickName->setText("-");
+  EXPECT_EQ(form.Edit_ExtNickName->text(), "NewSerial");
+  EXPECT_TRUE(msgs.shown.empty());
+}
+
+TEST_F(PortDialog, RangeChecksWarnAndResetTheField) {
+  struct Case {
+    QLineEdit* edit;
+    const char* text;
+    const char* warning;  // nullptr: accepted
+    const char* after;
+  } cases[] = {
+      {form.Edit_ProtocolDelayTime, "5", "范围为10~10000", "50"},
+      {form.Edit_ProtocolDelayTime, "10", nullptr, "10"},
+      {form.Edit_ProtocolResponseTimeOut, "10001", "范围为10~10000", "1000"},
+      {form.Edit_ProtocolResponseTimeOut, "10000", nullptr, "10000"},
+      {form.Edit_ExtHistoryRecSize, "0", "范围为1~10000", "100"},
+      {form.Edit_ExtHistoryRecSize, "1", nullptr, "1"},
+  };
+  for (const Case& c : cases) {
+    msgs.Clear();
+    Enter(c.edit, c.text);
+    EXPECT_EQ(msgs.Texts(), c.warning ? QStringList{c.warning} : QStringList{}) << c.text;
+    EXPECT_EQ(c.edit->text(), c.after) << c.text;
+  }
+}
+
+TEST_F(PortDialog, SelectingAPortLoadsItAndDiscardsPendingChanges) {
+  AddTestPort("ttyUSB0", 9600, "First");
+  const int second = AddPort("ttyACM1", 1200, 7, 1, 2, "Second", mtASCII, 0, 500, 30, 80);
+  dev.Add("ttyACM1");
+  form.ComboBox_ComPortDropDown();
+  form.FormShow();
+
+  form.ListBox_PortList->setCurrentRow(second);
+  EXPECT_TRUE(msgs.shown.empty());
+  EXPECT_EQ(form.ComboBox_ComPort->currentText(), "ttyACM1");
+  EXPECT_EQ(form.ComboBox_ComSpeed->currentIndex(), -1);  // 1200 is not offered
+  EXPECT_EQ(form.ComboBox_ComBits->currentText(), "7");
+  EXPECT_EQ(form.ComboBox_ComParity->currentText(), "ODD");
+  EXPECT_EQ(form.ComboBox_ComStops->currentText(), "2");
+  EXPECT_EQ(form.ComboBox_Protocol->currentIndex(), int(mtASCII));
+  EXPECT_EQ(form.Edit_ProtocolResponseTimeOut->text(), "500");
+  EXPECT_EQ(form.Edit_ProtocolDelayTime->text(), "30");
+  EXPECT_EQ(form.Edit_ExtHistoryRecSize->text(), "80");
+  EXPECT_EQ(form.Edit_ExtNickName->text(), "Second");
+  EXPECT_FALSE(form.Modified());
+  EXPECT_FALSE(form.Button_PortListEdit->isEnabled());
+  EXPECT_TRUE(form.Button_PortListDel->isEnabled());
+  EXPECT_EQ(form.Button_PortListEn->text(), "启用");  // not polling
+
+  form.Edit_ProtocolDelayTime->setText("99");
+  EXPECT_TRUE(form.Modified());
+  EXPECT_TRUE(form.Button_PortListEdit->isEnabled());
+
+  form.ListBox_PortList->setCurrentRow(0);
+  EXPECT_EQ(msgs.Texts(), QStringList{"修改已被丢弃，未保存"});
+  EXPECT_EQ(form.Edit_ExtNickName->text(), "First");
+  EXPECT_EQ(form.Edit_ProtocolDelayTime->text(), "50");
+  EXPECT_EQ(form.ComboBox_ComPort->currentIndex(), -1);  // ttyUSB0 is not in the device list
+  EXPECT_FALSE(form.Modified());
+  EXPECT_FALSE(form.Button_PortListEdit->isEnabled());
+
+  form.ListBox_PortList->clearSelection();
+  for (QPushButton* b : {form.Button_PortListEdit, form.Button_PortListDel, form.Button_PortListEn})
+    EXPECT_FALSE(b->isEnabled());
+}
+
+TEST_F(PortDialog, ModifyMovesTheWindowsRegistersWithThePort) {
+  AddTestPort("ttyUSB0");
+  AddTestPort("ttyACM1");
+  TRegList window1{OnPort("ttyUSB0"), OnPort("ttyACM1")};
+  TRegList window2{OnPort("ttyUSB0")};
+  ViewRegLists() = {&window1, &window2};
+  dev.Add("ttyUSB3");
+  dev.Add("ttyACM1");
+  form.ComboBox_ComPortDropDown();
+  form.FormShow();
+
+  form.ListBox_PortList->setCurrentRow(0);
+  Pick(form.ComboBox_ComPort, "ttyUSB3");
+  Pick(form.ComboBox_ComSpeed, "38400");
+  form.Edit_ExtNickName->setText("Moved");
+  form.Button_PortListEditClick();
+  EXPECT_EQ(Ports()[0]->SerialPort(), "ttyUSB3");
+  EXPECT_EQ(Ports()[0]->SerialSpeed(), 38400u);
+  EXPECT_EQ(Ports()[0]->NickName(), "Moved");
+  EXPECT_EQ(window1[0].PortName, "ttyUSB3");
+  EXPECT_EQ(window1[1].PortName, "ttyACM1");
+  EXPECT_EQ(window2[0].PortName, "ttyUSB3");
+  EXPECT_FALSE(form.Modified());
+  EXPECT_TRUE(msgs.shown.empty());
+
+  // Unlike adding, modifying may give a port the device of another.
+  form.ListBox_PortList->setCurrentRow(0);
+  Pick(form.ComboBox_ComPort, "ttyACM1");
+  form.Button_PortListEditClick();
+  EXPECT_EQ(Ports()[0]->SerialPort(), "ttyACM1");
+  EXPECT_EQ(Ports()[1]->SerialPort(), "ttyACM1");
+  EXPECT_TRUE(msgs.shown.empty());
+}
+
+TEST_F(PortDialog, ModifyWithNoDeviceShownLeavesAnEmptyName) {
+  AddTestPort("ttyUSB0");
+  TRegList window{OnPort("ttyUSB0")};
+  ViewRegLists() = {&window};
+  form.FormShow();
+  form.ListBox_PortList->setCurrentRow(0);
+  form.Button_OK1Click();
+  form.Button_PortListEditClick();
+  EXPECT_EQ(Ports()[0]->SerialPort(), "");
+  EXPECT_EQ(window[0].PortName, "");
+  EXPECT_TRUE(form.ListBox_PortList->item(0)->text().startsWith("NewSerial  empty    19200   8N1"));
+}
+
+TEST_F(PortDialog, DeleteClosesTheGap) {
+  AddTestPort("ttyUSB0", 9600, "A");
+  AddTestPort("ttyUSB1", 9600, "B");
+  AddTestPort("ttyUSB2", 9600, "C");
+  form.FormShow();
+  form.Button_PortListDelClick();
+  EXPECT_EQ(msgs.Texts(), QStringList{"请选择端口"});
+  EXPECT_EQ(Ports().size(), 3u);
+
+  form.ListBox_PortList->setCurrentRow(1);
+  form.Button_PortListDelClick();
+  ASSERT_EQ(Ports().size(), 2u);
+  EXPECT_EQ(Ports()[1]->SerialPort(), "ttyUSB2");
+  ASSERT_EQ(Lines().size(), 2);
+  EXPECT_TRUE(Lines()[1].startsWith("C          ttyUSB2"));
+  EXPECT_FALSE(form.Button_PortListDel->isEnabled());
+  EXPECT_FALSE(form.Button_PortListEn->isEnabled());
+}
+
+TEST_F(PortDialog, SwitchingPollingOfAnOpenPort) {
+  test::Pty pty;
+  ASSERT_FALSE(pty.Name().isEmpty());
+  const int i = AddTestPort(pty.Name(), 9600, "Pty");
+  Ports()[i]->SetPoll(true);
+  ASSERT_TRUE(Ports()[i]->GetPoll());
+  form.FormShow();
+  EXPECT_TRUE(Lines()[0].endsWith("Master Run "));
+
+  form.Button_PortListEnClick();
+  EXPECT_EQ(msgs.Texts(), QStringList{"请选择端口"});
+
+  form.ListBox_PortList->setCurrentRow(0);
+  EXPECT_EQ(form.Button_PortListEn->text(), "禁用");
+  EXPECT_EQ(form.Button_PortListEn->property("imageIndex").toInt(), 7);
+  form.Button_PortListEnClick();
+  EXPECT_FALSE(Ports()[i]->GetPoll());
+  EXPECT_TRUE(Lines()[0].endsWith("Master Stop"));
+
+  form.ListBox_PortList->setCurrentRow(0);
+  EXPECT_EQ(form.Button_PortListEn->text(), "启用");
+  EXPECT_EQ(form.Button_PortListEn->property("imageIndex").toInt(), 6);
+  form.Button_PortListEnClick();
+  EXPECT_TRUE(Ports()[i]->GetPoll());
+}
+
+TEST_F(PortDialog, RestoreDefaultsTouchesOnlyTheFields) {
+  AddTestPort("ttyUSB0");
+  form.FormShow();
+  EXPECT_EQ(form.ComboBox_ComSpeed->currentText(), "9600");
+  Pick(form.ComboBox_Protocol, "Modbus ASCII");
+  Pick(form.ComboBox_ComParity, "ODD");
+  form.Edit_ProtocolDelayTime->setText("70");
+  form.Button_OK1Click();
+  EXPECT_EQ(form.ComboBox_ComSpeed->currentText(), "19200");
+  EXPECT_EQ(form.ComboBox_Protocol->currentIndex(), 0);
+  EXPECT_EQ(form.ComboBox_ComParity->currentText(), "NONE");
+  EXPECT_EQ(form.ComboBox_ComBits->currentText(), "8");
+  EXPECT_EQ(form.ComboBox_ComStops->currentText(), "1");
+  EXPECT_EQ(form.ComboBox_ComPort->currentIndex(), -1);
+  EXPECT_EQ(form.Edit_ProtocolDelayTime->text(), "50");
+  EXPECT_EQ(form.Edit_ProtocolResponseTimeOut->text(), "1000");
+  EXPECT_EQ(form.Edit_ExtHistoryRecSize->text(), "100");
+  EXPECT_EQ(form.Edit_ExtNickName->text(), "NewSerial");
+  EXPECT_EQ(Lines().size(), 1);
+}
+
+TEST_F(PortDialog, ClosingAsksWhileChangesArePending) {
+  QWidget window;
+  window.setGeometry(200, 100, 600, 400);
+  window.show();
+  form.ShowFor(&window);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(form.isModal());
+  EXPECT_EQ(form.x(), window.x() + window.width() / 2 - form.width() / 2);
+  EXPECT_EQ(form.y(), window.y() + window.height() / 2 - form.height() / 2);
+
+  form.Edit_ExtNickName->setText("X");
+  msgs.answers = {MsgAnswer::No};
+  form.Button_OKClick();
+  EXPECT_EQ(msgs.Texts(), QStringList{"退出将放弃未生效的修改，是否继续退出？"});
+  EXPECT_EQ(msgs.shown[0].caption, "Question");
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.Edit_ExtNickName->text(), "X");
+
+  msgs.answers = {MsgAnswer::Yes};
+  form.Button_OKClick();
+  EXPECT_FALSE(form.isVisible());
+  form.ShowFor(&window);
+  EXPECT_TRUE(form.Modified());  // the one flag outlives the showing
+  EXPECT_EQ(form.Edit_ExtNickName->text(), "X");
+
+  QTest::keyClick(&form, Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(PortDialog, ShowingRebuildsTheList) {
+  form.show();
+  EXPECT_EQ(form.ListBox_PortList->count(), 0);
+  form.hide();
+  AddTestPort("ttyUSB0");
+  form.show();
+  EXPECT_EQ(Lines(), QStringList{"P          ttyUSB0  9600    8N1  RTU   Master Stop"});
+}
+
+}  // namespace
+}  // namespace vx

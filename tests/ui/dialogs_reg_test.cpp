@@ -1,0 +1,391 @@
+// The add and edit register dialogs: opening, port lists, function code and type interplay, range
+// warnings, adding with the duplicate question, function-20 addresses and editing in place.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "dialogs_support.h"
+#include "model/reg_list.h"
+#include "ui/dialogs/dialog_frame.h"
+#include "ui/dialogs/form_add_reg.h"
+#include "ui/dialogs/form_edit_reg.h"
+#include "ui/dialogs/form_port.h"
+#include "ui/dialogs/port_line.h"
+
+namespace vx {
+namespace {
+
+void Pick(QComboBox* c, const QString& text) {
+  const int i = c->findText(text);
+  ASSERT_GE(i, 0) << qPrintable(text);
+  c->setCurrentIndex(i);
+  emit c->activated(i);
+}
+
+QStringList Items(const QComboBox* c) {
+  QStringList l;
+  for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
+  return l;
+}
+
+class RegDialogs : public ::testing::Test {
+ protected:
+  RegDialogs() {
+    window.setGeometry(300, 200, 507, 360);
+    window.show();
+  }
+  ~RegDialogs() override { test::ClearPorts(); }
+
+  TMBm* NewPort(const QString& dev, const QString& nick = "Nick", bool inTree = true) {
+    if (inTree) dev_.Add(dev);
+    return Ports()[static_cast<size_t>(AddPort(dev, 9600, 8, 0, 1, nick, mtRTU, 0, 1000, 50, 100))];
+  }
+  TFormAddReg* OpenAdd() { return TFormAddReg::ShowFor(&window, &regs, add, &portForm); }
+  TFormEditReg* OpenEdit() { return TFormEditReg::ShowFor(&window, &regs, edit); }
+
+  // Fills the add dialog for one block of registers on the first listed port.
+  void FillAdd(const char* fc, const char* type, const char* addr, const char* num) {
+    add->ComboBox_PortDropDown();
+    Pick(add->ComboBox_FC, fc);
+    add->ComboBox_FCChange();
+    Pick(add->ComboBox_Type, type);
+    add->ComboBox_TypeChange();
+    add->Edit_Addr->setText(addr);
+    add->Edit_Num->setText(num);
+  }
+
+  test::Messages msgs;
+  test::FakeDevTree dev_;
+  TFormPort portForm;
+  QWidget window;  // owns the dialogs; destroyed before the registry is cleared
+  TRegList regs;
+  TFormAddReg* add = nullptr;
+  TFormEditReg* edit = nullptr;
+};
+
+TEST_F(RegDialogs, AddWithoutPortsOffersThePortDialog) {
+  msgs.answers = {MsgAnswer::Yes};
+  EXPECT_EQ(OpenAdd(), nullptr);
+  EXPECT_EQ(msgs.Texts(), QStringList{"当前没有可用端口，是否立刻添加？"});
+  EXPECT_TRUE(portForm.isVisible());
+  EXPECT_EQ(add, nullptr);
+
+  msgs.Clear();
+  ASSERT_NE(OpenAdd(), nullptr);  // No: the dialog opens anyway, and its OK refuses
+  EXPECT_TRUE(add->isVisible());
+  EXPECT_EQ(add->parentWidget(), &window);
+  EXPECT_EQ(add->x(), window.x() + window.width() / 2 - add->width() / 2);
+  add->Button_OKClick();
+  EXPECT_EQ(msgs.Texts(), QStringList({"当前没有可用端口，是否立刻添加？", "请选择端口"}));
+  EXPECT_TRUE(regs.empty());
+}
+
+TEST_F(RegDialogs, OpeningTheAddDialogAgainKeepsItsFieldsButChecksTheMultiBoxes) {
+  NewPort("ttyUSB0");
+  TFormAddReg* first = OpenAdd();
+  first->Edit_NickName->setText("Kept");
+  first->CheckBox_MultiRd->setChecked(false);
+  first->CheckBox_MultiWr->setChecked(false);
+  first->close();
+  EXPECT_EQ(OpenAdd(), first);
+  EXPECT_EQ(first->Edit_NickName->text(), "Kept");
+  EXPECT_TRUE(first->CheckBox_MultiRd->isChecked());
+  EXPECT_TRUE(first->CheckBox_MultiWr->isChecked());
+}
+
+TEST_F(RegDialogs, FunctionCodeAndTypeInterplay) {
+  NewPort("ttyUSB0");
+  OpenAdd();
+  EXPECT_FALSE(add->CheckBox_RegOrder->isEnabled());
+  EXPECT_FALSE(add->Edit_FileNum->isEnabled());
+
+  Pick(add->ComboBox_FC, "01");
+  EXPECT_EQ(add->ComboBox_Type->currentText(), "Coil");
+  EXPECT_FALSE(add->ComboBox_Type->isEnabled());
+  Pick(add->ComboBox_FC, "03");
+  EXPECT_EQ(add->ComboBox_Type->currentText(), "Dec16");
+  EXPECT_TRUE(add->ComboBox_Type->isEnabled());
+
+  Pick(add->ComboBox_Type, "Float32");
+  EXPECT_TRUE(add->CheckBox_RegOrder->isEnabled());
+  add->CheckBox_RegOrder->setChecked(true);
+  Pick(add->ComboBox_Type, "Dec16");
+  EXPECT_FALSE(add->CheckBox_RegOrder->isEnabled());
+  EXPECT_FALSE(add->CheckBox_RegOrder->isChecked());
+  Pick(add->ComboBox_Type, "Coil");  // no coil among registers
+  EXPECT_EQ(add->ComboBox_Type->currentText(), "Dec16");
+
+  Pick(add->ComboBox_FC, "20");
+  EXPECT_TRUE(add->Edit_FileNum->isEnabled());
+  EXPECT_TRUE(add->Label9->isEnabled());
+  Pick(add->ComboBox_FC, "02");
+  EXPECT_FALSE(add->Edit_FileNum->isEnabled());
+  EXPECT_EQ(add->ComboBox_Type->currentText(), "Coil");
+}
+
+TEST_F(RegDialogs, AddFieldsWarnAndResetWhenLeft) {
+  NewPort("ttyUSB0");
+  OpenAdd();
+  struct Case {
+    QLineEdit* edit;
+    const char* text;
+    const char* warning;  // nullptr: accepted
+    const char* after;
+  } cases[] = {
+      {add->Edit_ID, "0", "ID范围为1~255", "1"},
+      {add->Edit_ID, "", "ID不允许为空", "1"},
+      {add->Edit_ID, "x1", "ID仅允许输入数字", "1"},
+      {add->Edit_ID, "255", nullptr, "255"},
+      {add->Edit_Addr, "65536", "Addr范围为0~65535", "0"},
+      {add->Edit_Addr, "", "Addr不允许为空", "0"},
+      {add->Edit_Addr, "0", nullptr, "0"},
+      {add->Edit_Num, "0", "Num范围为1~65535", "1"},
+      {add->Edit_Num, "999", nullptr, "999"},
+      {add->Edit_FileNum, "0", "文件号范围为1~65535", "1"},
+      {add->Edit_FileNum, "", "文件号不允许为空", "1"},
+      {add->Edit_FileNum, "65535", nullptr, "65535"},
+  };
+  for (const Case& c : cases) {
+    msgs.Clear();
+    c.edit->setText(c.text);
+    emit c.edit->editingFinished();
+    EXPECT_EQ(msgs.Texts(), c.warning ? QStringList{c.warning} : QStringList{}) << c.text;
+    EXPECT_EQ(c.edit->text(), c.after) << c.text;
+  }
+}
+
+TEST_F(RegDialogs, AddingThreeInt32AppendsRowsAndPollsSixAddresses) {
+  TMBm* port = NewPort("ttyUSB0");
+  OpenAdd();
+  QSignalSpy added(add, &TFormAddReg::registersAdded);
+  FillAdd("03", "Int32", "100", "3");
+  add->Edit_ID->setText("7");
+  add->CheckBox_MultiWr->setChecked(false);
+  add->CheckBox_ByteOrder->setChecked(true);
+  add->Edit_NickName->setText("Flow");
+  add->Button_OKClick();
+
+  EXPECT_TRUE(msgs.shown.empty());
+  ASSERT_EQ(regs.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const TViewReg& r = regs[i];
+    EXPECT_EQ(r.Addr, 100 + 2 * i);
+    EXPECT_EQ(r.PortName, "ttyUSB0");
+    EXPECT_EQ(r.ID, 7);
+    EXPECT_EQ(r.FC, 3);
+    EXPECT_EQ(r.RegType, rtInt32);
+    EXPECT_EQ(r.ByteOrder, otHiByteFirst);
+    EXPECT_EQ(r.RegOrder, otLoRegFirst);
+    EXPECT_TRUE(r.MultiRd);
+    EXPECT_FALSE(r.MultiWr);
+    EXPECT_EQ(r.NickName, "Flow");
+    EXPECT_FALSE(r.Rules.Enabled);
+  }
+  for (uint32_t a = 100; a < 106; ++a) EXPECT_TRUE(port->ItemExists(7, 3, a)) << a;
+  EXPECT_FALSE(port->ItemExists(7, 3, 106));
+  EXPECT_FALSE(port->ItemExists(7, 3, 99));
+  EXPECT_FALSE(add->isVisible());
+  EXPECT_EQ(added.count(), 1);
+}
+
+TEST_F(RegDialogs, AddingADuplicateAsksFirst) {
+  NewPort("ttyUSB0");
+  OpenAdd();
+  FillAdd("04", "Dec16", "5", "1");
+  add->Button_OKClick();
+  ASSERT_EQ(regs.size(), 1u);
+
+  OpenAdd();
+  msgs.answers = {MsgAnswer::No};
+  add->Button_OKClick();
+  EXPECT_EQ(msgs.Texts(), QStringList{"发现待添加的寄存器已存在，是否继续重复添加？"});
+  EXPECT_EQ(regs.size(), 1u);
+  EXPECT_TRUE(add->isVisible());
+
+  msgs.answers = {MsgAnswer::Yes};
+  add->Button_OKClick();
+  ASSERT_EQ(regs.size(), 2u);
+  EXPECT_EQ(regs[0].Addr, regs[1].Addr);
+  EXPECT_EQ(regs[0].FC, regs[1].FC);
+  EXPECT_FALSE(add->isVisible());
+}
+
+TEST_F(RegDialogs, OkRefusesWithoutFunctionCode) {
+  NewPort("ttyUSB0");
+  OpenAdd();
+  add->ComboBox_PortDropDown();
+  add->Button_OKClick();
+  EXPECT_EQ(msgs.Texts(), QStringList{"请选择功能码"});
+  EXPECT_TRUE(regs.empty());
+}
+
+TEST_F(RegDialogs, AddListsWritableDevicesAndUsesThePortOfTheEntry) {
+  TMBm* gone = NewPort("ttyUSB5", "Gone", /*inTree=*/false);
+  TMBm* here = NewPort("ttyUSB0", "Here");
+  OpenAdd();
+  add->ComboBox_PortDropDown();
+  EXPECT_EQ(Items(add->ComboBox_Port), QStringList{PortEntryText("ttyUSB0", "Here")});
+  FillAdd("03", "Dec16", "1", "1");
+  add->Button_OKClick();
+  ASSERT_EQ(regs.size(), 1u);
+  EXPECT_EQ(regs[0].PortName, "ttyUSB0");
+  EXPECT_TRUE(here->ItemExists(1, 3, 1));
+  EXPECT_FALSE(gone->ItemExists(1, 3, 1));
+
+  regs[0].Selected = true;
+  OpenEdit();  // the edit dialog lists every port, entry i = port i
+  EXPECT_EQ(Items(edit->ComboBox_Port),
+            QStringList({PortEntryText("ttyUSB5", "Gone"), PortEntryText("ttyUSB0", "Here")}));
+  EXPECT_EQ(edit->ComboBox_Port->currentIndex(), 1);
+}
+
+TEST_F(RegDialogs, RuleStoredFromAnEditorGoesIntoTheAddedRows) {
+  NewPort("ttyUSB0");
+  OpenAdd();
+  EXPECT_FALSE(add->CheckBox_Rule->isEnabled());
+  auto source = std::make_shared<QStringList>(QStringList{"begin", "end."});
+  add->StoreRule(source, QByteArray("\x01\x02", 2));
+  EXPECT_TRUE(add->CheckBox_Rule->isEnabled());
+  EXPECT_TRUE(add->CheckBox_Rule->isChecked());
+  FillAdd("03", "Dec16", "0", "2");
+  add->Button_OKClick();
+  ASSERT_EQ(regs.size(), 2u);
+  EXPECT_TRUE(regs[1].Rules.Enabled);
+  EXPECT_FALSE(regs[1].Rules.Started);
+  EXPECT_EQ(regs[1].Rules.Source, source);
+  EXPECT_EQ(regs[1].Rules.Compiled, QByteArray("\x01\x02", 2));
+}
+
+TEST_F(RegDialogs, FileRecordAddressesCarryTheFileNumber) {
+  TMBm* port = NewPort("ttyUSB0");
+  OpenAdd();
+  FillAdd("20", "Dec16", "7", "1");
+  add->Edit_FileNum->setText("3");
+  add->Button_OKClick();
+  ASSERT_EQ(regs.size(), 1u);
+  EXPECT_EQ(regs[0].Addr, 3u * 65536 + 7);
+  EXPECT_TRUE(port->ItemExists(1, 20, 3u * 65536 + 7));
+
+  regs[0].Selected = true;
+  OpenEdit();
+  EXPECT_EQ(edit->Edit_Addr->text(), "7");
+  EXPECT_EQ(edit->Edit_FileNum->text(), "3");
+  EXPECT_TRUE(edit->Edit_FileNum->isEnabled());
+  EXPECT_EQ(edit->ComboBox_FC->currentText(), "20");
+  EXPECT_EQ(edit->EditKey().Addr, 3u * 65536 + 7);
+
+  edit->Edit_Addr->setText("9");
+  edit->Button_OKClick();
+  EXPECT_EQ(regs[0].Addr, 3u * 65536 + 9);
+  EXPECT_FALSE(port->ItemExists(1, 20, 3u * 65536 + 7));  // the former file record is dropped
+  EXPECT_TRUE(port->ItemExists(1, 20, 3u * 65536 + 9));
+}
+
+TEST_F(RegDialogs, EditChangesOnlyTheHighestSelectedRow) {
+  TMBm* port = NewPort("ttyUSB0");
+  TRules rule;
+  rule.Enabled = true;
+  rule.Source = std::make_shared<QStringList>(QStringList{"x"});
+  for (uint32_t a : {10u, 20u, 30u}) {
+    AddRegisters(regs, "ttyUSB0", 1, 3, a, "R", rtFloat32, rule, otLoByteFirst, otHiRegFirst, true,
+                 true, 1);
+    port->AddItems(1, 3, a, 2, true, false, "R", true);
+  }
+  regs[2].Style = {0xFF, 0xFF00};
+
+  EXPECT_EQ(OpenEdit(), nullptr);  // nothing selected
+  EXPECT_EQ(edit, nullptr);
+  regs[0].Selected = regs[2].Selected = true;
+  ASSERT_NE(OpenEdit(), nullptr);
+  EXPECT_EQ(edit->Edit_Addr->text(), "30");
+  EXPECT_EQ(edit->ComboBox_Type->currentText(), "Float32");
+  EXPECT_TRUE(edit->CheckBox_RegOrder->isChecked());
+  EXPECT_TRUE(edit->CheckBox_Rule->isChecked());
+  EXPECT_TRUE(edit->CheckBox_MultiRd->isChecked());  // from the engine's flags
+  EXPECT_FALSE(edit->CheckBox_MultiWr->isChecked());
+  EXPECT_TRUE(edit->CheckBox_MultiWr->isEnabled());
+  EXPECT_FALSE(edit->Edit_Num->isEnabled());
+
+  QSignalSpy changed(edit, &TFormEditReg::registerChanged);
+  edit->Edit_ID->setText("300");  // no check here: the low 8 bits are kept
+  edit->Edit_Addr->setText("40");
+  edit->CheckBox_Rule->setChecked(false);
+  edit->Edit_NickName->setText("Edited");
+  edit->Button_OKClick();
+
+  EXPECT_TRUE(msgs.shown.empty());
+  EXPECT_EQ(regs[2].ID, 44);
+  EXPECT_EQ(regs[2].Addr, 40u);
+  EXPECT_EQ(regs[2].NickName, "Edited");
+  EXPECT_FALSE(regs[2].Rules.Enabled);
+  EXPECT_EQ(regs[2].Rules.Source, rule.Source);
+  EXPECT_EQ(regs[2].Style.FontColor, clDefault);
+  EXPECT_EQ(regs[2].Style.BrushColor, clDefault);
+  EXPECT_EQ(regs[0].Addr, 10u);
+  EXPECT_EQ(regs[0].ID, 1);
+  EXPECT_EQ(regs[1].Addr, 20u);
+  EXPECT_FALSE(port->ItemExists(1, 3, 30));  // the first address of the former place
+  EXPECT_TRUE(port->ItemExists(44, 3, 40));
+  EXPECT_TRUE(port->ItemExists(44, 3, 41));
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_FALSE(edit->isVisible());
+
+  regs.clear();
+  EXPECT_EQ(OpenEdit(), nullptr);
+}
+
+TEST_F(RegDialogs, EditShowsTheRegistersPortAndKeepsIt) {
+  NewPort("ttyUSB0");
+  NewPort("ttyUSB1");
+  TMBm* third = NewPort("ttyUSB2");
+  AddRegisters(regs, "ttyUSB2", 4, 4, 8, "R", rtDec16, {}, otLoByteFirst, otLoRegFirst, true, true, 1);
+  regs[0].Selected = true;
+  OpenEdit();
+  EXPECT_EQ(edit->ComboBox_Port->currentIndex(), 2);
+  EXPECT_FALSE(edit->CheckBox_MultiRd->isEnabled());  // not registered with the engine yet
+  EXPECT_FALSE(edit->CheckBox_MultiRd->isChecked());
+  edit->Button_OKClick();
+  EXPECT_EQ(regs[0].PortName, "ttyUSB2");
+  EXPECT_TRUE(third->ItemExists(4, 4, 8));
+}
+
+TEST_F(RegDialogs, EditCommandOnAnOpenDialogRefillsAndRekeys) {
+  TMBm* port = NewPort("ttyUSB0");
+  for (uint32_t a : {1u, 2u}) {
+    AddRegisters(regs, "ttyUSB0", 1, 3, a, "R", rtDec16, {}, otLoByteFirst, otLoRegFirst, true,
+                 true, 1);
+    port->AddItems(1, 3, a, 1, true, true, "R", true);
+  }
+  regs[0].Selected = true;
+  OpenEdit();
+  regs[0].Selected = false;
+  regs[1].Selected = true;
+  OpenEdit();  // still visible: the key must follow the register now shown
+  EXPECT_EQ(edit->EditKey().Addr, 2u);
+  edit->Edit_Addr->setText("5");
+  edit->Button_OKClick();
+  EXPECT_TRUE(port->ItemExists(1, 3, 1));
+  EXPECT_FALSE(port->ItemExists(1, 3, 2));
+  EXPECT_TRUE(port->ItemExists(1, 3, 5));
+}
+
+TEST_F(RegDialogs, EditRefusalChangesNothing) {
+  TMBm* port = NewPort("ttyUSB0");
+  AddRegisters(regs, "ttyUSB0", 1, 3, 1, "R", rtDec16, {}, otLoByteFirst, otLoRegFirst, true, true, 1);
+  port->AddItems(1, 3, 1, 1, true, true, "R", true);
+  regs[0].Selected = true;
+  OpenEdit();
+  edit->Edit_ID->clear();
+  edit->Button_OKClick();
+  ASSERT_EQ(msgs.shown.size(), 1u);
+  EXPECT_EQ(msgs.shown[0].caption, "Error");
+  EXPECT_TRUE(port->ItemExists(1, 3, 1));
+  EXPECT_EQ(regs[0].ID, 1);
+  EXPECT_TRUE(edit->isVisible());
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,122 @@
+// Shared fixtures of the dialog tests: a QApplication main, captured user messages with scripted
+// answers, a fake device tree, a pseudo terminal to stand in for a real serial device, and a clean
+// port registry.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <deque>
+
+#include "base/user_message.h"
+#include "engine/mbm.h"
+#include "ui/dialogs/core_calls.h"
+#include "ui/dialogs/device_scan.h"
+
+namespace vx::test {
+
+// Every message shown, in order; questions take the queued answers, then No.
+class Messages {
+ public:
+  Messages() {
+    old_ = SetMessageHandler([this](const UserMessage& m) {
+      shown.push_back(m);
+      if (m.buttons != MsgButtons::YesNo) return MsgAnswer::Ok;
+      if (answers.empty()) return MsgAnswer::No;
+      const MsgAnswer a = answers.front();
+      answers.pop_front();
+      return a;
+    });
+  }
+  ~Messages() { SetMessageHandler(old_); }
+
+  QStringList Texts() const {
+    QStringList t;
+    for (const UserMessage& m : shown) t << m.text;
+    return t;
+  }
+  QString Last() const { return shown.empty() ? QString() : shown.back().text; }
+  void Clear() { shown.clear(); }
+
+  std::vector<UserMessage> shown;
+  std::deque<MsgAnswer> answers;
+
+ private:
+  MessageHandler old_;
+};
+
+// Write access as a user without privileges sees it: the node exists and has a write bit. The
+// tests run as root, who may write anything.
+inline bool ModeWritable(const QByteArray& path) {
+  struct stat st {};
+  return ::stat(path.constData(), &st) == 0 && (st.st_mode & 0222) != 0;
+}
+
+// A device tree in a temporary folder, in use while the object lives.
+class FakeDevTree {
+ public:
+  FakeDevTree() {
+    saved_ = Devices();
+    Devices().root = dir_.path() + u'/';
+    Devices().writable = &ModeWritable;
+  }
+  ~FakeDevTree() { Devices() = saved_; }
+
+  // A node the user may write (mode 0666) or only read (0444).
+  void Add(const QString& name, bool writable = true) {
+    const QString path = dir_.path() + u'/' + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    f.setPermissions(writable ? QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadOther | QFileDevice::WriteOther
+                              : QFileDevice::ReadOwner | QFileDevice::ReadOther);
+  }
+  // A node that exists and looks writable but does not open for reading and writing.
+  void AddUnopenable(const QString& name) { QDir().mkpath(dir_.path() + u'/' + name); }
+  void Remove(const QString& name) { QFile::remove(dir_.path() + u'/' + name); }
+
+ private:
+  QTemporaryDir dir_;
+  DeviceTree saved_;
+};
+
+// The master side of a pseudo terminal; Name() is the slave as a port names it ("pts/N").
+class Pty {
+ public:
+  Pty() {
+    fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd_ >= 0 && ::grantpt(fd_) == 0 && ::unlockpt(fd_) == 0)
+      name_ = QString::fromLocal8Bit(::ptsname(fd_)).mid(5);  // without "/dev/"
+  }
+  ~Pty() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  const QString& Name() const { return name_; }
+
+ private:
+  int fd_ = -1;
+  QString name_;
+};
+
+inline void ClearPorts() {
+  while (!Ports().empty()) RemovePort(0);
+}
+
+}  // namespace vx::test
+
+int main(int argc, char** argv) {
+  // Test discovery at build time runs the program without CTest's environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
