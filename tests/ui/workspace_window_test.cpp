@@ -62,7 +62,7 @@ class Workspace : public ::testing::Test {
   void TearDown() override {
     DestroyForms();
     Dialogs() = {};
-    ConfigFiles() = {};
+    ConfigFiles() = {SaveConfigFile, LoadConfigFile};
     TFormView::RunFileDialog() = [](QFileDialog*) { return QString(); };
   }
   TFormView* First() { return started_.FirstView; }
@@ -303,29 +303,24 @@ TEST_F(Workspace, DeletingTheLastRowLeavesTheLastTickState) {
 
 // ---- Register commands -------------------------------------------------------------------------
 
-TEST_F(Workspace, AddingWithoutPortOffersThePortDialog) {
-  struct Case {
-    MsgAnswer answer;
-    int portShown, addShown;
+TEST_F(Workspace, AddAndPortCommandsReachTheirDialogs) {
+  TFormView* v = First();
+  int port = 0, add = 0;
+  Dialogs().ShowPort = [&](QWidget* w) {
+    EXPECT_EQ(w, v);
+    ++port;
   };
-  for (const Case c : {Case{MsgAnswer::Yes, 1, 0}, Case{MsgAnswer::No, 0, 1}}) {
-    int port = 0, add = 0;
-    Dialogs().ShowPort = [&](QWidget*) { ++port; };
-    Dialogs().ShowAddReg = [&](TFormView*) { ++add; };
-    messages_.seen.clear();
-    messages_.answer = c.answer;
-    First()->MenuItem_AddRegClick();
-    EXPECT_EQ(messages_.Texts(), QStringList{"当前没有可用端口，是否立刻添加？"});
-    EXPECT_EQ(port, c.portShown);
-    EXPECT_EQ(add, c.addShown);
-  }
-  ports_.Names = {"ttyS0"};
-  messages_.seen.clear();
-  int add = 0;
-  Dialogs().ShowAddReg = [&](TFormView*) { ++add; };
-  First()->ToolButton_AddReg->click();
-  EXPECT_TRUE(messages_.seen.empty());
-  EXPECT_EQ(add, 1);
+  Dialogs().ShowAddReg = [&](TFormView* w) {
+    EXPECT_EQ(w, v);
+    ++add;
+  };
+  v->MenuItem_AddReg->trigger();
+  v->ToolButton_AddReg->click();
+  v->MenuItem_AddRegSub->trigger();
+  EXPECT_EQ(add, 3);
+  v->MenuItem_SetPort->trigger();
+  v->MenuItem_AddPortSub->trigger();
+  EXPECT_EQ(port, 2);
 }
 
 TEST_F(Workspace, EditingOpensTheHighestSelectedRow) {
@@ -367,6 +362,19 @@ class FileCommands : public Workspace {
     qputenv("HOME", dir_.path().toUtf8());
   }
   QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+  // A file without ports holding one register of ttyS0 at `addr`, and the given window box.
+  QString WriteFile(const char* name, uint32_t addr, int top, int left, int height, int width,
+                    const char* header = "[veltrapax]") {
+    QStringList lines = {header, "1.0.0.1", "20260101120000", "[Port]", "0", "[View]", "1",
+                         "[View0]", "1", "3", QString::number(addr), "R", "ttyS0", "3", "0", "0",
+                         "1", "1", "0", "", "[Form]"};
+    lines << QString::number(top) << QString::number(left) << QString::number(height)
+          << QString::number(width);
+    QFile f(Path(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lines.join('\n').toUtf8());
+    return f.fileName();
+  }
   void Touch(const QString& path) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -384,10 +392,11 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
     return answer;
   };
   std::vector<QString> saved;
-  ConfigFiles().Save = [&](const QString& p, const TRegList& regs, const FormBox& box) {
+  ConfigFiles().Save = [&](const QString& p, const TRegList& regs, const TFormGeometry& form) {
     saved.push_back(p);
     EXPECT_EQ(regs.size(), 1u);
-    EXPECT_EQ(box.Width, v->width());
+    EXPECT_EQ(form.Width, v->width());
+    EXPECT_EQ(form.Top, v->y());
     return false;
   };
 
@@ -422,11 +431,11 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
 }
 
 TEST_F(FileCommands, AFailedSaveIsReported) {
-  TFormView::RunFileDialog() = [&](QFileDialog*) { return Path("x.qcf"); };
-  ConfigFiles().Save = [](const QString&, const TRegList&, const FormBox&) { return true; };
+  TFormView::RunFileDialog() = [&](QFileDialog*) { return Path("no/such/dir/x.qcf"); };
   First()->MenuItem_FileSaveCFGClick();
-  EXPECT_EQ(messages_.Texts().back(), "文件保存失败!");
-  EXPECT_EQ(messages_.seen.back().caption, "Error");
+  ASSERT_EQ(messages_.seen.size(), 2u);
+  EXPECT_TRUE(messages_.seen[1].text.startsWith("文件保存失败!"));
+  EXPECT_EQ(messages_.seen[1].caption, "Error");
 }
 
 TEST_F(FileCommands, OpenRunsTheOpenDialogInTheHomeDirectory) {
@@ -444,70 +453,51 @@ TEST_F(FileCommands, OpenRunsTheOpenDialogInTheHomeDirectory) {
 }
 
 TEST_F(FileCommands, LoadingAMissingFileIsAnError) {
-  bool read = false;
-  ConfigFiles().Load = [&](const QString&, TRegList&, FormBox&) { return read = true; };
+  const QRect before = First()->geometry();
   First()->LoadConfigFile(Path("gone.qcf"));
   EXPECT_EQ(messages_.Texts(), QStringList{"所选文件不存在!"});
   EXPECT_EQ(messages_.seen[0].caption, "Error");
-  EXPECT_FALSE(read);
+  EXPECT_EQ(First()->geometry(), before);
 }
 
 TEST_F(FileCommands, LoadingReplacesTheWindowsRowsOnlyWhenConfirmed) {
   TFormView* v = First();
-  const QString path = Path("a.qcf");
-  Touch(path);
-  ConfigFiles().Load = [&](const QString&, TRegList& regs, FormBox& box) {
-    EXPECT_TRUE(regs.empty());  // emptied before the file is read
-    regs.push_back(Reg("ttyS0", 77));
-    box = {100, 50, 300, 400};
-    return false;
-  };
+  const QString path = WriteFile("a.qcf", 77, 100, 50, 300, 400);
   v->Regs = {Reg("ttyS0", 1), Reg("ttyS0", 2)};
+  const QRect before = v->geometry();
 
   messages_.answer = MsgAnswer::No;
   v->LoadConfigFile(path);
   EXPECT_EQ(messages_.Texts(), QStringList{"是否覆盖当前窗口设置？"});
   EXPECT_EQ(v->Regs.size(), 2u);
-  EXPECT_TRUE(ports_.Removed.empty());
+  EXPECT_EQ(v->geometry(), before);
 
   messages_.answer = MsgAnswer::Yes;
   v->LoadConfigFile(path);
   ASSERT_EQ(v->Regs.size(), 1u);
   EXPECT_EQ(v->Regs[0].Addr, 77u);
-  ASSERT_EQ(ports_.Removed.size(), 2u);
-  EXPECT_EQ(ports_.Removed[0].Addr, 2u);  // last first
   EXPECT_EQ(v->pos(), QPoint(50, 100));
   EXPECT_EQ(v->size(), QSize(400, 300));
 }
 
 TEST_F(FileCommands, PositionOffTheDesktopLeavesThatCoordinate) {
   TFormView* v = First();
-  const QString path = Path("b.qcf");
-  Touch(path);
   const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
-  ConfigFiles().Load = [&](const QString&, TRegList&, FormBox& box) {
-    box = {10, desk.width() + 1, -5, 300};
-    return false;
-  };
+  const QString path = WriteFile("b.qcf", 1, 10, desk.width() + 1, 250, 300);
   const QPoint before = v->pos();
-  const int height = v->height();
   v->LoadConfigFile(path);
   EXPECT_EQ(v->pos(), QPoint(before.x(), 10));
-  EXPECT_EQ(v->height(), height);
-  EXPECT_EQ(v->width(), 300);
+  EXPECT_EQ(v->size(), QSize(300, 250));
 }
 
-TEST_F(FileCommands, AFailedLoadLeavesTheGeometry) {
+TEST_F(FileCommands, AFaultyFileLeavesTheGeometry) {
   TFormView* v = First();
-  const QString path = Path("c.qcf");
-  Touch(path);
-  ConfigFiles().Load = [&](const QString&, TRegList&, FormBox& box) {
-    box = {1, 1, 100, 100};
-    return true;
-  };
+  const QString path = WriteFile("c.qcf", 1, 1, 1, 100, 100, "[other]");
   const QRect before = v->geometry();
   v->LoadConfigFile(path);
+  EXPECT_EQ(messages_.Texts(), QStringList{"文件格式异常!LineIndex:0"});
   EXPECT_EQ(v->geometry(), before);
+  EXPECT_TRUE(v->Regs.empty());
 }
 
 }  // namespace

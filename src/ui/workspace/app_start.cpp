@@ -2,13 +2,58 @@
 // windows exist, so it alone opens without them beside it.
 #include "ui/workspace/app_start.h"
 
+#include "registry/port_registry.h"
+#include "ui/dialogs/form_add_reg.h"
+#include "ui/dialogs/form_edit_reg.h"
+#include "ui/dialogs/form_port.h"
+#include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/form_view.h"
+#include "ui/workspace/view_list.h"
 
 namespace vx {
+namespace {
+
+TFormPort* g_formPort = nullptr;
+
+void RepaintAllWindows() {
+  for (TFormView* v : ViewList()) v->PaintBox1->update();
+}
+
+void ConnectDialogCalls(TFormPort* port) {
+  DialogCalls& d = Dialogs();
+  d.ShowPort = [port](QWidget* window) { port->ShowFor(window); };
+  d.ShowAddReg = [port](TFormView* w) {
+    if (TFormAddReg* dlg = TFormAddReg::ShowFor(w, &w->Regs, w->AddRegDialog, port))
+      QObject::connect(dlg, &TFormAddReg::registersAdded, w->PaintBox1,
+                       qOverload<>(&QWidget::update), Qt::UniqueConnection);
+  };
+  d.ShowEditReg = [](TFormView* w, int) {
+    if (TFormEditReg* dlg = TFormEditReg::ShowFor(w, &w->Regs, w->EditRegDialog))
+      QObject::connect(dlg, &TFormEditReg::registerChanged, w->PaintBox1,
+                       qOverload<>(&QWidget::update), Qt::UniqueConnection);
+  };
+  QObject::connect(port, &TFormPort::portsChanged, port, &RepaintAllWindows);
+}
+
+}  // namespace
+
+TFormPort* FormPort() { return g_formPort; }
 
 std::vector<FormFactory> ProgramForms() {
   std::vector<FormFactory> forms;
+  forms.push_back({QStringLiteral("TFormPort"), [](TFormCtrl* owner) {
+                     g_formPort = new TFormPort(owner);
+                     QObject::connect(g_formPort, &QObject::destroyed,
+                                      [] { g_formPort = nullptr; });
+                     ConnectDialogCalls(g_formPort);
+                     return g_formPort;
+                   }});
+  // The program-wide add and edit instances exist but are never shown: every window opens its own.
+  forms.push_back({QStringLiteral("TFormAddReg"),
+                   [](TFormCtrl* owner) { return new TFormAddReg(owner, nullptr); }});
+  forms.push_back({QStringLiteral("TFormEditReg"),
+                   [](TFormCtrl* owner) { return new TFormEditReg(owner, nullptr); }});
   // An empty form kept for the help command.
   forms.push_back({QStringLiteral("TFormHelp"), [](TFormCtrl* owner) {
                      auto* w = new QWidget(owner, Qt::Window);
@@ -22,6 +67,7 @@ StartedForms CreateForms(const std::vector<FormFactory>& forms) {
   StartedForms s;
   s.FormCtrl = new TFormCtrl();
   SetFormCtrl(s.FormCtrl);
+  SetPortOwner(s.FormCtrl);
   s.Order << QStringLiteral("TFormCtrl");
   s.FirstView = new TFormView();
   s.Order << QStringLiteral("TFormView");
@@ -36,7 +82,9 @@ StartedForms CreateForms(const std::vector<FormFactory>& forms) {
 void DestroyForms() {
   TFormCtrl* f = FormCtrl();
   SetFormCtrl(nullptr);
+  SetPortOwner(nullptr);
   delete f;
+  Dialogs() = {};
 }
 
 }  // namespace vx

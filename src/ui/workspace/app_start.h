@@ -1,5 +1,6 @@
 // Start-up of the desktop program: the forms in their order of creation, the first workspace
-// window shown, and the end of the program taking every form along.
+// window shown, the windows' dialog calls connected, and the end of the program taking every form
+// along.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,7 @@
 namespace vx {
 
 class TFormCtrl;
+class TFormPort;
 class TFormView;
 
 // One program-wide form created at start-up after the first workspace window; the factory gets the
@@ -20,7 +22,8 @@ struct FormFactory {
   std::function<QWidget*(TFormCtrl* owner)> Create;
 };
 
-// The program's forms after the first workspace window, in their order of creation.
+// The program's forms after the first workspace window, in their order of creation. Creating the
+// port dialog also connects the windows' port and register commands to the dialogs.
 std::vector<FormFactory> ProgramForms();
 
 struct StartedForms {
@@ -29,11 +32,14 @@ struct StartedForms {
   QStringList Order;  // class names in order of creation
 };
 
-// Creates the control form (installed as FormCtrl()), then the first workspace window (shown),
-// then each of `forms` in order.
+// Creates the control form (installed as FormCtrl() and as the owner of new port engines), then
+// the first workspace window (shown), then each of `forms` in order.
 StartedForms CreateForms(const std::vector<FormFactory>& forms);
 
-// Destroys the control form and with it every workspace window and form it owns.
+// The single port dialog (null before start-up).
+TFormPort* FormPort();
+
+// Destroys the control form and with it every workspace window, form and engine it owns.
 void DestroyForms();
 
 }  // namespace vx

@@ -1,30 +1,26 @@
-// The configuration file reader and writer as the window's file menu calls them. Start-up connects
-// the program's reader and writer; tests may put in their own.
+// The configuration file reader and writer as the window's file menu calls them: the program's
+// own unless a test puts in others.
 #pragma once
 
 #include <QString>
 #include <functional>
 
+#include "config/config_file.h"
 #include "model/view_reg.h"
 
 namespace vx {
 
-// A window's position and size as the file stores them.
-struct FormBox {
-  int Top = 0;
-  int Left = 0;
-  int Height = 0;
-  int Width = 0;
-};
-
 struct ConfigIo {
-  // Writes the ports the registers use, the registers and the box; true on failure.
-  std::function<bool(const QString& path, const TRegList& regs, const FormBox& box)> Save;
-  // Reads the file's ports (added and switched on) and registers (appended to regs), reporting
-  // every problem to the user; true when it stopped early. On success box holds the file's box.
-  std::function<bool(const QString& path, TRegList& regs, FormBox& box)> Load;
+  // Writes the window's file; true on failure, after telling the user.
+  std::function<bool(const QString& path, const TRegList& regs, const TFormGeometry& form)> Save;
+  // Loads a file into the window (asking first when it has registers, reporting every problem);
+  // true when nothing was loaded. Coordinates within the desktop are copied into form.
+  std::function<bool(const QString& path, TRegList& regs, TFormGeometry& form,
+                     const TDesktopSize& desktop)>
+      Load;
 };
 
+// Starts with SaveConfigFile and LoadConfigFile.
 ConfigIo& ConfigFiles();
 
 }  // namespace vx

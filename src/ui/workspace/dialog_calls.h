@@ -12,7 +12,8 @@ class TFormView;
 struct DialogCalls {
   // Shows the single port dialog without waiting and centres it over `window`.
   std::function<void(QWidget* window)> ShowPort;
-  // Creates the window's add dialog on first use, ticks its multi boxes, centres and shows it.
+  // With no port asks whether to add one (Yes: the port dialog instead); otherwise creates the
+  // window's add dialog on first use, ticks its multi boxes, centres and shows it.
   std::function<void(TFormView* window)> ShowAddReg;
   // Creates the window's edit dialog on first use, fills it from Regs[row], centres and shows it.
   std::function<void(TFormView* window, int row)> ShowEditReg;

@@ -398,11 +398,7 @@ void TFormView::MenuItem_SetPortClick() {
 }
 
 void TFormView::MenuItem_AddRegClick() {
-  if (WorkspacePorts().PortCount() == 0 &&
-      AskQuestion(QStringLiteral("当前没有可用端口，是否立刻添加？"))) {
-    MenuItem_SetPortClick();
-    return;
-  }
+  // The add dialog asks first when there is no port, and offers the port dialog.
   if (Dialogs().ShowAddReg) Dialogs().ShowAddReg(this);
 }
 

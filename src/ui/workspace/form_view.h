@@ -19,6 +19,8 @@ class QAction;
 
 namespace vx {
 
+class TFormAddReg;
+class TFormEditReg;
 class TFormView;
 
 // The paint box: forwards painting and pointer movement to its window.
@@ -48,8 +50,8 @@ class TFormView : public QMainWindow {
   // ---- State --------------------------------------------------------------------------------
   int Tag = 0;  // window number
   TRegList Regs;
-  QWidget* AddRegDialog = nullptr;
-  QWidget* EditRegDialog = nullptr;
+  TFormAddReg* AddRegDialog = nullptr;   // created on first use, owned by the window
+  TFormEditReg* EditRegDialog = nullptr;
   TDispAddr DispAddr = daDec;
   TDispMode DispMode = dmList;
   int ChartBit = 0;

@@ -31,7 +31,7 @@ class PortLink {
   virtual void UnlistWindow(TRegList* regs) = 0;
 };
 
-// The link the windows use; the program installs the registry, tests a fake.
+// The link the windows use: the port registry unless a test installed a fake (null restores it).
 PortLink& WorkspacePorts();
 void SetWorkspacePorts(PortLink* link);
 
