@@ -37,7 +37,7 @@ TViewReg OnPort(const QString& name) {
 class PortDialog : public ::testing::Test {
  protected:
   void TearDown() override {
-    test::ClearPorts();
+    ClearPorts();
     ViewRegLists().clear();
   }
   int AddTestPort(const QString& dev, uint32_t speed = 9600, const QString& nick = "P") {
@@ -45,7 +45,8 @@ class PortDialog : public ::testing::Test {
   }
   QStringList Lines() const {
     QStringList l;
-    for (int i = 0; i < form.ListBox_PortList->count(); ++i) l << form.ListBox_PortList->item(i)->text();
+    for (int i = 0; i < form.ListBox_PortList->count(); ++i)
+      l << form.ListBox_PortList->item(i)->text();
     return l;
   }
 

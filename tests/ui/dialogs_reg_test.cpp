@@ -37,7 +37,7 @@ class RegDialogs : public ::testing::Test {
     window.setGeometry(300, 200, 507, 360);
     window.show();
   }
-  ~RegDialogs() override { test::ClearPorts(); }
+  ~RegDialogs() override { ClearPorts(); }
 
   TMBm* NewPort(const QString& dev, const QString& nick = "Nick", bool inTree = true) {
     if (inTree) dev_.Add(dev);
@@ -341,7 +341,8 @@ TEST_F(RegDialogs, EditShowsTheRegistersPortAndKeepsIt) {
   NewPort("ttyUSB0");
   NewPort("ttyUSB1");
   TMBm* third = NewPort("ttyUSB2");
-  AddRegisters(regs, "ttyUSB2", 4, 4, 8, "R", rtDec16, {}, otLoByteFirst, otLoRegFirst, true, true, 1);
+  AddRegisters(regs, "ttyUSB2", 4, 4, 8, "R", rtDec16, {}, otLoByteFirst, otLoRegFirst, true, true,
+               1);
   regs[0].Selected = true;
   OpenEdit();
   EXPECT_EQ(edit->ComboBox_Port->currentIndex(), 2);
@@ -374,7 +375,8 @@ TEST_F(RegDialogs, EditCommandOnAnOpenDialogRefillsAndRekeys) {
 
 TEST_F(RegDialogs, EditRefusalChangesNothing) {
   TMBm* port = NewPort("ttyUSB0");
-  AddRegisters(regs, "ttyUSB0", 1, 3, 1, "R", rtDec16, {}, otLoByteFirst, otLoRegFirst, true, true, 1);
+  AddRegisters(regs, "ttyUSB0", 1, 3, 1, "R", rtDec16, {}, otLoByteFirst, otLoRegFirst, true, true,
+               1);
   port->AddItems(1, 3, 1, 1, true, true, "R", true);
   regs[0].Selected = true;
   OpenEdit();
@@ -385,6 +387,20 @@ TEST_F(RegDialogs, EditRefusalChangesNothing) {
   EXPECT_TRUE(port->ItemExists(1, 3, 1));
   EXPECT_EQ(regs[0].ID, 1);
   EXPECT_TRUE(edit->isVisible());
+}
+
+TEST_F(RegDialogs, EditKeepsATypeTheListDoesNotOffer) {
+  TMBm* port = NewPort("ttyUSB0");
+  AddRegisters(regs, "ttyUSB0", 1, 3, 10, "R", rtUserValue32, {}, otLoByteFirst, otLoRegFirst, true,
+               true, 1);
+  regs[0].Selected = true;
+  OpenEdit();
+  EXPECT_EQ(edit->ComboBox_Type->currentIndex(), -1);
+  edit->Edit_NickName->setText("Kept");
+  edit->Button_OKClick();
+  EXPECT_EQ(regs[0].RegType, rtUserValue32);
+  EXPECT_EQ(regs[0].NickName, "Kept");
+  EXPECT_TRUE(port->ItemExists(1, 3, 11));  // polled with the width of its own type
 }
 
 }  // namespace

@@ -17,7 +17,8 @@
 
 #include "base/user_message.h"
 #include "engine/mbm.h"
-#include "ui/dialogs/core_calls.h"
+#include "registry/port_registry.h"
+#include "registry/view_lists.h"
 #include "ui/dialogs/device_scan.h"
 
 namespace vx::test {
@@ -106,10 +107,6 @@ class Pty {
   int fd_ = -1;
   QString name_;
 };
-
-inline void ClearPorts() {
-  while (!Ports().empty()) RemovePort(0);
-}
 
 }  // namespace vx::test
 

@@ -37,7 +37,9 @@ bool OpensReadWrite(const QByteArray& path) {
 
 }  // namespace
 
-bool DeviceTree::AccessWritable(const QByteArray& path) { return ::access(path.constData(), W_OK) == 0; }
+bool DeviceTree::AccessWritable(const QByteArray& path) {
+  return ::access(path.constData(), W_OK) == 0;
+}
 
 DeviceTree& Devices() {
   static DeviceTree tree;

@@ -19,7 +19,7 @@ void SetUpDialogWindow(QDialog* dialog, const QString& caption) {
   dialog->setFont(font);
 }
 
-void CentreOver(QWidget* dialog, const QWidget* window) {
+void CentreDialogOver(QWidget* dialog, const QWidget* window) {
   if (!window) return;
   dialog->move(window->x() + window->width() / 2 - dialog->width() / 2,
                window->y() + window->height() / 2 - dialog->height() / 2);
@@ -27,7 +27,7 @@ void CentreOver(QWidget* dialog, const QWidget* window) {
 
 void ShowCentredOver(QWidget* dialog, const QWidget* window) {
   dialog->show();
-  CentreOver(dialog, window);
+  CentreDialogOver(dialog, window);
   dialog->raise();
   dialog->activateWindow();
 }
@@ -35,12 +35,18 @@ void ShowCentredOver(QWidget* dialog, const QWidget* window) {
 QIcon ImageListIcon(int index) {
   QStyle* style = QApplication::style();
   switch (index) {
-    case 0: return style->standardIcon(QStyle::SP_FileDialogNewFolder);    // add
-    case 1: return style->standardIcon(QStyle::SP_FileDialogDetailedView); // modify
-    case 2: return style->standardIcon(QStyle::SP_TrashIcon);              // delete
-    case 6: return style->standardIcon(QStyle::SP_MediaPlay);              // enable
-    case 7: return style->standardIcon(QStyle::SP_MediaStop);              // disable
-    default: return QIcon();
+    case 0:
+      return style->standardIcon(QStyle::SP_FileDialogNewFolder);  // add
+    case 1:
+      return style->standardIcon(QStyle::SP_FileDialogDetailedView);  // modify
+    case 2:
+      return style->standardIcon(QStyle::SP_TrashIcon);  // delete
+    case 6:
+      return style->standardIcon(QStyle::SP_MediaPlay);  // enable
+    case 7:
+      return style->standardIcon(QStyle::SP_MediaStop);  // disable
+    default:
+      return QIcon();
   }
 }
 

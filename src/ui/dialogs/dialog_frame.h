@@ -1,5 +1,5 @@
-// What the program's dialogs share: a non-modal window that stays on top with a fixed border and the
-// 12 px "Monospace" font, placed with its centre on the window that opened it, closed by Esc
+// What the program's dialogs share: a non-modal window that stays on top with a fixed border and
+// the 12 px "Monospace" font, placed with its centre on the window that opened it, closed by Esc
 // (QDialog's own Esc handling).
 #pragma once
 
@@ -15,7 +15,7 @@ namespace vx {
 void SetUpDialogWindow(QDialog* dialog, const QString& caption);
 
 // left = window left + window width / 2 - dialog width / 2; top likewise.
-void CentreOver(QWidget* dialog, const QWidget* window);
+void CentreDialogOver(QWidget* dialog, const QWidget* window);
 
 // Shows a non-modal dialog centred over the window and brings it to the front.
 void ShowCentredOver(QWidget* dialog, const QWidget* window);

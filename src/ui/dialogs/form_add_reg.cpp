@@ -8,7 +8,7 @@
 #include "base/user_message.h"
 #include "engine/mbm.h"
 #include "model/reg_list.h"
-#include "ui/dialogs/core_calls.h"
+#include "registry/port_registry.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/field_checks.h"
 #include "ui/dialogs/form_port.h"
@@ -24,20 +24,29 @@ struct FieldRule {
   const char* fallback;
 };
 
-constexpr FieldRule kAddrRule{"Addr不允许为空", "Addr仅允许输入数字", "Addr范围为0~65535", 0, 65535, "0"};
-constexpr FieldRule kFileRule{"文件号不允许为空", "文件号仅允许输入数字", "文件号范围为1~65535", 1,
-                              65535, "1"};
+constexpr FieldRule kAddrRule{
+    "Addr不允许为空", "Addr仅允许输入数字", "Addr范围为0~65535", 0, 65535, "0"};
+constexpr FieldRule kFileRule{
+    "文件号不允许为空", "文件号仅允许输入数字", "文件号范围为1~65535", 1, 65535, "1"};
 constexpr FieldRule kIDRule{"ID不允许为空", "ID仅允许输入数字", "ID范围为1~255", 1, 255, "1"};
-constexpr FieldRule kNumRule{"Num不允许为空", "Num仅允许输入数字", "Num范围为1~65535", 1, 65535, "1"};
+constexpr FieldRule kNumRule{
+    "Num不允许为空", "Num仅允许输入数字", "Num范围为1~65535", 1, 65535, "1"};
 
 void CheckField(QLineEdit* edit, const FieldRule& rule) {
   const FieldCheck c = CheckUnsignedField(edit->text(), rule.lo, rule.hi);
   const char* text = nullptr;
   switch (c.fault) {
-    case FieldFault::None: return;
-    case FieldFault::Empty: text = rule.empty; break;
-    case FieldFault::NotNumber: text = rule.notNumber; break;
-    case FieldFault::OutOfRange: text = rule.range; break;
+    case FieldFault::None:
+      return;
+    case FieldFault::Empty:
+      text = rule.empty;
+      break;
+    case FieldFault::NotNumber:
+      text = rule.notNumber;
+      break;
+    case FieldFault::OutOfRange:
+      text = rule.range;
+      break;
   }
   ShowWarning(QString::fromUtf8(text));
   edit->setText(QString::fromUtf8(rule.fallback));
@@ -65,7 +74,7 @@ TFormAddReg* TFormAddReg::ShowFor(QWidget* window, TRegList* regs, TFormAddReg*&
   if (!dialog) dialog = new TFormAddReg(window, regs);
   dialog->CheckBox_MultiRd->setChecked(true);
   dialog->CheckBox_MultiWr->setChecked(true);
-  CentreOver(dialog, window);
+  CentreDialogOver(dialog, window);
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
@@ -100,8 +109,8 @@ void TFormAddReg::Button_OKClick() {
     return;
   }
   TMBm* port = Ports()[static_cast<size_t>(portIndex)];
-  if (FindIdentical(*regs_, port->SerialPort(), e.id, e.fc, e.addr, e.type, e.byteOrder,
-                    e.regOrder, e.multiRd, e.multiWr) &&
+  if (FindIdentical(*regs_, port->SerialPort(), e.id, e.fc, e.addr, e.type, e.byteOrder, e.regOrder,
+                    e.multiRd, e.multiWr) &&
       !AskQuestion(QStringLiteral("发现待添加的寄存器已存在，是否继续重复添加？")))
     return;
   const int width = RegWidth(e.type);

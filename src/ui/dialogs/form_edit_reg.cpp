@@ -8,7 +8,7 @@
 #include "base/user_message.h"
 #include "engine/mbm.h"
 #include "model/reg_list.h"
-#include "ui/dialogs/core_calls.h"
+#include "registry/port_registry.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/field_checks.h"
 
@@ -28,13 +28,14 @@ TFormEditReg::TFormEditReg(QWidget* window, TRegList* regs)
   connect(CheckBox_Rule, &QCheckBox::toggled, this, &TFormEditReg::CheckBox_RuleChange);
 }
 
-TFormEditReg* TFormEditReg::ShowFor(QWidget* window, TRegList* regs, TFormEditReg*& dialog) {
+TFormEditReg* TFormEditReg::ShowFor(QWidget* window, TRegList* regs, TFormEditReg*& dialog,
+                                    int row) {
   if (regs->empty()) return nullptr;
-  const int row = LastSelected(*regs);
-  if (row < 0) return nullptr;
+  if (row < 0) row = LastSelected(*regs);
+  if (row < 0 || row >= static_cast<int>(regs->size())) return nullptr;
   if (!dialog) dialog = new TFormEditReg(window, regs);
   dialog->LoadRegister((*regs)[static_cast<size_t>(row)]);
-  CentreOver(dialog, window);
+  CentreDialogOver(dialog, window);
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
@@ -47,8 +48,8 @@ void TFormEditReg::LoadRegister(const TViewReg& reg) {
   if (keyPort_ >= 0) {
     ComboBox_Port->setCurrentIndex(keyPort_);
     bool multiRd = false, multiWr = false;
-    const bool missing =
-        Ports()[static_cast<size_t>(keyPort_)]->GetItemFlags(reg.ID, reg.FC, reg.Addr, multiRd, multiWr);
+    const bool missing = Ports()[static_cast<size_t>(keyPort_)]->GetItemFlags(
+        reg.ID, reg.FC, reg.Addr, multiRd, multiWr);
     CheckBox_MultiRd->setChecked(!missing && multiRd);
     CheckBox_MultiWr->setChecked(!missing && multiWr);
     CheckBox_MultiRd->setEnabled(!missing);
@@ -60,7 +61,9 @@ void TFormEditReg::LoadRegister(const TViewReg& reg) {
   ComboBox_FC->setCurrentIndex(FCintToidx(reg.FC));
   Edit_Addr->setText(QString::number(reg.Addr & 0xFFFFu));
   if (reg.FC == 20) Edit_FileNum->setText(QString::number(reg.Addr >> 16));
-  ComboBox_Type->setCurrentIndex(static_cast<int>(reg.RegType));
+  // The user types of configuration files are not in the list: no choice shown, and OK keeps them.
+  const int type = static_cast<int>(reg.RegType);
+  ComboBox_Type->setCurrentIndex(type < ComboBox_Type->count() ? type : -1);
   CheckBox_Rule->setChecked(reg.Rules.Enabled);
   Rules = TRules{};
   Rules.Enabled = reg.Rules.Enabled;
@@ -143,6 +146,7 @@ void TFormEditReg::Button_OKClick() {
     close();
     return;
   }
+  if (ComboBox_Type->currentIndex() < 0) e.type = (*regs_)[static_cast<size_t>(row)].RegType;
   if (editKey_.Port >= 0 && editKey_.Port < static_cast<int>(Ports().size()))
     Ports()[static_cast<size_t>(editKey_.Port)]->RemoveItems(editKey_.ID, editKey_.FC,
                                                              editKey_.Addr, 1);

@@ -2,8 +2,9 @@
 // place and moves its polling request in the engine.
 //
 // A window opens its own dialog with TFormEditReg::ShowFor(window, &Regs, EditRegDialog) and
-// repaints on registerChanged(). With an empty register list ShowFor returns nullptr and the window
-// disables its "修改..." item; with nothing selected it returns nullptr and does nothing.
+// repaints on registerChanged(). ShowFor edits the selected row with the highest index, or the
+// given row. With an empty register list it returns nullptr and the window disables its "修改..."
+// item; with no row to edit it returns nullptr and does nothing.
 #pragma once
 
 #include "ui/dialogs/form_reg_base.h"
@@ -27,7 +28,8 @@ class TFormEditReg : public TFormRegBase {
   TFormEditReg(QWidget* window, TRegList* regs);
 
   // The window's edit-register command; see the file comment.
-  static TFormEditReg* ShowFor(QWidget* window, TRegList* regs, TFormEditReg*& dialog);
+  static TFormEditReg* ShowFor(QWidget* window, TRegList* regs, TFormEditReg*& dialog,
+                               int row = -1);
 
   // Fills the fields from a register of the window (the command's steps after creating the dialog).
   void LoadRegister(const TViewReg& reg);

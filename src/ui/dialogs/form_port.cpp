@@ -16,7 +16,8 @@
 
 #include "base/user_message.h"
 #include "engine/mbm.h"
-#include "ui/dialogs/core_calls.h"
+#include "registry/port_registry.h"
+#include "registry/view_lists.h"
 #include "ui/dialogs/device_scan.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/field_checks.h"
@@ -92,7 +93,8 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   listLayout->addLayout(listButtons);
 
   // Protocol parameters.
-  ComboBox_Protocol = DropDownList({QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASCII")}, 0);
+  ComboBox_Protocol =
+      DropDownList({QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASCII")}, 0);
   ComboBox_ProtocolSpec = DropDownList({QStringLiteral("Slave(PC为控制器)")}, 0);
   ComboBox_ProtocolSpec->setEnabled(false);
   Edit_ProtocolResponseTimeOut = NumberEdit(kDefTimeOut, 5);
@@ -102,16 +104,18 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   auto* protoGrid = new QGridLayout(protoGroup);
   protoGrid->addWidget(ComboBox_Protocol, 0, 0, 1, 3);
   protoGrid->addWidget(ComboBox_ProtocolSpec, 1, 0, 1, 3);
-  AddRow(protoGrid, 2, QStringLiteral("响应超时："), Edit_ProtocolResponseTimeOut, QStringLiteral("毫秒"));
-  AddRow(protoGrid, 3, QStringLiteral("指令间隔："), Edit_ProtocolDelayTime, QStringLiteral("毫秒"));
+  AddRow(protoGrid, 2, QStringLiteral("响应超时："), Edit_ProtocolResponseTimeOut,
+         QStringLiteral("毫秒"));
+  AddRow(protoGrid, 3, QStringLiteral("指令间隔："), Edit_ProtocolDelayTime,
+         QStringLiteral("毫秒"));
   AddRow(protoGrid, 4, QStringLiteral("历史记录："), Edit_ExtHistoryRecSize, QStringLiteral("条"));
 
   // Communication parameters.
   ComboBox_ComPort = new DropDownComboBox;
-  ComboBox_ComSpeed = DropDownList({QStringLiteral("4800"), QStringLiteral("9600"),
-                                    QStringLiteral("19200"), QStringLiteral("38400"),
-                                    QStringLiteral("57600"), QStringLiteral("115200")},
-                                   1);
+  ComboBox_ComSpeed =
+      DropDownList({QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
+                    QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")},
+                   1);
   ComboBox_ComBits = DropDownList({QStringLiteral("7"), QStringLiteral("8")}, 1);
   ComboBox_ComParity =
       DropDownList({QStringLiteral("NONE"), QStringLiteral("ODD"), QStringLiteral("EVE")}, 0);
@@ -153,9 +157,9 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   // Combo boxes mark a change only when the user picks an item.
   connect(ComboBox_ComPort, &DropDownComboBox::droppingDown, this,
           &TFormPort::ComboBox_ComPortDropDown);
-  for (QComboBox* c : {static_cast<QComboBox*>(ComboBox_ComPort), ComboBox_ComSpeed,
-                       ComboBox_ComBits, ComboBox_ComParity, ComboBox_ComStops,
-                       ComboBox_Protocol, ComboBox_ProtocolSpec})
+  for (QComboBox* c :
+       {static_cast<QComboBox*>(ComboBox_ComPort), ComboBox_ComSpeed, ComboBox_ComBits,
+        ComboBox_ComParity, ComboBox_ComStops, ComboBox_Protocol, ComboBox_ProtocolSpec})
     connect(c, &QComboBox::activated, this, &TFormPort::MarkModified);
   // Edits react to every change of their text, also the ones the dialog makes itself.
   connect(Edit_ProtocolResponseTimeOut, &QLineEdit::textChanged, this,
@@ -171,8 +175,8 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
           &TFormPort::Edit_ProtocolDelayTimeEditingDone);
   connect(Edit_ExtHistoryRecSize, &QLineEdit::editingFinished, this,
           &TFormPort::Edit_ExtHistoryRecSizeEditingDone);
-  for (QLineEdit* e : {Edit_ProtocolResponseTimeOut, Edit_ProtocolDelayTime,
-                       Edit_ExtHistoryRecSize, Edit_ExtNickName})
+  for (QLineEdit* e : {Edit_ProtocolResponseTimeOut, Edit_ProtocolDelayTime, Edit_ExtHistoryRecSize,
+                       Edit_ExtNickName})
     e->installEventFilter(this);
   connect(ListBox_PortList, &QListWidget::itemSelectionChanged, this,
           &TFormPort::ListBox_PortListSelectionChange);
@@ -233,7 +237,9 @@ void TFormPort::Edit_ProtocolResponseTimeOutChange() {
   FilterDigits(Edit_ProtocolResponseTimeOut, kDefTimeOut);
 }
 void TFormPort::Edit_ProtocolDelayTimeChange() { FilterDigits(Edit_ProtocolDelayTime, kDefDelay); }
-void TFormPort::Edit_ExtHistoryRecSizeChange() { FilterDigits(Edit_ExtHistoryRecSize, kDefHistory); }
+void TFormPort::Edit_ExtHistoryRecSizeChange() {
+  FilterDigits(Edit_ExtHistoryRecSize, kDefHistory);
+}
 
 void TFormPort::Edit_ExtNickNameChange() {
   const QString kept = KeepLettersAndDigits(Edit_ExtNickName->text(), kDefNickName);
@@ -250,7 +256,8 @@ void TFormPort::CheckRange(QLineEdit* edit, uint32_t lo, uint32_t hi, const QStr
 }
 
 void TFormPort::Edit_ProtocolResponseTimeOutEditingDone() {
-  CheckRange(Edit_ProtocolResponseTimeOut, 10, 10000, QStringLiteral("范围为10~10000"), kDefTimeOut);
+  CheckRange(Edit_ProtocolResponseTimeOut, 10, 10000, QStringLiteral("范围为10~10000"),
+             kDefTimeOut);
 }
 void TFormPort::Edit_ProtocolDelayTimeEditingDone() {
   CheckRange(Edit_ProtocolDelayTime, 10, 10000, QStringLiteral("范围为10~10000"), kDefDelay);
@@ -286,7 +293,8 @@ void TFormPort::ListBox_PortListSelectionChange() {
 
   ComboBox_Protocol->setCurrentIndex(static_cast<int>(port.ProtocolType()));
   ComboBox_ComPort->setCurrentIndex(ComboBox_ComPort->findText(port.SerialPort()));
-  ComboBox_ComSpeed->setCurrentIndex(ComboBox_ComSpeed->findText(QString::number(port.SerialSpeed())));
+  ComboBox_ComSpeed->setCurrentIndex(
+      ComboBox_ComSpeed->findText(QString::number(port.SerialSpeed())));
   ComboBox_ComBits->setCurrentIndex(port.SerialBits() - 7);
   ComboBox_ComParity->setCurrentIndex(port.SerialParity());
   ComboBox_ComStops->setCurrentIndex(port.SerialStops() - 1);
@@ -318,11 +326,13 @@ void TFormPort::Button_PortListAddClick() {
       !ReadNumber(Edit_ExtHistoryRecSize->text(), history))
     return;
   const int index = AddPort(
-      device, speed, static_cast<uint8_t>(bits), static_cast<uint8_t>(ComboBox_ComParity->currentIndex()),
+      device, speed, static_cast<uint8_t>(bits),
+      static_cast<uint8_t>(ComboBox_ComParity->currentIndex()),
       static_cast<uint8_t>(ComboBox_ComStops->currentIndex() + 1), Edit_ExtNickName->text(),
       static_cast<TMbType>(ComboBox_Protocol->currentIndex()),
       static_cast<uint8_t>(ComboBox_ProtocolSpec->currentIndex()), static_cast<uint16_t>(timeOut),
       static_cast<uint16_t>(delay), static_cast<uint16_t>(history));
+  if (index < 0) return;  // the registry is full
   TMBm* port = Ports()[static_cast<size_t>(index)];
   port->SetPoll(true);
   FormShow();

@@ -17,7 +17,7 @@
 #include "base/user_message.h"
 #include "engine/mbm.h"
 #include "model/reg_list.h"
-#include "ui/dialogs/core_calls.h"
+#include "registry/port_registry.h"
 #include "ui/dialogs/device_scan.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/field_checks.h"
@@ -31,7 +31,8 @@ QLineEdit* FieldEdit(const QString& text, int maxLength, bool digitsOnly) {
   e->setAlignment(Qt::AlignCenter);
   e->setMaxLength(maxLength);
   if (digitsOnly)
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    e->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
   return e;
 }
 
@@ -49,22 +50,33 @@ bool IsRegisterFC(const QString& item) {
 
 uint8_t FCidxToint(int index) {
   switch (index) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 4;
-    case 4: return 20;
-    default: return 0;
+    case 0:
+      return 1;
+    case 1:
+      return 2;
+    case 2:
+      return 3;
+    case 3:
+      return 4;
+    case 4:
+      return 20;
+    default:
+      return 0;
   }
 }
 
 int FCintToidx(uint8_t code) {
   switch (code) {
-    case 2: return 1;
-    case 3: return 2;
-    case 4: return 3;
-    case 20: return 4;
-    default: return 0;
+    case 2:
+      return 1;
+    case 3:
+      return 2;
+    case 4:
+      return 3;
+    case 20:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -85,12 +97,12 @@ TFormRegBase::TFormRegBase(QWidget* window, TRegList* regs, const QString& capti
   Edit_FileNum->setEnabled(false);
   ComboBox_Type = new QComboBox;
   // Item index = TRegType ordinal.
-  ComboBox_Type->addItems({QStringLiteral("Bin16"), QStringLiteral("Bin32"), QStringLiteral("Bin64"),
-                           QStringLiteral("Dec16"), QStringLiteral("Dec32"), QStringLiteral("Dec64"),
-                           QStringLiteral("Int16"), QStringLiteral("Int32"), QStringLiteral("Int64"),
-                           QStringLiteral("Hex16"), QStringLiteral("Hex32"), QStringLiteral("Hex64"),
-                           QStringLiteral("Coil"), QStringLiteral("Float32"),
-                           QStringLiteral("Float64")});
+  ComboBox_Type->addItems(
+      {QStringLiteral("Bin16"), QStringLiteral("Bin32"), QStringLiteral("Bin64"),
+       QStringLiteral("Dec16"), QStringLiteral("Dec32"), QStringLiteral("Dec64"),
+       QStringLiteral("Int16"), QStringLiteral("Int32"), QStringLiteral("Int64"),
+       QStringLiteral("Hex16"), QStringLiteral("Hex32"), QStringLiteral("Hex64"),
+       QStringLiteral("Coil"), QStringLiteral("Float32"), QStringLiteral("Float64")});
   ComboBox_Type->setCurrentIndex(rtDec16);
   Edit_Addr = FieldEdit(QStringLiteral("0"), 5, true);
   CheckBox_Rule = new QCheckBox(QStringLiteral("启用"));
@@ -105,7 +117,8 @@ TFormRegBase::TFormRegBase(QWidget* window, TRegList* regs, const QString& capti
   CheckBox_ByteOrder = new QCheckBox(QStringLiteral("交换高低字节"));
   CheckBox_RegOrder = new QCheckBox(QStringLiteral("寄存器倒序"));
   Label1 = new QLabel(QStringLiteral("Dec:无符号  Int:有符号"));
-  Button_OK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"));
+  Button_OK =
+      new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"));
   Button_OK->setDefault(true);
 
   auto* group = new QGroupBox;
@@ -150,7 +163,8 @@ TFormRegBase::TFormRegBase(QWidget* window, TRegList* regs, const QString& capti
   // Programmatic changes of the lists are not choices of the user.
   connect(ComboBox_FC, &QComboBox::activated, this, &TFormRegBase::ComboBox_FCChange);
   connect(ComboBox_Type, &QComboBox::activated, this, &TFormRegBase::ComboBox_TypeChange);
-  connect(ComboBox_Port, &DropDownComboBox::droppingDown, this, &TFormRegBase::ComboBox_PortDropDown);
+  connect(ComboBox_Port, &DropDownComboBox::droppingDown, this,
+          &TFormRegBase::ComboBox_PortDropDown);
   connect(Button_Rule, &QPushButton::clicked, this, &TFormRegBase::Button_RuleClick);
   connect(Button_OK, &QPushButton::clicked, this, &TFormRegBase::Button_OKClick);
 }

@@ -10,17 +10,23 @@ QString Column(const QString& s, int width) { return s.leftJustified(width, u' '
 
 QString ParityLetter(uint8_t parity) {
   switch (parity) {
-    case 0: return QStringLiteral("N");
-    case 1: return QStringLiteral("O");
-    case 2: return QStringLiteral("E");
-    default: return QString();
+    case 0:
+      return QStringLiteral("N");
+    case 1:
+      return QStringLiteral("O");
+    case 2:
+      return QStringLiteral("E");
+    default:
+      return QString();
   }
 }
 
 QString FramingText(TMbType t) {
   switch (t) {
-    case mtRTU: return QStringLiteral("RTU   ");
-    case mtASCII: return QStringLiteral("ASCII ");
+    case mtRTU:
+      return QStringLiteral("RTU   ");
+    case mtASCII:
+      return QStringLiteral("ASCII ");
   }
   return QString();
 }
@@ -40,7 +46,8 @@ PortSummary SummaryOf(const TMBm& port) {
 }
 
 QString PortListLine(const PortSummary& p) {
-  return Column(p.nickName, 10) + Column(p.device.isEmpty() ? QStringLiteral("empty") : p.device, 8) +
+  return Column(p.nickName, 10) +
+         Column(p.device.isEmpty() ? QStringLiteral("empty") : p.device, 8) +
          Column(QString::number(p.speed), 7) + QString::number(p.bits) + ParityLetter(p.parity) +
          QString::number(p.stops) + QStringLiteral("  ") + FramingText(p.protocol) +
          QStringLiteral("Master ") + (p.poll ? QStringLiteral("Run ") : QStringLiteral("Stop"));

@@ -24,8 +24,8 @@ struct PortSummary {
 
 PortSummary SummaryOf(const TMBm& port);
 
-// "NewSerial  ttyUSB0  9600    8N1  RTU   Master Run ": remark, device ("empty" when none), bit rate,
-// data bits, parity letter, stop bits, framing, role and whether it polls.
+// "NewSerial  ttyUSB0  9600    8N1  RTU   Master Run ": remark, device ("empty" when none), bit
+// rate, data bits, parity letter, stop bits, framing, role and whether it polls.
 QString PortListLine(const PortSummary& p);
 
 // "ttyUSB0    NewSerial       ": device and remark, as the register dialogs list a port.
