@@ -1,0 +1,45 @@
+// veltrapax-cli: the desktop program's command-line companion for headless use and scripts.
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+#include "app/cli/poll_command.h"
+
+#if __has_include("rules/check_rule_command.h")
+#include "rules/check_rule_command.h"
+#define VELTRAPAX_CLI_CHECK_RULE 1
+#endif
+
+namespace {
+
+const char* const kUsage =
+    "usage: veltrapax-cli COMMAND [ARGS]\n"
+    "commands:\n"
+    "  poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS]\n"
+    "                    poll the registers of a configuration file and print them\n"
+#ifdef VELTRAPAX_CLI_CHECK_RULE
+    "  check-rule FILE   compile a rule script and report its messages\n"
+#endif
+    "  --help            this text; COMMAND --help for a command's own\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = QCoreApplication::arguments().mid(1);
+  if (args.isEmpty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const QString command = args.takeFirst();
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "poll") return vx::PollMain(args);
+#ifdef VELTRAPAX_CLI_CHECK_RULE
+  if (command == "check-rule") return vx::CheckRuleMain(args);
+#endif
+  std::fprintf(stderr, "veltrapax-cli: unknown command \"%s\"\n%s", qPrintable(command), kUsage);
+  return 2;
+}

@@ -1,0 +1,175 @@
+// The poll command: one workspace window without a screen.
+#include "app/cli/poll_command.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+
+#include "base/user_message.h"
+#include "config/config_file.h"
+#include "registry/port_registry.h"
+#include "registry/row_reader.h"
+#include "registry/view_lists.h"
+
+namespace vx {
+
+const char* const kPollUsage =
+    "usage: veltrapax-cli poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS]\n"
+    "  Loads FILE.qcf as a workspace window would, polls its registers and prints the list:\n"
+    "  one line per port header, slave header and register, in list order.\n"
+    "  --addr dec|hex|nick  address format (default dec)\n"
+    "  --timeout MS         wait at most MS ms for every register's first answer (default 5000)\n"
+    "  --watch MS           print the list again every MS ms until interrupted\n"
+    "  exit status: 0 every register shows a value, 1 some register shows a status or a failure,\n"
+    "               2 the file could not be loaded or the arguments are wrong\n";
+
+namespace {
+
+struct PollOptions {
+  QString file;
+  TDispAddr addr = daDec;
+  int timeoutMs = 5000;
+  int watchMs = 0;  // 0: print once
+};
+
+void PrintErr(const QString& s) {
+  std::fputs(s.toUtf8().constData(), stderr);
+  std::fflush(stderr);
+}
+
+// False on success.
+bool ParseMs(const QString& text, int minimum, int& out) {
+  bool ok = false;
+  const int v = text.toInt(&ok);
+  if (!ok || v < minimum) return true;
+  out = v;
+  return false;
+}
+
+bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
+  const auto fail = [&error](const QString& why) {
+    error = why;
+    return true;
+  };
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == "--addr" || a == "--timeout" || a == "--watch") {
+      if (i + 1 >= args.size()) return fail(a + " needs a value");
+      const QString v = args[++i];
+      if (a == "--addr") {
+        if (v == "dec") o.addr = daDec;
+        else if (v == "hex") o.addr = daHex;
+        else if (v == "nick") o.addr = daNickName;
+        else return fail("--addr takes dec, hex or nick, not \"" + v + "\"");
+      } else if (a == "--timeout") {
+        if (ParseMs(v, 0, o.timeoutMs))
+          return fail("--timeout takes milliseconds (0 or more), not \"" + v + "\"");
+      } else if (ParseMs(v, 1, o.watchMs)) {
+        return fail("--watch takes milliseconds (1 or more), not \"" + v + "\"");
+      }
+    } else if (a.startsWith("--")) {
+      return fail("unknown option " + a);
+    } else if (o.file.isEmpty()) {
+      o.file = a;
+    } else {
+      return fail("only one file, got \"" + o.file + "\" and \"" + a + "\"");
+    }
+  }
+  if (o.file.isEmpty()) return fail("no configuration file given");
+  return false;
+}
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void OnSignal(int) { g_interrupted = 1; }
+
+// A row still waits while the engine has not answered for it yet.
+bool Waiting(const TRowValue& v) {
+  return v.NeedsPolling || v.Text == StatusText(stInit);
+}
+
+// Reads every row once, as a paint of the window would; true when some row still waits.
+bool RefreshAll(TRegList& regs) {
+  bool waiting = false;
+  for (TViewReg& r : regs)
+    if (Waiting(RefreshRowValue(r))) waiting = true;
+  return waiting;
+}
+
+// Prints the list; returns the exit status it stands for.
+int PrintList(TRegList& regs, TDispAddr addr) {
+  QString out;
+  bool allValues = true;
+  for (size_t i = 0; i < regs.size(); ++i) {
+    if (NeedsPortHeader(regs, i)) out += PortHeaderText(regs[i].PortName) + '\n';
+    if (NeedsSlaveHeader(regs, i)) out += SlaveHeaderText(regs[i].ID, regs[i].FC) + '\n';
+    out += RefreshRow(regs[i], addr) + '\n';
+    if (regs[i].ValueInvalid) allValues = false;
+  }
+  std::fputs(out.toUtf8().constData(), stdout);
+  std::fflush(stdout);
+  return allValues ? 0 : 1;
+}
+
+// Spins the event loop (engine timers) for ms milliseconds or until interrupted.
+void RunFor(int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired() && !g_interrupted)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                    int(std::min<qint64>(deadline.remainingTime(), 20)));
+}
+
+}  // namespace
+
+int PollMain(const QStringList& args) {
+  if (args.contains("--help") || args.contains("-h")) {
+    std::fputs(kPollUsage, stdout);
+    return 0;
+  }
+  PollOptions o;
+  QString error;
+  if (ParseOptions(args, o, error)) {
+    PrintErr("veltrapax-cli poll: " + error + "\n" + kPollUsage);
+    return 2;
+  }
+
+  // Messages are printed; a question (none is asked of an empty window) is answered No.
+  SetMessageHandler([](const UserMessage& m) {
+    PrintErr(m.caption + ": " + m.text + "\n");
+    return m.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+  });
+
+  TRegList regs;
+  AddViewRegList(&regs);
+  TFormGeometry form;
+  if (LoadConfigFile(o.file, regs, form, {INT_MAX, INT_MAX})) return 2;
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  // A keep-alive timer keeps the loop waking even when no engine timer is due.
+  QTimer wake;
+  wake.start(20);
+  QDeadlineTimer deadline(o.timeoutMs);
+  while (RefreshAll(regs) && !deadline.hasExpired() && !g_interrupted)
+    RunFor(int(std::min<qint64>(deadline.remainingTime(), 20)));
+
+  int status = PrintList(regs, o.addr);
+  while (o.watchMs > 0 && !g_interrupted) {
+    RunFor(o.watchMs);
+    if (g_interrupted) break;
+    // The log has no reader here; dropping it keeps memory flat however long the watch runs.
+    ProgramLog().Clear();
+    std::fputs("\n", stdout);
+    status = PrintList(regs, o.addr);
+  }
+
+  RemoveViewRegList(&regs);
+  ClearPorts();
+  SetMessageHandler({});
+  return status;
+}
+
+}  // namespace vx
