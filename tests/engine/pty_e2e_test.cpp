@@ -1,0 +1,271 @@
+// The engine over real pseudo terminals against the simulated slave: what goes on the line, what
+// is stored, and how the engine lives through slow, broken, foreign and vanishing replies.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "engine/frame_codec.h"
+#include "engine/mbm.h"
+#include "sim/pty_slave.h"
+#include "wait.h"
+
+namespace vx {
+namespace {
+
+using test::WaitFor;
+
+struct Item {
+  uint16_t value = 0;
+  uint32_t status = 99;
+};
+
+class PtyEngineTest : public ::testing::TestWithParam<TMbType> {
+ protected:
+  void SetUp() override {
+    sim_ = std::make_unique<sim::PtySlave>(GetParam());
+    ASSERT_FALSE(sim_->Open()) << sim_->ErrorString().toStdString();
+    m_.SetSerialPort(sim_->DeviceName());
+    m_.SetProtocolType(GetParam());
+    m_.SetRxTimeOut(400);
+    m_.SetScanDelay(10);
+    m_.SetLogLines(&log_);
+  }
+  void Start() {
+    m_.SetPoll(true);
+    ASSERT_TRUE(m_.GetPoll());
+  }
+  Item Get(uint8_t id, uint8_t fc, uint32_t addr) {
+    Item it;
+    TDateTime t = 0;
+    m_.GetItem(id, fc, addr, it.value, it.status, t);
+    return it;
+  }
+  bool AllOk(uint8_t id, uint8_t fc, uint32_t from, int count) {
+    for (int k = 0; k < count; ++k)
+      if (Get(id, fc, from + k).status != stOk) return false;
+    return true;
+  }
+  // (slave, function, start, quantity) of every read the simulator received, in order.
+  std::vector<std::array<int, 4>> Reads(size_t max) {
+    std::vector<std::array<int, 4>> r;
+    for (const sim::RequestFrame& f : sim_->Requests()) {
+      const auto& b = f.binary;
+      if (b.size() >= 6 && b[1] >= 1 && b[1] <= 4)
+        r.push_back({b[0], b[1], b[2] << 8 | b[3], b[4] << 8 | b[5]});
+      if (r.size() == max) break;
+    }
+    return r;
+  }
+  std::unique_ptr<sim::PtySlave> sim_;
+  TMBm m_;
+  LineList log_;
+};
+
+TEST_P(PtyEngineTest, MergesSplitsAndReadsValues) {
+  for (int a = 0; a < 130; ++a) sim_->Data(1).SetHolding(a, static_cast<uint16_t>(a * 3));
+  m_.AddItems(1, 3, 0, 130, true, false, "", true);
+  m_.AddItems(1, 3, 200, 10, true, false, "", true);
+  m_.AddItems(1, 3, 205, 1, false, false, "", true);  // starts a request of its own
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return Reads(4).size() == 4; }));
+  EXPECT_EQ(Reads(4), (std::vector<std::array<int, 4>>{
+                          {1, 3, 0, 125}, {1, 3, 125, 5}, {1, 3, 200, 5}, {1, 3, 205, 5}}));
+  ASSERT_TRUE(WaitFor([&] { return AllOk(1, 3, 0, 130) && AllOk(1, 3, 200, 10); }));
+  EXPECT_EQ(Get(1, 3, 129).value, 387);
+  EXPECT_EQ(Get(1, 3, 42).value, 126);
+}
+
+// A group's runs are read one after the other; then the scan moves on to the next group.
+TEST_P(PtyEngineTest, CoilLimitAndRoundRobin) {
+  sim_->SetIds({1, 2});
+  sim_->Data(1).SetCoil(2000, true);
+  sim_->Data(2).SetInput(7, 0xBEEF);
+  m_.AddItems(1, 1, 0, 2001, true, false, "", true);
+  m_.AddItems(2, 4, 7, 1, true, false, "", true);
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return Reads(4).size() == 4; }));
+  EXPECT_EQ(Reads(4), (std::vector<std::array<int, 4>>{
+                          {1, 1, 0, 2000}, {1, 1, 2000, 1}, {2, 4, 7, 1}, {1, 1, 0, 2000}}));
+  ASSERT_TRUE(WaitFor([&] { return Get(1, 1, 2000).value == 1 && Get(2, 4, 7).value == 0xBEEF; }));
+  EXPECT_EQ(Get(1, 1, 1999).status, stOk);
+}
+
+TEST_P(PtyEngineTest, QueuedWriteGoesOutBeforeTheNextPoll) {
+  m_.AddItems(1, 3, 0, 1, true, false, "", true);
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return sim_->RequestCount() >= 2; }));
+  const uint16_t regs[2] = {0x1234, 0x5678};
+  const uint8_t coils[3] = {1, 0, 1};
+  ASSERT_FALSE(m_.WriteRegisters(1, 100, 2, regs, true));
+  ASSERT_FALSE(m_.WriteCoils(1, 10, 3, coils, true));
+  ASSERT_FALSE(m_.WriteCoil(1, 20, 1, coils));
+  ASSERT_FALSE(m_.WriteRegister(1, 30, 1, regs));
+  const int before = sim_->RequestCount();
+  ASSERT_TRUE(WaitFor([&] { return sim_->RequestCount() >= before + 5; }));
+  std::vector<int> fcs;
+  for (size_t i = before; i < sim_->Requests().size(); ++i) fcs.push_back(sim_->Requests()[i].binary[1]);
+  // The poll outstanding when the writes were queued may come first; then the writes, in order.
+  if (fcs.front() == 3) fcs.erase(fcs.begin());
+  fcs.resize(4);
+  EXPECT_EQ(fcs, (std::vector<int>{16, 15, 5, 6}));
+  ASSERT_TRUE(WaitFor([&] { return sim_->Data(1).Holding(30) == 0x1234; }));
+  EXPECT_EQ(sim_->Data(1).Holding(101), 0x5678);
+  EXPECT_TRUE(sim_->Data(1).Coil(12));
+  EXPECT_FALSE(sim_->Data(1).Coil(11));
+  EXPECT_TRUE(sim_->Data(1).Coil(20));
+}
+
+TEST_P(PtyEngineTest, TimeoutThenLateReply) {
+  m_.SetRxTimeOut(100);
+  m_.SetScanDelay(1000);  // no new request before the late reply
+  sim_->Data(1).SetHolding(0, 77);
+  sim_->Faults().delay_ms = 300;
+  m_.AddItems(1, 3, 0, 1, true, false, "", true);
+  Start();
+  m_.ScanTick();
+  ASSERT_TRUE(WaitFor([&] { return Get(1, 3, 0).status == stTimeOut; }));
+  ASSERT_TRUE(WaitFor([&] { return Get(1, 3, 0).status == stOk; }));
+  EXPECT_EQ(Get(1, 3, 0).value, 77);
+}
+
+TEST_P(PtyEngineTest, ExceptionReplies) {
+  sim_->Faults().exceptions.push_back({3, 100, 104, 2});
+  m_.AddItems(1, 3, 100, 5, true, false, "", true);
+  m_.AddItems(1, 3, 110, 1, true, false, "", true);
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return Get(1, 3, 104).status == 4 && Get(1, 3, 110).status == stOk; }));
+  EXPECT_EQ(Get(1, 3, 100).status, 4u);
+  EXPECT_EQ(Get(1, 3, 100).value, 0);
+}
+
+TEST_P(PtyEngineTest, BrokenRepliesStoreNothing) {
+  m_.SetScanDelay(100000);  // one request at a time, sent by hand
+  sim_->Data(1).SetHolding(0, 5);
+  m_.AddItems(1, 3, 0, 2, true, false, "", true);
+  Start();
+  // Sends one request and waits until the reply, every part of it, has been dealt with.
+  auto transaction = [&] {
+    const int replies = sim_->ReplyCount();
+    const uint32_t bytes = m_.CntRecvBytes();
+    m_.ScanTick();
+    return WaitFor([&] {
+      return sim_->ReplyCount() > replies && !m_.Busy() &&
+             m_.CntRecvBytes() >= bytes + static_cast<uint32_t>(sim_->LastReply().size());
+    });
+  };
+  struct Spoil {
+    const char* what;
+    std::function<void(sim::FaultSettings&)> set;
+  };
+  const Spoil spoils[] = {
+      {"bad checksum", [](sim::FaultSettings& f) { f.bad_checksum = true; }},
+      {"split by a pause", [](sim::FaultSettings& f) { f.split_at = 4; f.split_pause_ms = 150; }},
+      {"stray byte", [](sim::FaultSettings& f) { f.stray_bytes = 1; f.stray_value = 0x5A; }},
+  };
+  for (const Spoil& s : spoils) {
+    sim_->ResetFaults();
+    s.set(sim_->Faults());
+    ASSERT_TRUE(transaction()) << s.what;
+    EXPECT_EQ(Get(1, 3, 0).status, stInit) << s.what;
+    EXPECT_EQ(m_.CntRecvFrames(), 0u) << s.what;
+  }
+  // A pause shorter than a receive tick keeps the reply in one piece.
+  sim_->ResetFaults();
+  sim_->Faults().split_at = 4;
+  sim_->Faults().split_pause_ms = 2;
+  ASSERT_TRUE(transaction());
+  EXPECT_EQ(Get(1, 3, 0).status, stOk);
+  EXPECT_EQ(Get(1, 3, 0).value, 5);
+}
+
+TEST_P(PtyEngineTest, ForeignSlaveReplyIsNotStored) {
+  m_.SetScanDelay(1000);
+  sim_->SetIds({1, 3});
+  sim_->Data(3).SetHolding(0, 99);
+  m_.AddItems(1, 3, 0, 1, true, false, "", true);
+  m_.AddItems(3, 3, 0, 1, true, false, "", true);
+  sim_->ReplyFromIdOnce(3);
+  Start();
+  m_.ScanTick();
+  ASSERT_TRUE(WaitFor([&] { return sim_->ReplyCount() == 1 && !m_.Busy(); }));
+  EXPECT_EQ(Get(1, 3, 0).status, stInit);
+  EXPECT_EQ(Get(3, 3, 0).status, stInit);
+  EXPECT_EQ(m_.CntRecvFrames(), 0u);
+  EXPECT_GT(m_.CntRecvBytes(), 0u);
+}
+
+TEST_P(PtyEngineTest, CountersAndLogLines) {
+  m_.AddItems(1, 4, 0, 3, true, false, "", true);
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return m_.CntRecvFrames() >= 5; }));
+  m_.SetPoll(false);
+  ASSERT_TRUE(WaitFor([&] { return !m_.Busy(); }));
+  const int sent = log_.Lines().filter("[T] ").size();
+  const int received = log_.Lines().filter("[R] ").size();
+  EXPECT_EQ(static_cast<uint32_t>(sent), m_.CntSendFrames());
+  EXPECT_EQ(static_cast<uint32_t>(received), m_.CntRecvFrames());
+  const bool rtu = GetParam() == mtRTU;
+  EXPECT_EQ(m_.CntSendBytes(), m_.CntSendFrames() * (rtu ? 8u : 17u));
+  EXPECT_EQ(m_.CntRecvBytes(), m_.CntRecvFrames() * (rtu ? 11u : 23u));
+  const QString pattern =
+      QStringLiteral(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\]\[%1\]\[T\] %2$)")
+          .arg(QRegularExpression::escape(sim_->DeviceName()),
+               rtu ? "010400000003B00B" : ":010400000003F8");
+  EXPECT_TRUE(QRegularExpression(pattern).match(log_.Lines().first()).hasMatch())
+      << log_.Lines().first().toStdString();
+}
+
+TEST_P(PtyEngineTest, VanishedDeviceShowsAsTimeouts) {
+  m_.SetRxTimeOut(100);
+  m_.AddItems(1, 3, 0, 2, true, false, "", true);
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return AllOk(1, 3, 0, 2); }));
+  sim_->CloseMaster();
+  ASSERT_TRUE(WaitFor([&] { return Get(1, 3, 0).status == stTimeOut; }));
+  const uint32_t sent = m_.CntSendFrames();
+  ASSERT_TRUE(WaitFor([&] { return m_.CntSendFrames() > sent + 2; }));  // still cycling
+  EXPECT_TRUE(m_.GetPoll());
+}
+
+INSTANTIATE_TEST_SUITE_P(Framing, PtyEngineTest, ::testing::Values(mtRTU, mtASCII),
+                         [](const auto& info) { return info.param == mtRTU ? "RTU" : "ASCII"; });
+
+// Two replies arriving back to back in one burst are one block that fails its check. The test
+// plays the slave itself on the pty so both frames go out in a single write.
+TEST(PtyEngineConcatenated, TwoFramesInOneBurstAreDropped) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(master, 0);
+  grantpt(master);
+  unlockpt(master);
+  TMBm m;
+  m.SetSerialPort(QString::fromLocal8Bit(ptsname(master)).mid(5));
+  m.SetRxTimeOut(2000);
+  m.AddItems(1, 3, 0, 1, true, false, "", true);
+  m.SetPoll(true);
+  ASSERT_TRUE(m.GetPoll());
+  uint8_t req[64];
+  ASSERT_TRUE(WaitFor([&] { return read(master, req, sizeof req) == 8; }));
+  uint8_t one[] = {0x01, 0x03, 0x02, 0x00, 0x2A, 0, 0};
+  const uint16_t crc = CheckSum_mb_rtu(one, 5);
+  one[5] = crc & 0xFF;
+  one[6] = crc >> 8;
+  uint8_t two[14];
+  std::copy(one, one + 7, two);
+  std::copy(one, one + 7, two + 7);
+  ASSERT_EQ(write(master, two, sizeof two), 14);
+  ASSERT_TRUE(WaitFor([&] { return m.CntRecvBytes() == 14; }));
+  uint16_t v;
+  uint32_t s = 99;
+  TDateTime t;
+  m.GetItem(1, 3, 0, v, s, t);
+  EXPECT_EQ(s, stInit);
+  EXPECT_EQ(m.CntRecvFrames(), 0u);
+  m.SetPoll(false);
+  close(master);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,36 @@
+#!/usr/bin/python3
+"""Independent Modbus slave for interop tests: pymodbus serving RTU or ASCII on a serial device.
+
+Usage: pymodbus_slave.py DEVICE rtu|ascii
+Slave ID 1. Coils/discrete inputs/holding/input registers 0..99 start with known patterns:
+coil k = k % 3 == 0, discrete input k = k % 2 == 1, holding k = 1000 + k, input k = 2000 + 3k.
+"""
+import logging
+import sys
+
+from pymodbus.datastore import (ModbusSequentialDataBlock, ModbusServerContext,
+                                ModbusSlaveContext)
+from pymodbus.server import StartSerialServer
+from pymodbus.transaction import ModbusAsciiFramer, ModbusRtuFramer
+
+
+def main():
+    device, mode = sys.argv[1], sys.argv[2]
+    logging.basicConfig(level=logging.WARNING)
+    # pymodbus data blocks are addressed from 1 internally for zero-based requests: start at 0
+    # and pad by one so that protocol address k holds value[k].
+    size = 100
+    store = ModbusSlaveContext(
+        co=ModbusSequentialDataBlock(0, [0] + [int(k % 3 == 0) for k in range(size)]),
+        di=ModbusSequentialDataBlock(0, [0] + [int(k % 2 == 1) for k in range(size)]),
+        hr=ModbusSequentialDataBlock(0, [0] + [1000 + k for k in range(size)]),
+        ir=ModbusSequentialDataBlock(0, [0] + [2000 + 3 * k for k in range(size)]),
+        zero_mode=False)
+    context = ModbusServerContext(slaves={1: store}, single=False)
+    framer = ModbusRtuFramer if mode == "rtu" else ModbusAsciiFramer
+    print("serving", flush=True)
+    StartSerialServer(context=context, framer=framer, port=device, baudrate=9600, timeout=0.05)
+
+
+if __name__ == "__main__":
+    main()
