@@ -28,8 +28,8 @@ void ConnectDialogCalls(TFormPort* port) {
       QObject::connect(dlg, &TFormAddReg::registersAdded, w->PaintBox1,
                        qOverload<>(&QWidget::update), Qt::UniqueConnection);
   };
-  d.ShowEditReg = [](TFormView* w, int) {
-    if (TFormEditReg* dlg = TFormEditReg::ShowFor(w, &w->Regs, w->EditRegDialog))
+  d.ShowEditReg = [](TFormView* w, int row) {
+    if (TFormEditReg* dlg = TFormEditReg::ShowFor(w, &w->Regs, w->EditRegDialog, row))
       QObject::connect(dlg, &TFormEditReg::registerChanged, w->PaintBox1,
                        qOverload<>(&QWidget::update), Qt::UniqueConnection);
   };
