@@ -1,0 +1,41 @@
+// veltrapax: the desktop Modbus master. Starts the forms, opens a configuration file given on the
+// command line in the first window, and runs until the control form closes.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "registry/port_registry.h"
+#include "ui/workspace/app_start.h"
+#include "ui/workspace/form_view.h"
+#include "ui/workspace/message_boxes.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Veltrapax"));
+  // Only the control form ends the program: closing a window merely hides it.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Desktop Modbus master for serial lines."));
+  parser.addHelpOption();
+  parser.addPositionalArgument(QStringLiteral("file"),
+                               QStringLiteral("Configuration file (.qcf) to open in the first window."),
+                               QStringLiteral("[file]"));
+  parser.process(app);
+
+  vx::InstallMessageBoxes();
+  const vx::StartedForms forms = vx::CreateForms(vx::ProgramForms());
+
+  const QStringList files = parser.positionalArguments();
+  if (!files.isEmpty()) {
+    // Loaded once the event loop runs, as the open command would, messages included.
+    const QString path = QFileInfo(files.first()).absoluteFilePath();
+    QTimer::singleShot(0, forms.FirstView, [view = forms.FirstView, path] { view->LoadConfigFile(path); });
+  }
+
+  const int rc = app.exec();
+  vx::DestroyForms();
+  vx::ClearPorts();
+  return rc;
+}
