@@ -8,7 +8,7 @@ QColor ToQColor(TColor c, ColorUse use, const QPalette& pal) {
                                                    : pal.color(QPalette::Window);
   if (c == clNone) return Qt::transparent;
   switch (c) {
-    case clScrollBar: return pal.color(QPalette::Mid).lighter(130);
+    case clScrollBar: return pal.color(QPalette::Window).darker(112);
     case clHighlight: return pal.color(QPalette::Highlight);
     case clHighlightText: return pal.color(QPalette::HighlightedText);
     case clBtnShadow: return pal.color(QPalette::Dark);
