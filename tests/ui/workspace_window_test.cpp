@@ -10,6 +10,7 @@
 
 #include "base/user_message.h"
 #include "qt_gtest_main.h"
+#include "ui/dialogs/form_port.h"
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/config_io.h"
 #include "ui/workspace/dialog_calls.h"
@@ -73,9 +74,10 @@ class Workspace : public ::testing::Test {
 };
 
 TEST_F(Workspace, StartsWithTheControlFormHiddenAndTheFirstWindowShown) {
-  ASSERT_GE(started_.Order.size(), 3);
-  EXPECT_EQ(started_.Order.mid(0, 2), (QStringList{"TFormCtrl", "TFormView"}));
-  EXPECT_EQ(started_.Order.back(), "TFormHelp");
+  EXPECT_EQ(started_.Order, (QStringList{"TFormCtrl", "TFormView", "TFormPort", "TFormAddReg",
+                                         "TFormEditReg", "TFormHelp"}));
+  EXPECT_NE(FormPort(), nullptr);
+  EXPECT_FALSE(FormPort()->isVisible());
   EXPECT_EQ(FormCtrl(), started_.FormCtrl);
   EXPECT_TRUE(QTest::qWaitFor([] { return !FormCtrl()->isVisible(); }));
   EXPECT_EQ(FormCtrl()->size(), QSize(177, 71));
@@ -478,6 +480,18 @@ TEST_F(FileCommands, LoadingReplacesTheWindowsRowsOnlyWhenConfirmed) {
   EXPECT_EQ(v->Regs[0].Addr, 77u);
   EXPECT_EQ(v->pos(), QPoint(50, 100));
   EXPECT_EQ(v->size(), QSize(400, 300));
+}
+
+TEST_F(FileCommands, AFileOnTheCommandLineOpensInTheFirstWindowOnceRunning) {
+  WriteFile("cmd.qcf", 5, 100, 50, 300, 400);
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(dir_.path());
+  OpenCommandLineFile(First(), {"cmd.qcf"});
+  QDir::setCurrent(cwd);
+  EXPECT_TRUE(First()->Regs.empty());  // not before the event loop runs
+  EXPECT_TRUE(QTest::qWaitFor([&] { return First()->Regs.size() == 1; }));
+  EXPECT_EQ(First()->Regs[0].Addr, 5u);
+  EXPECT_TRUE(messages_.seen.empty());
 }
 
 TEST_F(FileCommands, PositionOffTheDesktopLeavesThatCoordinate) {

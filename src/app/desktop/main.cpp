@@ -2,12 +2,9 @@
 // command line in the first window, and runs until the control form closes.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
-#include <QTimer>
 
 #include "registry/port_registry.h"
 #include "ui/workspace/app_start.h"
-#include "ui/workspace/form_view.h"
 #include "ui/workspace/message_boxes.h"
 
 int main(int argc, char* argv[]) {
@@ -27,12 +24,7 @@ int main(int argc, char* argv[]) {
   vx::InstallMessageBoxes();
   const vx::StartedForms forms = vx::CreateForms(vx::ProgramForms());
 
-  const QStringList files = parser.positionalArguments();
-  if (!files.isEmpty()) {
-    // Loaded once the event loop runs, as the open command would, messages included.
-    const QString path = QFileInfo(files.first()).absoluteFilePath();
-    QTimer::singleShot(0, forms.FirstView, [view = forms.FirstView, path] { view->LoadConfigFile(path); });
-  }
+  vx::OpenCommandLineFile(forms.FirstView, parser.positionalArguments());
 
   const int rc = app.exec();
   vx::DestroyForms();

@@ -2,6 +2,9 @@
 // windows exist, so it alone opens without them beside it.
 #include "ui/workspace/app_start.h"
 
+#include <QFileInfo>
+#include <QTimer>
+
 #include "registry/port_registry.h"
 #include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_edit_reg.h"
@@ -77,6 +80,13 @@ StartedForms CreateForms(const std::vector<FormFactory>& forms) {
     s.Order << f.ClassName;
   }
   return s;
+}
+
+void OpenCommandLineFile(TFormView* view, const QStringList& positional) {
+  if (positional.isEmpty()) return;
+  const QString path = QFileInfo(positional.first()).absoluteFilePath();
+  // After start-up, so that its messages appear over a shown window.
+  QTimer::singleShot(0, view, [view, path] { view->LoadConfigFile(path); });
 }
 
 void DestroyForms() {

@@ -36,6 +36,10 @@ struct StartedForms {
 // the first workspace window (shown), then each of `forms` in order.
 StartedForms CreateForms(const std::vector<FormFactory>& forms);
 
+// Opens the first of the command line's positional arguments (a .qcf file, relative to the
+// working directory) in `view` once the event loop runs, as the open command would.
+void OpenCommandLineFile(TFormView* view, const QStringList& positional);
+
 // The single port dialog (null before start-up).
 TFormPort* FormPort();
 
