@@ -8,7 +8,7 @@
 #include "base/user_message.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
-#include "registry/reg_access.h"
+#include "registry/reg_removal.h"
 
 #ifndef VELTRAPAX_FILE_VERSION
 #define VELTRAPAX_FILE_VERSION "0.0.0.0"
@@ -61,6 +61,15 @@ TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QS
   return f;
 }
 
+void ShowSaveRulesNotice() {
+  ShowMessage({QStringLiteral("Info"), QStringLiteral("规则设置暂不支持保存至文件。"), MsgIcon::Info,
+               MsgButtons::Ok});
+}
+
+bool ConfirmSaveTarget(const QString& Path) {
+  return !QFileInfo::exists(Path) || AskQuestion(QStringLiteral("文件已存在，是否覆盖？"));
+}
+
 bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeometry& Form) {
   const QByteArray text = FormatQcf(CollectConfig(Regs, Form, ProgramFileVersion(), Now()));
   // Written aside and renamed over the target, so a failed write keeps the previous file.
@@ -95,10 +104,7 @@ bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& For
   }
 
   // The window's registers go, each releasing the addresses no other window shows.
-  while (!Regs.empty()) {
-    RemoveViewReg(Regs.back());
-    Regs.pop_back();
-  }
+  ClearViewRegs(Regs);
 
   for (const TQcfPort& p : f.Ports) {
     if (FindPort(p.SerialPort) >= 0)

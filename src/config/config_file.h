@@ -26,6 +26,11 @@ struct TDesktopSize {
 TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QString& Version,
                        TDateTime SavedAt);
 
+// The save command's two messages around its file dialog: the notice shown before every save, and
+// the question for an existing target (true when the file may be written).
+void ShowSaveRulesNotice();
+bool ConfirmSaveTarget(const QString& Path);
+
 // Writes the window's file, replacing the previous content only once the new one is complete.
 // True on failure (after showing an error).
 bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeometry& Form);

@@ -115,6 +115,24 @@ TEST_F(ConfigFileTest, WorkedExampleLoadsAndSavesBackByteForByte) {
   EXPECT_EQ(f.readAll(), JoinLines(expected));
 }
 
+TEST_F(ConfigFileTest, SaveMessagesAndAFailedWrite) {
+  ShowSaveRulesNotice();
+  const QString path = Write("old");
+  answerYes = false;
+  EXPECT_FALSE(ConfirmSaveTarget(path));
+  answerYes = true;
+  EXPECT_TRUE(ConfirmSaveTarget(path));
+  EXPECT_TRUE(ConfirmSaveTarget(dir.filePath("new.qcf")));  // no question for a new file
+  EXPECT_EQ(messages, (QStringList{"Info:规则设置暂不支持保存至文件。", "Question:文件已存在，是否覆盖？",
+                                   "Question:文件已存在，是否覆盖？"}));
+
+  // A target that cannot be written is reported, not passed off as saved.
+  messages.clear();
+  const QString unwritable = dir.filePath("no/such/dir/x.qcf");
+  EXPECT_TRUE(SaveConfigFile(unwritable, {}, {}));
+  EXPECT_EQ(messages, QStringList{"Error:文件保存失败!" + unwritable});
+}
+
 TEST_F(ConfigFileTest, SavingCollectsEachRegisteredPortOnceAndSkipsMissingOnes) {
   AddPort("ttyA", 19200, 7, 2, 2, "a", mtASCII, 0, 1000, 10, 20);
   AddPort("ttyB", 9600, 8, 0, 1, "b", mtRTU, 0, 1000, 10, 20);

@@ -5,6 +5,7 @@
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "registry/reg_access.h"
+#include "registry/reg_removal.h"
 #include "registry/row_reader.h"
 #include "registry/view_lists.h"
 
@@ -119,6 +120,32 @@ TEST_F(RegAccessTest, RemoveViewRegKeepsAddressesOtherWindowsShow) {
   // A missing port: nothing happens.
   RemoveViewReg(Reg("ttyS9", 1, 3, 22, rtDec16));
   EXPECT_TRUE(m->ItemExists(1, 3, 22));
+}
+
+TEST_F(RegAccessTest, DeletingSelectedRowsAndClosingAWindow) {
+  m->AddItems(1, 3, 10, 3, true, true, "", true);
+  TRegList w1{Reg("ttyS0", 1, 3, 10, rtDec16), Reg("ttyS0", 1, 3, 11, rtDec16),
+              Reg("ttyS0", 1, 3, 12, rtDec16)};
+  w1[0].Selected = w1[2].Selected = true;
+  TRegList w2{Reg("ttyS0", 1, 3, 12, rtDec16)};
+  AddViewRegList(&w1);
+  AddViewRegList(&w2);
+
+  DeleteSelectedRegs(w1);
+  ASSERT_EQ(w1.size(), 1u);
+  EXPECT_EQ(w1[0].Addr, 11u);
+  EXPECT_FALSE(m->ItemExists(1, 3, 10));
+  EXPECT_TRUE(m->ItemExists(1, 3, 12));  // the other window still shows it
+
+  ReleaseViewRegs(w2);
+  EXPECT_FALSE(m->ItemExists(1, 3, 12));
+  EXPECT_TRUE(m->ItemExists(1, 3, 11));
+  EXPECT_EQ(w2.size(), 1u);
+  EXPECT_EQ(ViewRegLists(), std::vector<TRegList*>{&w1});
+
+  ClearViewRegs(w1);
+  EXPECT_TRUE(w1.empty());
+  EXPECT_FALSE(m->ItemExists(1, 3, 11));
 }
 
 TEST_F(RegAccessTest, WritesQueueTheFramesOfTheirFunctionCodes) {

@@ -221,23 +221,29 @@ TEST_F(PtySlaveTest, MasterReopensDevice) {
   EXPECT_EQ(ToHex(master->ReadAtLeast(9)), kRtuReply);
 }
 
-// A vanishing device: the master's end reports the hangup, and a reply that was still scheduled is
-// dropped without touching the closed descriptor.
+// A vanishing device, closed while its reply waits out a delay or from a slot of the request
+// itself: no reply is written, and the master's end sees the hangup.
 TEST_F(PtySlaveTest, CloseMasterDropsPendingReply) {
-  Start(mtRTU);
-  sim->Faults().delay_ms = 50;
-  master->Write(HexBytes(kRtuRequest));
-  ASSERT_TRUE(WaitFor([&] { return sim->RequestCount() == 1; }));
-  sim->CloseMaster();
-  EXPECT_FALSE(sim->IsOpen());
-  QElapsedTimer t;
-  t.start();
-  WaitFor([&] { return t.elapsed() > 150; }, 1000);
-  EXPECT_EQ(sim->ReplyCount(), 0);
-  char c;
-  errno = 0;
-  const ssize_t r = ::read(master->fd(), &c, 1);
-  EXPECT_TRUE(r == 0 || (r < 0 && errno == EIO)) << r << " errno " << errno;
+  for (bool from_slot : {false, true}) {
+    SCOPED_TRACE(from_slot ? "closed from requestReceived" : "closed during the delay");
+    Start(mtRTU);
+    if (from_slot)
+      QObject::connect(sim.get(), &PtySlave::requestReceived, sim.get(), [&] { sim->CloseMaster(); });
+    else
+      sim->Faults().delay_ms = 50;
+    master->Write(HexBytes(kRtuRequest));
+    ASSERT_TRUE(WaitFor([&] { return sim->RequestCount() == 1; }));
+    sim->CloseMaster();
+    EXPECT_FALSE(sim->IsOpen());
+    QElapsedTimer t;
+    t.start();
+    WaitFor([&] { return t.elapsed() > 150; }, 1000);
+    EXPECT_EQ(sim->ReplyCount(), 0);
+    char c;
+    errno = 0;
+    const ssize_t r = ::read(master->fd(), &c, 1);
+    EXPECT_TRUE(r == 0 || (r < 0 && errno == EIO)) << r << " errno " << errno;
+  }
 }
 
 TEST(DemoMap, FixedAndMovingValues) {

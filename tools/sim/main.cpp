@@ -97,6 +97,16 @@ int main(int argc, char* argv[]) {
   if (parser.isSet("stray")) f.stray_bytes = int(ParseNumber("stray", parser.value("stray"), 0, 255));
   for (const QString& v : parser.values("exception")) f.exceptions.push_back(ParseException(v));
 
+  // Signals end the event loop through a pipe, so the link is removed and the pty closed cleanly.
+  // Installed before the device name is printed: a script may signal as soon as it has read it.
+  if (pipe(g_signal_pipe) != 0) Fail(QStringLiteral("pipe: %1").arg(strerror(errno)));
+  QSocketNotifier quit_notifier(g_signal_pipe[0], QSocketNotifier::Read);
+  QObject::connect(&quit_notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
   if (sim.Open()) Fail(sim.ErrorString());
   if (parser.isSet("demo")) sim.SetDemo(true);
 
@@ -116,15 +126,6 @@ int main(int argc, char* argv[]) {
   std::fprintf(stderr, "veltrapax-sim: serving slave ID %s in %s on %s%s\n", qPrintable(id_text.join(", ")),
                sim.Type() == vx::mtRTU ? "RTU" : "ASCII", qPrintable(sim.DevicePath()),
                parser.isSet("demo") ? " (demo)" : "");
-
-  // Signals end the event loop through a pipe, so the link is removed and the pty closed cleanly.
-  if (pipe(g_signal_pipe) != 0) Fail(QStringLiteral("pipe: %1").arg(strerror(errno)));
-  QSocketNotifier quit_notifier(g_signal_pipe[0], QSocketNotifier::Read);
-  QObject::connect(&quit_notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-  struct sigaction sa{};
-  sa.sa_handler = OnSignal;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
 
   const int rc = app.exec();
   if (!link.isEmpty()) unlink(link.constData());

@@ -172,7 +172,8 @@ void PtySlave::HandleFrame(const RequestFrame& frame) {
   if (requests_.size() >= kRequestLogSize) requests_.erase(requests_.begin());
   requests_.push_back(frame);
   emit requestReceived(Bytes(frame.binary));
-  if (frame.binary.size() < 2 || faults_.no_reply) return;
+  // Slots may have changed the faults (they apply to this request) or closed the device.
+  if (!IsOpen() || frame.binary.size() < 2 || faults_.no_reply) return;
 
   const uint8_t id = frame.binary[0];
   if (id == 0) {
@@ -212,7 +213,7 @@ void PtySlave::SendReply(std::vector<uint8_t> binary) {
     emit replySent(wire);
   };
   auto send = [this, gen, wire, split, pause, finish] {
-    if (gen != generation_) return;
+    if (gen != generation_ || !IsOpen()) return;
     if (split > 0 && split < wire.size()) {
       WriteAll(wire.left(split));
       QTimer::singleShot(pause, this, [this, gen, wire, split, finish] {

@@ -89,7 +89,9 @@ class PtySlave : public QObject {
   void ClearLog();
 
  signals:
-  // A frame with a good checksum arrived (binary form: slave ID through last data byte).
+  // A frame with a good checksum arrived (binary form: slave ID through last data byte). Emitted
+  // before the request is executed: a slot may change the faults for this very request, or close
+  // the device, which then does not answer it.
   void requestReceived(const QByteArray& binary);
   // A frame with a bad checksum arrived; it gets no reply.
   void badFrameReceived(const QByteArray& wire);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -23,8 +24,9 @@ const char* const kPollUsage =
     "  --addr dec|hex|nick  address format (default dec)\n"
     "  --timeout MS         wait at most MS ms for every register's first answer (default 5000)\n"
     "  --watch MS           print the list again every MS ms until interrupted\n"
-    "  exit status: 0 every register shows a value, 1 some register shows a status or a failure,\n"
-    "               2 the file could not be loaded or the arguments are wrong\n";
+    "  exit status: 0 every register shows a value, 1 some register shows a status or a failure\n"
+    "               (with --watch: in the last list printed), 2 the file could not be loaded or\n"
+    "               the arguments are wrong\n";
 
 namespace {
 
@@ -144,7 +146,11 @@ int PollMain(const QStringList& args) {
   TRegList regs;
   AddViewRegList(&regs);
   TFormGeometry form;
-  if (LoadConfigFile(o.file, regs, form, {INT_MAX, INT_MAX})) return 2;
+  if (LoadConfigFile(o.file, regs, form, {INT_MAX, INT_MAX})) {
+    RemoveViewRegList(&regs);
+    SetMessageHandler({});
+    return 2;
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
