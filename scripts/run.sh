@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the desktop program and starts it.
+# Installs what is missing, builds the desktop program and starts it, opening FILE.qcf if given.
 # With --demo it first starts the simulator (veltrapax-sim --demo) on a pseudo terminal, writes a
 # configuration for that device and opens it, so live values show without any hardware.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
+usage="usage: bash scripts/run.sh [--demo | FILE.qcf]"
 demo=0
+file=""
 for arg in "$@"; do
   case "$arg" in
     --demo) demo=1 ;;
-    -h|--help) echo "usage: bash scripts/run.sh [--demo]"; exit 0 ;;
-    *) echo "run.sh: unknown argument '$arg' (usage: bash scripts/run.sh [--demo])" >&2; exit 2 ;;
+    -h|--help) echo "$usage"; exit 0 ;;
+    -*) echo "run.sh: unknown option '$arg' ($usage)" >&2; exit 2 ;;
+    *) [ -z "$file" ] || { echo "run.sh: one file only ($usage)" >&2; exit 2; }; file=$arg ;;
   esac
 done
+if [ "$demo" -eq 1 ] && [ -n "$file" ]; then
+  echo "run.sh: --demo opens its own file ($usage)" >&2
+  exit 2
+fi
+# A file named relative to where the user stands, before moving to the top of the checkout.
+if [ -n "$file" ]; then file=$(realpath -m -- "$file"); fi
+cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -20,6 +29,7 @@ cmake --build build --target veltrapax veltrapax-sim -j "$(nproc)"
 
 program=build/src/app/desktop/veltrapax
 if [ "$demo" -eq 0 ]; then
+  if [ -n "$file" ]; then exec "$program" "$file"; fi
   exec "$program"
 fi
 

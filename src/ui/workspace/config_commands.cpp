@@ -1,9 +1,7 @@
 // The window's file menu: saving its set-up to a configuration file and loading one into it.
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "base/user_message.h"
 #include "ui/workspace/config_io.h"
 #include "ui/workspace/form_view.h"
 
@@ -15,13 +13,12 @@ ConfigIo& ConfigFiles() {
 }
 
 void TFormView::MenuItem_FileSaveCFGClick() {
-  ShowMessage({QStringLiteral("Info"), QStringLiteral("规则设置暂不支持保存至文件。"),
-               MsgIcon::Question, MsgButtons::Ok});
+  ShowSaveRulesNotice();
   SaveCFG1->setDirectory(qEnvironmentVariable("HOME"));
   SaveCFG1->selectFile(windowTitle() + QString::number(Tag));
   const QString path = RunFileDialog()(SaveCFG1);
   if (path.isEmpty()) return;
-  if (QFileInfo::exists(path) && !AskQuestion(QStringLiteral("文件已存在，是否覆盖？"))) return;
+  if (!ConfirmSaveTarget(path)) return;
   ConfigFiles().Save(path, Regs, {y(), x(), height(), width()});
 }
 
