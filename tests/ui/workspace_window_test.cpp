@@ -10,6 +10,7 @@
 
 #include "base/user_message.h"
 #include "qt_gtest_main.h"
+#include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_port.h"
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/config_io.h"
@@ -340,18 +341,35 @@ TEST_F(Workspace, EditingOpensTheHighestSelectedRow) {
   EXPECT_EQ(edited, std::vector<int>{3});
 }
 
-TEST_F(Workspace, PortDialogIsCentredOverTheWindow) {
-  QWidget dialog(nullptr, Qt::Tool);
-  dialog.resize(200, 100);
-  Dialogs().ShowPort = [&](QWidget* w) {
-    dialog.show();
-    CentreOver(&dialog, w);
-  };
+TEST_F(Workspace, PortCommandShowsThePortDialogCentredOverTheWindow) {
   TFormView* v = First();
+  v->move(120, 90);
   v->MenuItem_SetPortClick();
-  const QRect w = v->frameGeometry(), d = dialog.frameGeometry();
-  EXPECT_EQ(d.left(), w.left() + w.width() / 2 - d.width() / 2);
-  EXPECT_EQ(d.top(), w.top() + w.height() / 2 - d.height() / 2);
+  TFormPort* d = FormPort();
+  ASSERT_TRUE(d->isVisible());
+  const QRect w = v->frameGeometry(), g = d->frameGeometry();
+  EXPECT_EQ(g.left(), w.left() + w.width() / 2 - g.width() / 2);
+  EXPECT_EQ(g.top(), w.top() + w.height() / 2 - g.height() / 2);
+}
+
+// With no port the add command asks first: Yes shows the port dialog instead, No the window's
+// own add dialog, created once and kept.
+TEST_F(Workspace, AddWithoutPortAsksAndOpensThePortOrTheAddDialog) {
+  TFormView* v = First();
+  messages_.answer = MsgAnswer::Yes;
+  v->MenuItem_AddRegClick();
+  EXPECT_EQ(messages_.Texts(), QStringList{"当前没有可用端口，是否立刻添加？"});
+  EXPECT_TRUE(FormPort()->isVisible());
+  EXPECT_EQ(v->AddRegDialog, nullptr);
+
+  messages_.answer = MsgAnswer::No;
+  v->MenuItem_AddRegClick();
+  ASSERT_NE(v->AddRegDialog, nullptr);
+  EXPECT_TRUE(v->AddRegDialog->isVisible());
+  EXPECT_EQ(v->AddRegDialog->parentWidget(), v);
+  TFormAddReg* first = v->AddRegDialog;
+  v->MenuItem_AddRegClick();
+  EXPECT_EQ(v->AddRegDialog, first);
 }
 
 // ---- File commands -----------------------------------------------------------------------------

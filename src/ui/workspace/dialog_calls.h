@@ -26,7 +26,4 @@ struct DialogCalls {
 
 DialogCalls& Dialogs();
 
-// left = window left + window width div 2 - dialog width div 2, top likewise.
-void CentreOver(QWidget* dialog, const QWidget* window);
-
 }  // namespace vx

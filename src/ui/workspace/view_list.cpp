@@ -1,4 +1,4 @@
-// The global window list and the numbering of new windows; also the dialog hooks and centring.
+// The global window list and the numbering of new windows; also the windows' dialog calls.
 #include "ui/workspace/view_list.h"
 
 #include <algorithm>
@@ -22,12 +22,6 @@ int NextWindowNumber() {
 DialogCalls& Dialogs() {
   static DialogCalls calls;
   return calls;
-}
-
-void CentreOver(QWidget* dialog, const QWidget* window) {
-  const QRect w = window->frameGeometry();
-  const QRect d = dialog->frameGeometry();
-  dialog->move(w.left() + w.width() / 2 - d.width() / 2, w.top() + w.height() / 2 - d.height() / 2);
 }
 
 }  // namespace vx
