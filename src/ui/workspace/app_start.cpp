@@ -1,0 +1,100 @@
+// Creation order matters: the first workspace window is shown before the statistics and log
+// windows exist, so it alone opens without them beside it.
+#include "ui/workspace/app_start.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+#include "registry/port_registry.h"
+#include "ui/dialogs/form_add_reg.h"
+#include "ui/dialogs/form_edit_reg.h"
+#include "ui/dialogs/form_port.h"
+#include "ui/workspace/dialog_calls.h"
+#include "ui/workspace/form_ctrl.h"
+#include "ui/workspace/form_view.h"
+#include "ui/workspace/view_list.h"
+
+namespace vx {
+namespace {
+
+TFormPort* g_formPort = nullptr;
+
+void RepaintAllWindows() {
+  for (TFormView* v : ViewList()) v->PaintBox1->update();
+}
+
+void ConnectDialogCalls(TFormPort* port) {
+  DialogCalls& d = Dialogs();
+  d.ShowPort = [port](QWidget* window) { port->ShowFor(window); };
+  d.ShowAddReg = [port](TFormView* w) {
+    if (TFormAddReg* dlg = TFormAddReg::ShowFor(w, &w->Regs, w->AddRegDialog, port))
+      QObject::connect(dlg, &TFormAddReg::registersAdded, w->PaintBox1,
+                       qOverload<>(&QWidget::update), Qt::UniqueConnection);
+  };
+  d.ShowEditReg = [](TFormView* w, int row) {
+    if (TFormEditReg* dlg = TFormEditReg::ShowFor(w, &w->Regs, w->EditRegDialog, row))
+      QObject::connect(dlg, &TFormEditReg::registerChanged, w->PaintBox1,
+                       qOverload<>(&QWidget::update), Qt::UniqueConnection);
+  };
+  QObject::connect(port, &TFormPort::portsChanged, port, &RepaintAllWindows);
+}
+
+}  // namespace
+
+TFormPort* FormPort() { return g_formPort; }
+
+std::vector<FormFactory> ProgramForms() {
+  std::vector<FormFactory> forms;
+  forms.push_back({QStringLiteral("TFormPort"), [](TFormCtrl* owner) {
+                     g_formPort = new TFormPort(owner);
+                     QObject::connect(g_formPort, &QObject::destroyed,
+                                      [] { g_formPort = nullptr; });
+                     ConnectDialogCalls(g_formPort);
+                     return g_formPort;
+                   }});
+  // The program-wide add and edit instances exist but are never shown: every window opens its own.
+  forms.push_back({QStringLiteral("TFormAddReg"),
+                   [](TFormCtrl* owner) { return new TFormAddReg(owner, nullptr); }});
+  forms.push_back({QStringLiteral("TFormEditReg"),
+                   [](TFormCtrl* owner) { return new TFormEditReg(owner, nullptr); }});
+  // An empty form kept for the help command.
+  forms.push_back({QStringLiteral("TFormHelp"), [](TFormCtrl* owner) {
+                     auto* w = new QWidget(owner, Qt::Window);
+                     w->setObjectName(QStringLiteral("FormHelp"));
+                     return w;
+                   }});
+  return forms;
+}
+
+StartedForms CreateForms(const std::vector<FormFactory>& forms) {
+  StartedForms s;
+  s.FormCtrl = new TFormCtrl();
+  SetFormCtrl(s.FormCtrl);
+  SetPortOwner(s.FormCtrl);
+  s.Order << QStringLiteral("TFormCtrl");
+  s.FirstView = new TFormView();
+  s.Order << QStringLiteral("TFormView");
+  s.FirstView->show();
+  for (const FormFactory& f : forms) {
+    f.Create(s.FormCtrl);
+    s.Order << f.ClassName;
+  }
+  return s;
+}
+
+void OpenCommandLineFile(TFormView* view, const QStringList& positional) {
+  if (positional.isEmpty()) return;
+  const QString path = QFileInfo(positional.first()).absoluteFilePath();
+  // After start-up, so that its messages appear over a shown window.
+  QTimer::singleShot(0, view, [view, path] { view->LoadConfigFile(path); });
+}
+
+void DestroyForms() {
+  TFormCtrl* f = FormCtrl();
+  SetFormCtrl(nullptr);
+  SetPortOwner(nullptr);
+  delete f;
+  Dialogs() = {};
+}
+
+}  // namespace vx

@@ -1,0 +1,29 @@
+// How a workspace window opens the program's dialogs. Start-up fills these with the real dialogs;
+// widget tests put in recorders. An empty call does nothing.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+namespace vx {
+
+class TFormView;
+
+struct DialogCalls {
+  // Shows the single port dialog without waiting and centres it over `window`.
+  std::function<void(QWidget* window)> ShowPort;
+  // With no port asks whether to add one (Yes: the port dialog instead); otherwise creates the
+  // window's add dialog on first use, ticks its multi boxes, centres and shows it.
+  std::function<void(TFormView* window)> ShowAddReg;
+  // Creates the window's edit dialog on first use, fills it from Regs[row], centres and shows it.
+  std::function<void(TFormView* window, int row)> ShowEditReg;
+  // Statistics and log windows: shown without moving them.
+  std::function<void(QWidget* window)> ShowInfo;
+  std::function<void(QWidget* window)> ShowLog;
+  std::function<void(QWidget* window)> ShowAbout;
+  std::function<void(QWidget* window)> ShowFileRecord;
+};
+
+DialogCalls& Dialogs();
+
+}  // namespace vx

@@ -1,0 +1,33 @@
+// TFormCtrl: the program's hidden main form. It owns the port engines (as their QObject parent)
+// and closing it ends the program; it is never left on screen.
+#pragma once
+
+#include <QWidget>
+
+namespace vx {
+
+class TFormCtrl : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFormCtrl(QWidget* parent = nullptr);
+
+  // The one way the program ends: emits closed() once and quits the event loop.
+  void Close();
+  bool IsClosed() const { return closed_; }
+
+ signals:
+  void closed();
+
+ protected:
+  void showEvent(QShowEvent* e) override;  // FormShow: hides itself again at once
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  bool closed_ = false;
+};
+
+// The control form of the running program (null before start-up).
+TFormCtrl* FormCtrl();
+void SetFormCtrl(TFormCtrl* f);
+
+}  // namespace vx

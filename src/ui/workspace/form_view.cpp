@@ -1,0 +1,462 @@
+// A workspace window: construction of its menus, tool bar, paint box and timers, its life from
+// creation to close, and the commands of its menus that are not file commands.
+#include "ui/workspace/form_view.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "base/user_message.h"
+#include "ui/workspace/dialog_calls.h"
+#include "ui/workspace/form_ctrl.h"
+#include "ui/workspace/list_paint.h"
+#include "ui/workspace/port_link.h"
+#include "ui/workspace/view_list.h"
+
+namespace vx {
+
+// ---- Paint box ------------------------------------------------------------------------------
+
+TPaintBox::TPaintBox(TFormView* view) : QWidget(view), view_(view) {
+  setObjectName(QStringLiteral("PaintBox1"));
+  setMouseTracking(true);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) { view_->PaintBox1Paint(); }
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* e) {
+  if (WorkspacePorts().PortCount() == 0) {
+    view_->MouseX = view_->MouseY = -1;  // no row can be under the pointer
+    return;
+  }
+  view_->MouseX = e->position().toPoint().x();
+  view_->MouseY = e->position().toPoint().y();
+}
+
+void TPaintBox::leaveEvent(QEvent*) { view_->MouseX = view_->MouseY = 0; }
+
+void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {
+  if (view_->PopupMenu_PaintAutoPopup) view_->PopupMenu_Paint->popup(e->globalPos());
+}
+
+// ---- Window ---------------------------------------------------------------------------------
+
+std::function<QString(QFileDialog*)>& TFormView::RunFileDialog() {
+  static std::function<QString(QFileDialog*)> run = [](QFileDialog* d) {
+    return d->exec() == QDialog::Accepted ? d->selectedFiles().value(0) : QString();
+  };
+  return run;
+}
+
+TFormView::TFormView() {
+  setObjectName(QStringLiteral("FormView"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setWindowTitle(QStringLiteral("Veltrapax"));
+  QFont f(QStringLiteral("Monospace"));
+  f.setStyleHint(QFont::TypeWriter);
+  f.setPixelSize(12);
+  setFont(f);
+  setGeometry(283, 198, 507, 360);
+
+  // FormCreate
+  Tag = NextWindowNumber();
+  ViewList().push_back(this);
+  WorkspacePorts().ListWindow(&Regs);
+
+  BuildMenus();
+  BuildToolBar();
+
+  auto* central = new QWidget(this);
+  auto* lay = new QVBoxLayout(central);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  PaintBox1 = new TPaintBox(this);
+  PaintBox1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  ScrollBar_Reg = new QScrollBar(Qt::Horizontal, central);
+  ScrollBar_Reg->setObjectName(QStringLiteral("ScrollBar_Reg"));
+  ScrollBar_Reg->setRange(0, 0);
+  connect(ScrollBar_Reg, &QScrollBar::valueChanged, PaintBox1, qOverload<>(&QWidget::update));
+  lay->addWidget(PaintBox1);
+  lay->addWidget(ScrollBar_Reg);
+  setCentralWidget(central);
+
+  OpenCFG1 = new QFileDialog(this);
+  OpenCFG1->setWindowTitle(QStringLiteral("打开配置文件"));
+  OpenCFG1->setAcceptMode(QFileDialog::AcceptOpen);
+  SaveCFG1 = new QFileDialog(this);
+  SaveCFG1->setWindowTitle(QStringLiteral("保存配置文件"));
+  SaveCFG1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveCFG1->setOption(QFileDialog::DontConfirmOverwrite);
+  for (QFileDialog* d : {OpenCFG1, SaveCFG1}) {
+    d->setNameFilter(QStringLiteral("veltrapax配置文件 (*.qcf)"));
+    d->setDefaultSuffix(QStringLiteral("qcf"));
+  }
+
+  Timer_Loop.setInterval(50);
+  Timer_RuleScan.setInterval(100);
+  connect(&Timer_Loop, &QTimer::timeout, this, &TFormView::Timer_LoopTimer);
+  connect(&Timer_RuleScan, &QTimer::timeout, this, &TFormView::Timer_RuleScanTimer);
+  Timer_Loop.start();
+  Timer_RuleScan.start();
+
+  qApp->installEventFilter(this);  // KeyPreview: the window sees its keys before any control
+  // Closed windows stay hidden until the program ends; the control form's end takes them along.
+  if (FormCtrl()) connect(FormCtrl(), &QObject::destroyed, this, [this] { delete this; });
+}
+
+TFormView::~TFormView() {
+  qApp->removeEventFilter(this);
+  Unlist();
+}
+
+void TFormView::BuildMenus() {
+  QMenuBar* mb = menuBar();
+  auto item = [this](QMenu* m, const char* name, const QString& text,
+                     const QKeySequence& key = {}) {
+    QAction* a = m->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(key);
+    return a;
+  };
+
+  MenuItem_File = mb->addMenu(QStringLiteral("文件"));
+  MenuItem_FileOpenCFG = item(MenuItem_File, "MenuItem_FileOpenCFG", QStringLiteral("打开配置文件..."));
+  MenuItem_FileSaveCFG = item(MenuItem_File, "MenuItem_FileSaveCFG", QStringLiteral("保存配置文件..."));
+  MenuItem_Exit = item(MenuItem_File, "MenuItem_Exit", QStringLiteral("退出程序"));
+  connect(MenuItem_FileOpenCFG, &QAction::triggered, this, &TFormView::MenuItem_FileOpenCFGClick);
+  connect(MenuItem_FileSaveCFG, &QAction::triggered, this, &TFormView::MenuItem_FileSaveCFGClick);
+  connect(MenuItem_Exit, &QAction::triggered, this, [] {
+    if (FormCtrl()) FormCtrl()->Close();
+  });
+
+  MenuItem_Set = mb->addMenu(QStringLiteral("设置"));
+  MenuItem_SetPort = item(MenuItem_Set, "MenuItem_SetPort", QStringLiteral("端口..."),
+                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+  MenuItem_SetReg = MenuItem_Set->addMenu(QStringLiteral("寄存器"));
+  MenuItem_AddReg = item(MenuItem_SetReg, "MenuItem_AddReg", QStringLiteral("添加..."),
+                         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+  MenuItem_EditReg = item(MenuItem_SetReg, "MenuItem_EditReg", QStringLiteral("修改..."));
+  MenuItem_DelReg = item(MenuItem_SetReg, "MenuItem_DelReg", QStringLiteral("删除"));
+  MenuItem_EditReg->setEnabled(false);
+  MenuItem_DelReg->setEnabled(false);
+  MenuItem_SetDisp = MenuItem_Set->addMenu(QStringLiteral("数据显示模式"));
+  MenuItem_DispModeList = item(MenuItem_SetDisp, "MenuItem_DispModeList", QStringLiteral("列表"),
+                               QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
+  MenuItem_DispModeChartLine =
+      item(MenuItem_SetDisp, "MenuItem_DispModeChartLine", QStringLiteral("曲线"));
+  MenuItem_DispModeList->setCheckable(true);
+  MenuItem_DispModeChartLine->setCheckable(true);
+  MenuItem_DispModeList->setChecked(true);
+  MenuItem_SetAddr = MenuItem_Set->addMenu(QStringLiteral("地址显示格式"));
+  MenuItem_DispAddrDec = item(MenuItem_SetAddr, "MenuItem_DispAddrDec", QStringLiteral("Dec"));
+  MenuItem_DispAddrHex = item(MenuItem_SetAddr, "MenuItem_DispAddrHex", QStringLiteral("Hex"));
+  MenuItem_DispNickName = item(MenuItem_SetAddr, "MenuItem_DispNickName", QStringLiteral("昵称"));
+  for (QAction* a : {MenuItem_DispAddrDec, MenuItem_DispAddrHex, MenuItem_DispNickName})
+    a->setCheckable(true);
+  MenuItem_DispAddrDec->setChecked(true);
+  MenuItem_Info = item(MenuItem_Set, "MenuItem_Info", QStringLiteral("统计信息..."));
+  MenuItem_Log = item(MenuItem_Set, "MenuItem_Log", QStringLiteral("日志..."));
+  connect(MenuItem_SetPort, &QAction::triggered, this, &TFormView::MenuItem_SetPortClick);
+  connect(MenuItem_AddReg, &QAction::triggered, this, &TFormView::MenuItem_AddRegClick);
+  connect(MenuItem_EditReg, &QAction::triggered, this, &TFormView::MenuItem_EditRegClick);
+  connect(MenuItem_DelReg, &QAction::triggered, this, &TFormView::MenuItem_DelRegClick);
+  connect(MenuItem_DispModeList, &QAction::triggered, this, &TFormView::MenuItem_DispModeListClick);
+  connect(MenuItem_DispModeChartLine, &QAction::triggered, this,
+          &TFormView::MenuItem_DispModeChartLineClick);
+  connect(MenuItem_SetDisp, &QMenu::aboutToShow, this, [this] {  // MenuItem_SetDispDrawItem
+    MenuItem_DispModeList->setChecked(DispMode == dmList);
+    MenuItem_DispModeChartLine->setChecked(DispMode == dmChartLine);
+  });
+  connect(MenuItem_DispAddrDec, &QAction::triggered, this, [this] { SetDispAddr(daDec); });
+  connect(MenuItem_DispAddrHex, &QAction::triggered, this, [this] { SetDispAddr(daHex); });
+  connect(MenuItem_DispNickName, &QAction::triggered, this, [this] { SetDispAddr(daNickName); });
+  connect(MenuItem_Info, &QAction::triggered, this, [this] {
+    if (Dialogs().ShowInfo) Dialogs().ShowInfo(this);
+  });
+  connect(MenuItem_Log, &QAction::triggered, this, [this] {
+    if (Dialogs().ShowLog) Dialogs().ShowLog(this);
+  });
+
+  MenuItem_Func = mb->addMenu(QStringLiteral("功能"));
+  MenuItem_FileRW = item(MenuItem_Func, "MenuItem_FileRW", QStringLiteral("文件读写"));
+  MenuItem_UserCmd = item(MenuItem_Func, "MenuItem_UserCmd", QStringLiteral("自定义指令"));
+  MenuItem_Func->menuAction()->setVisible(false);
+  connect(MenuItem_FileRW, &QAction::triggered, this, [this] {
+    if (Dialogs().ShowFileRecord) Dialogs().ShowFileRecord(this);
+  });
+
+  MenuItem_Window = mb->addMenu(QStringLiteral("窗口"));
+  MenuItem_NewWindow = item(MenuItem_Window, "MenuItem_NewWindow", QStringLiteral("新建窗口"),
+                            QKeySequence(Qt::CTRL | Qt::Key_N));
+  MenuItem_CloseWindow = item(MenuItem_Window, "MenuItem_CloseWindow",
+                              QStringLiteral("关闭当前窗口"), QKeySequence(Qt::CTRL | Qt::Key_C));
+  MenuItem_Tile = item(MenuItem_Window, "MenuItem_Tile", QStringLiteral("平铺显示"),
+                       QKeySequence(Qt::CTRL | Qt::Key_L));
+  MenuItem_Cascade = item(MenuItem_Window, "MenuItem_Cascade", QStringLiteral("层叠显示"),
+                          QKeySequence(Qt::CTRL | Qt::Key_T));
+  MenuItem_Minimize = item(MenuItem_Window, "MenuItem_Minimize", QStringLiteral("最小化"),
+                           QKeySequence(Qt::CTRL | Qt::Key_M));
+  connect(MenuItem_NewWindow, &QAction::triggered, this, [this] { MenuItem_NewWindowClick(); });
+  connect(MenuItem_CloseWindow, &QAction::triggered, this, &TFormView::CloseWindow);
+
+  MenuItem_Help = mb->addMenu(QStringLiteral("帮助"));
+  MenuItem_HelpHelp = item(MenuItem_Help, "MenuItem_HelpHelp", QStringLiteral("帮助..."));
+  MenuItem_HelpHelp->setEnabled(false);
+  MenuItem_About = item(MenuItem_Help, "MenuItem_About", QStringLiteral("关于..."));
+  connect(MenuItem_About, &QAction::triggered, this, [this] {
+    if (Dialogs().ShowAbout) Dialogs().ShowAbout(this);
+  });
+
+  PopupMenu_Paint = new QMenu(this);
+  PopupMenu_Paint->setObjectName(QStringLiteral("PopupMenu_Paint"));
+  MenuItem_Del = item(PopupMenu_Paint, "MenuItem_Del", QStringLiteral("删除"));
+  MenuItem_Edit = item(PopupMenu_Paint, "MenuItem_Edit", QStringLiteral("编辑"));
+  connect(MenuItem_Del, &QAction::triggered, this, &TFormView::MenuItem_DelRegClick);
+  connect(MenuItem_Edit, &QAction::triggered, this, &TFormView::MenuItem_EditRegClick);
+}
+
+void TFormView::BuildToolBar() {
+  ToolBar_Add = addToolBar(QStringLiteral("ToolBar_Add"));
+  ToolBar_Add->setObjectName(QStringLiteral("ToolBar_Add"));
+  ToolBar_Add->setMovable(false);
+  ToolBar_Add->setIconSize(QSize(26, 26));
+  auto button = [this](const char* name, const QString& text, const QString& hint) {
+    auto* b = new QToolButton(ToolBar_Add);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setMinimumSize(26, 26);
+    ToolBar_Add->addWidget(b);
+    return b;
+  };
+  ToolButton_AddReg = button("ToolButton_AddReg", QStringLiteral("+"), QStringLiteral("添加寄存器"));
+  PopupMenu_Add = new QMenu(ToolButton_AddReg);
+  PopupMenu_Add->setObjectName(QStringLiteral("PopupMenu_Add"));
+  MenuItem_AddRegSub = PopupMenu_Add->addAction(QStringLiteral("寄存器"));
+  MenuItem_AddPortSub = PopupMenu_Add->addAction(QStringLiteral("端口"));
+  ToolButton_AddReg->setMenu(PopupMenu_Add);
+  ToolButton_AddReg->setPopupMode(QToolButton::MenuButtonPopup);
+  connect(ToolButton_AddReg, &QToolButton::clicked, this, &TFormView::MenuItem_AddRegClick);
+  connect(MenuItem_AddRegSub, &QAction::triggered, this, &TFormView::MenuItem_AddRegClick);
+  connect(MenuItem_AddPortSub, &QAction::triggered, this, &TFormView::MenuItem_SetPortClick);
+
+  ToolButton_EditReg = button("ToolButton_EditReg", QStringLiteral("✎"), QStringLiteral("编辑寄存器"));
+  ToolButton_DelReg = button("ToolButton_DelReg", QStringLiteral("✕"), QStringLiteral("删除寄存器"));
+  ToolButton_EditReg->setEnabled(false);
+  ToolButton_DelReg->setEnabled(false);
+  connect(ToolButton_EditReg, &QToolButton::clicked, this, &TFormView::MenuItem_EditRegClick);
+  connect(ToolButton_DelReg, &QToolButton::clicked, this, &TFormView::MenuItem_DelRegClick);
+  ToolBar_Add->addSeparator();
+
+  ToolButton_DispModeList = button("ToolButton_DispModeList", QStringLiteral("列表"), QStringLiteral("列表"));
+  ToolButton_DispModeChartLine =
+      button("ToolButton_DispModeChartLine", QStringLiteral("曲线"), QStringLiteral("曲线"));
+  ToolButton_DispModeList->setCheckable(true);
+  ToolButton_DispModeChartLine->setCheckable(true);
+  ToolButton_DispModeList->setChecked(true);
+  // The tool buttons switch the mode but keep the scroll position.
+  connect(ToolButton_DispModeList, &QToolButton::clicked, this, [this] {
+    const int pos = ScrollBar_Reg->value();
+    MenuItem_DispModeListClick();
+    ScrollBar_Reg->setValue(pos);
+  });
+  connect(ToolButton_DispModeChartLine, &QToolButton::clicked, this, [this] {
+    const int pos = ScrollBar_Reg->value();
+    MenuItem_DispModeChartLineClick();
+    ScrollBar_Reg->setValue(pos);
+  });
+  ToolBar_Add->addSeparator();
+
+  ToolButton_Log = button("ToolButton_Log", QStringLiteral("日志"), QStringLiteral("日志"));
+  ToolButton_Info = button("ToolButton_Info", QStringLiteral("统计"), QStringLiteral("统计信息"));
+  ToolButton_Log->setCheckable(true);
+  ToolButton_Info->setCheckable(true);
+  connect(ToolButton_Log, &QToolButton::clicked, this, [this] {
+    if (Dialogs().ShowLog) Dialogs().ShowLog(this);
+  });
+  connect(ToolButton_Info, &QToolButton::clicked, this, [this] {
+    if (Dialogs().ShowInfo) Dialogs().ShowInfo(this);
+  });
+}
+
+void TFormView::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (e->spontaneous()) return;
+  // FormShow: later windows open with the statistics and log windows placed beside them.
+  if (Dialogs().ShowInfo) {
+    ToolButton_Info->setChecked(true);
+    Dialogs().ShowInfo(this);
+  }
+  if (Dialogs().ShowLog) {
+    ToolButton_Log->setChecked(true);
+    Dialogs().ShowLog(this);
+  }
+}
+
+void TFormView::Unlist() {
+  auto& list = ViewList();
+  const auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end()) return;
+  list.erase(it);
+  WorkspacePorts().UnlistWindow(&Regs);
+}
+
+void TFormView::CloseWindow() {
+  if (closed_) return;
+  auto& list = ViewList();
+  if (list.size() == 1 && list.front() == this) {
+    closed_ = true;
+    if (FormCtrl()) FormCtrl()->Close();
+  } else {
+    for (const TViewReg& r : Regs) WorkspacePorts().RemoveViewReg(r);
+    Unlist();
+    closed_ = true;
+  }
+  Timer_Loop.stop();
+  Timer_RuleScan.stop();
+  hide();
+}
+
+void TFormView::closeEvent(QCloseEvent* e) {
+  CloseWindow();
+  e->accept();
+}
+
+bool TFormView::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->window() == this) {
+      const auto* k = static_cast<QKeyEvent*>(e);
+      // Releasing Alt itself leaves no Alt held, whatever state the event reports.
+      const bool alt = (k->modifiers() & Qt::AltModifier) &&
+                       !(e->type() == QEvent::KeyRelease && k->key() == Qt::Key_Alt);
+      if (e->type() == QEvent::KeyPress && alt) ShowAltCaptions(true);
+      if (e->type() == QEvent::KeyRelease && !alt) ShowAltCaptions(false);
+    }
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+void TFormView::ShowAltCaptions(bool alt) {
+  const QString suffix[] = {"&F", "&O", "&C", "&W", "&H"};
+  const QString base[] = {"文件", "设置", "功能", "窗口", "帮助"};
+  QMenu* menus[] = {MenuItem_File, MenuItem_Set, MenuItem_Func, MenuItem_Window, MenuItem_Help};
+  for (int i = 0; i < 5; ++i) menus[i]->setTitle(alt ? base[i] + suffix[i] : base[i]);
+}
+
+// ---- Drawing and the refresh tick -----------------------------------------------------------
+
+void TFormView::PaintBox1Paint() {
+  if (DispMode != dmList) return;  // the chart draws itself elsewhere
+  ListPage page;
+  page.Width = PaintBox1->width();
+  page.Height = PaintBox1->height();
+  page.First = ScrollBar_Reg->value();
+  page.MouseX = MouseX;
+  page.MouseY = MouseY;
+  page.DispAddr = DispAddr;
+  page.Now = Now();
+  const QFont f = PaintBox1->font();
+  lastLayout_ = LayoutList(Regs, page, MetricsOf(f), WorkspacePorts());
+  HoverIndex = lastLayout_.HoverIndex;
+  QPainter p(PaintBox1);
+  PaintList(p, lastLayout_, f, PaintBox1->palette());
+}
+
+void TFormView::Timer_LoopTimer() {
+  if (WorkspacePorts().PortCount() == 0 || Regs.empty()) return;
+  CommandEnabling();
+  const int max = static_cast<int>(Regs.size()) - 1;
+  ScrollBar_Reg->setMaximum(max);
+  if (ScrollBar_Reg->maximum() != max) ScrollBar_Reg->setMaximum(max);
+  PaintBox1->update();
+}
+
+void TFormView::Timer_RuleScanTimer() {
+  // Rows' rules run here once rules exist; until then there is nothing to scan.
+}
+
+void TFormView::CommandEnabling() {
+  const bool s = std::any_of(Regs.begin(), Regs.end(), [](const TViewReg& r) { return r.Selected; });
+  const bool list = DispMode == dmList;
+  ToolButton_EditReg->setEnabled(list && s);
+  ToolButton_DelReg->setEnabled(list && s);
+  MenuItem_EditReg->setEnabled(list && s);
+  MenuItem_DelReg->setEnabled(s);
+  PopupMenu_PaintAutoPopup = list && s;
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+void TFormView::MenuItem_SetPortClick() {
+  if (Dialogs().ShowPort) Dialogs().ShowPort(this);
+}
+
+void TFormView::MenuItem_AddRegClick() {
+  // The add dialog asks first when there is no port, and offers the port dialog.
+  if (Dialogs().ShowAddReg) Dialogs().ShowAddReg(this);
+}
+
+void TFormView::MenuItem_EditRegClick() {
+  if (Regs.empty()) {
+    MenuItem_EditReg->setEnabled(false);
+    return;
+  }
+  for (int i = static_cast<int>(Regs.size()) - 1; i >= 0; --i) {
+    if (Regs[i].Selected) {
+      if (Dialogs().ShowEditReg) Dialogs().ShowEditReg(this, i);
+      return;
+    }
+  }
+}
+
+void TFormView::MenuItem_DelRegClick() {
+  if (Regs.empty()) {
+    MenuItem_DelReg->setEnabled(false);
+    return;
+  }
+  for (int i = static_cast<int>(Regs.size()) - 1; i >= 0; --i) {
+    if (!Regs[i].Selected) continue;
+    WorkspacePorts().RemoveViewReg(Regs[i]);
+    Regs.erase(Regs.begin() + i);
+  }
+  PaintBox1->repaint();
+}
+
+void TFormView::MenuItem_DispModeListClick() {
+  MenuItem_DispModeList->setChecked(true);
+  MenuItem_DispModeChartLine->setChecked(false);
+  ScrollBar_Reg->setValue(0);
+  ToolButton_DispModeList->setChecked(true);
+  ToolButton_DispModeChartLine->setChecked(false);
+  DispMode = dmList;
+}
+
+void TFormView::MenuItem_DispModeChartLineClick() {
+  MenuItem_DispModeList->setChecked(false);
+  MenuItem_DispModeChartLine->setChecked(true);
+  ScrollBar_Reg->setValue(0);
+  ToolButton_DispModeList->setChecked(false);
+  ToolButton_DispModeChartLine->setChecked(true);
+  DispMode = dmChartLine;
+}
+
+void TFormView::SetDispAddr(TDispAddr a) {
+  DispAddr = a;
+  MenuItem_DispAddrDec->setChecked(a == daDec);
+  MenuItem_DispAddrHex->setChecked(a == daHex);
+  MenuItem_DispNickName->setChecked(a == daNickName);
+}
+
+TFormView* TFormView::MenuItem_NewWindowClick() {
+  auto* v = new TFormView();
+  v->show();
+  return v;
+}
+
+}  // namespace vx

@@ -1,0 +1,165 @@
+// TFormView: a workspace window. It owns its register list and its add and edit dialogs, draws the
+// list on PaintBox1 every 50 ms, and carries the menu bar, tool bar and file commands of a window.
+#pragma once
+
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+
+#include "model/view_reg.h"
+#include "model/display_modes.h"
+#include "ui/workspace/list_layout.h"
+
+class QMenu;
+class QAction;
+
+namespace vx {
+
+class TFormAddReg;
+class TFormEditReg;
+class TFormView;
+
+// The paint box: forwards painting and pointer movement to its window.
+class TPaintBox : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TPaintBox(TFormView* view);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+
+ private:
+  TFormView* view_;
+};
+
+class TFormView : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Creates the window with the next number and lists it (FormCreate). No Qt parent: every window
+  // is a top-level of its own and lives until the program ends.
+  TFormView();
+  ~TFormView() override;
+
+  // ---- State --------------------------------------------------------------------------------
+  int Tag = 0;  // window number
+  TRegList Regs;
+  TFormAddReg* AddRegDialog = nullptr;   // created on first use, owned by the window
+  TFormEditReg* EditRegDialog = nullptr;
+  TDispAddr DispAddr = daDec;
+  TDispMode DispMode = dmList;
+  int ChartBit = 0;
+  bool ShiftDown = false;
+  int ShiftAnchor = 0;
+  bool CtrlDown = false;
+  int MouseX = 0;
+  int MouseY = 0;
+  int HoverIndex = 0;
+  int RuleRegIndex = 0;
+  bool Closed() const { return closed_; }
+
+  // ---- Components ---------------------------------------------------------------------------
+  QMenu* MenuItem_File = nullptr;
+  QMenu* MenuItem_Set = nullptr;
+  QMenu* MenuItem_Func = nullptr;
+  QMenu* MenuItem_Window = nullptr;
+  QMenu* MenuItem_Help = nullptr;
+  QAction* MenuItem_FileOpenCFG = nullptr;
+  QAction* MenuItem_FileSaveCFG = nullptr;
+  QAction* MenuItem_Exit = nullptr;
+  QAction* MenuItem_SetPort = nullptr;
+  QMenu* MenuItem_SetReg = nullptr;
+  QAction* MenuItem_AddReg = nullptr;
+  QAction* MenuItem_EditReg = nullptr;
+  QAction* MenuItem_DelReg = nullptr;
+  QMenu* MenuItem_SetDisp = nullptr;
+  QAction* MenuItem_DispModeList = nullptr;
+  QAction* MenuItem_DispModeChartLine = nullptr;
+  QMenu* MenuItem_SetAddr = nullptr;
+  QAction* MenuItem_DispAddrDec = nullptr;
+  QAction* MenuItem_DispAddrHex = nullptr;
+  QAction* MenuItem_DispNickName = nullptr;
+  QAction* MenuItem_Info = nullptr;
+  QAction* MenuItem_Log = nullptr;
+  QAction* MenuItem_FileRW = nullptr;
+  QAction* MenuItem_UserCmd = nullptr;
+  QAction* MenuItem_NewWindow = nullptr;
+  QAction* MenuItem_CloseWindow = nullptr;
+  QAction* MenuItem_Tile = nullptr;
+  QAction* MenuItem_Cascade = nullptr;
+  QAction* MenuItem_Minimize = nullptr;
+  QAction* MenuItem_HelpHelp = nullptr;
+  QAction* MenuItem_About = nullptr;
+
+  QToolBar* ToolBar_Add = nullptr;
+  QToolButton* ToolButton_AddReg = nullptr;
+  QToolButton* ToolButton_EditReg = nullptr;
+  QToolButton* ToolButton_DelReg = nullptr;
+  QToolButton* ToolButton_DispModeList = nullptr;
+  QToolButton* ToolButton_DispModeChartLine = nullptr;
+  QToolButton* ToolButton_Log = nullptr;
+  QToolButton* ToolButton_Info = nullptr;
+  QMenu* PopupMenu_Add = nullptr;
+  QAction* MenuItem_AddRegSub = nullptr;
+  QAction* MenuItem_AddPortSub = nullptr;
+  QMenu* PopupMenu_Paint = nullptr;
+  bool PopupMenu_PaintAutoPopup = false;
+  QAction* MenuItem_Del = nullptr;
+  QAction* MenuItem_Edit = nullptr;
+
+  TPaintBox* PaintBox1 = nullptr;
+  QScrollBar* ScrollBar_Reg = nullptr;
+  QTimer Timer_Loop;
+  QTimer Timer_RuleScan;
+  QFileDialog* OpenCFG1 = nullptr;
+  QFileDialog* SaveCFG1 = nullptr;
+
+  // ---- Handlers -----------------------------------------------------------------------------
+  void PaintBox1Paint();
+  void Timer_LoopTimer();
+  void Timer_RuleScanTimer();
+  void CommandEnabling();
+  // FormCloseQuery and the close itself; the last listed window ends the program instead.
+  void CloseWindow();
+  void MenuItem_FileOpenCFGClick();
+  void MenuItem_FileSaveCFGClick();
+  // Loads a configuration file into this window as the open command does after its dialog.
+  void LoadConfigFile(const QString& path);
+  void MenuItem_SetPortClick();
+  void MenuItem_AddRegClick();
+  void MenuItem_EditRegClick();
+  void MenuItem_DelRegClick();
+  void MenuItem_DispModeListClick();
+  void MenuItem_DispModeChartLineClick();
+  void SetDispAddr(TDispAddr a);
+  TFormView* MenuItem_NewWindowClick();
+  void ShowAltCaptions(bool alt);
+
+  // The last list layout painted (for tests and the pointer handling).
+  const ListLayout& LastLayout() const { return lastLayout_; }
+
+  // Runs a file dialog and returns the chosen file, empty when cancelled; tests replace it.
+  static std::function<QString(QFileDialog*)>& RunFileDialog();
+
+ protected:
+  void showEvent(QShowEvent* e) override;  // FormShow
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void BuildMenus();
+  void BuildToolBar();
+  void Unlist();
+
+  ListLayout lastLayout_;
+  bool closed_ = false;
+  friend class TPaintBox;
+};
+
+}  // namespace vx

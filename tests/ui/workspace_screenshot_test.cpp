@@ -1,0 +1,66 @@
+// Renders a workspace window with a few rows (values, a status, a missing port, a selected row
+// under the pointer) to workspace_list.png beside the test program, for a reviewer to look at.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include "qt_gtest_main.h"
+#include "ui/workspace/form_view.h"
+#include "ui/workspace/view_list.h"
+#include "workspace_fake_ports.h"
+
+namespace vx {
+namespace {
+
+TViewReg Reg(const QString& port, uint8_t fc, uint32_t addr, TRegType t, const char* nick) {
+  TViewReg r;
+  r.PortName = port;
+  r.ID = 1;
+  r.FC = fc;
+  r.Addr = addr;
+  r.RegType = t;
+  r.NickName = QString::fromUtf8(nick);
+  return r;
+}
+
+TEST(Screenshot, ListWindowRendersToPng) {
+  test::FakePorts ports;
+  ports.Names = {"pts/3"};
+  const TDateTime now = Now();
+  ports.Set("pts/3", 1, 3, 0, 1234, stOk, now);
+  ports.Set("pts/3", 1, 3, 1, 0xFFFF);
+  ports.Set("pts/3", 1, 3, 2, 0x0FD0);  // 3.14159 as float, low word first
+  ports.Set("pts/3", 1, 3, 3, 0x4049);
+  ports.Set("pts/3", 1, 4, 0, 0, stTimeOut);
+  ports.Set("pts/3", 1, 1, 0, 1);
+  TFormView v;
+  v.Regs = {Reg("pts/3", 3, 0, rtDec16, "Setpoint"), Reg("pts/3", 3, 1, rtInt16, "Offset"),
+            Reg("pts/3", 3, 2, rtFloat32, "Pi"),     Reg("pts/3", 4, 0, rtDec16, "Counter"),
+            Reg("pts/3", 1, 0, rtBoolean, "Pump"),   Reg("ttyUSB7", 3, 0, rtDec16, "Gone")};
+  v.Regs[1].Selected = true;
+  v.Regs[2].Style = {0x0000C0, clDefault};  // a rule's red text
+  v.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+  v.MouseX = 20;  // over the selected row (third line of the first group)
+  v.MouseY = v.LastLayout().RowHeight * 3 + 3;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.HoverIndex == 1; }, 5000));
+
+  const QImage img = v.grab().toImage();
+  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("workspace_list.png");
+  ASSERT_TRUE(img.save(path));
+  std::cout << "screenshot: " << path.toStdString() << "\n";
+
+  // The selected row is filled in the highlight colour.
+  const ListItem& sel = v.LastLayout().Items[3];
+  ASSERT_EQ(sel.Row, 1);
+  const QPoint inRow = v.PaintBox1->mapTo(&v, QPoint(sel.X + sel.Width - 3, sel.Y + 2));  // a blank
+  EXPECT_EQ(img.pixelColor(inRow * img.devicePixelRatio()).rgb(),
+            v.PaintBox1->palette().color(QPalette::Highlight).rgb());
+  EXPECT_EQ(v.LastLayout().Items.back().Text, "[00000D]ttyUSB7不存在");
+}
+
+}  // namespace
+}  // namespace vx

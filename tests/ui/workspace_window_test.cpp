@@ -1,0 +1,536 @@
+// Start-up and the life of workspace windows: creation order, window numbers, closing, the menu
+// bar and its Alt captions, the refresh tick and command enabling, the register commands and the
+// file commands, with the ports, dialogs, file dialogs and message boxes replaced.
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "base/user_message.h"
+#include "qt_gtest_main.h"
+#include "ui/dialogs/form_add_reg.h"
+#include "ui/dialogs/form_port.h"
+#include "ui/workspace/app_start.h"
+#include "ui/workspace/config_io.h"
+#include "ui/workspace/dialog_calls.h"
+#include "ui/workspace/form_ctrl.h"
+#include "ui/workspace/form_view.h"
+#include "ui/workspace/view_list.h"
+#include "workspace_fake_ports.h"
+
+namespace vx {
+namespace {
+
+using test::FakePorts;
+
+TViewReg Reg(const QString& port, uint32_t addr, bool selected = false) {
+  TViewReg r;
+  r.PortName = port;
+  r.ID = 1;
+  r.FC = 3;
+  r.Addr = addr;
+  r.Selected = selected;
+  return r;
+}
+
+// Records every message and answers questions with `answer`.
+struct Messages {
+  std::vector<UserMessage> seen;
+  MsgAnswer answer = MsgAnswer::Yes;
+  MessageHandler previous;
+  Messages() {
+    previous = SetMessageHandler([this](const UserMessage& m) {
+      seen.push_back(m);
+      return m.buttons == MsgButtons::YesNo ? answer : MsgAnswer::Ok;
+    });
+  }
+  ~Messages() { SetMessageHandler(previous); }
+  QStringList Texts() const {
+    QStringList t;
+    for (const auto& m : seen) t << m.text;
+    return t;
+  }
+};
+
+// The program started as the desktop starts it, torn down after each test.
+class Workspace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dialogs() = {};
+    started_ = CreateForms(ProgramForms());
+  }
+  void TearDown() override {
+    DestroyForms();
+    Dialogs() = {};
+    ConfigFiles() = {SaveConfigFile, LoadConfigFile};
+    TFormView::RunFileDialog() = [](QFileDialog*) { return QString(); };
+  }
+  TFormView* First() { return started_.FirstView; }
+
+  FakePorts ports_;
+  Messages messages_;
+  StartedForms started_;
+};
+
+TEST_F(Workspace, StartsWithTheControlFormHiddenAndTheFirstWindowShown) {
+  EXPECT_EQ(started_.Order, (QStringList{"TFormCtrl", "TFormView", "TFormPort", "TFormAddReg",
+                                         "TFormEditReg", "TFormHelp"}));
+  EXPECT_NE(FormPort(), nullptr);
+  EXPECT_FALSE(FormPort()->isVisible());
+  EXPECT_EQ(FormCtrl(), started_.FormCtrl);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !FormCtrl()->isVisible(); }));
+  EXPECT_EQ(FormCtrl()->size(), QSize(177, 71));
+
+  TFormView* v = First();
+  EXPECT_TRUE(v->isVisible());
+  EXPECT_EQ(v->windowTitle(), "Veltrapax");
+  EXPECT_EQ(v->Tag, 1);
+  EXPECT_EQ(ViewList(), std::vector<TFormView*>{v});
+  EXPECT_EQ(v->geometry(), QRect(283, 198, 507, 360));
+  EXPECT_EQ(v->font().family(), "Monospace");
+  EXPECT_EQ(v->font().pixelSize(), 12);
+  EXPECT_EQ(v->Timer_Loop.interval(), 50);
+  EXPECT_EQ(v->Timer_RuleScan.interval(), 100);
+  EXPECT_TRUE(v->Timer_Loop.isActive());
+  EXPECT_TRUE(v->Timer_RuleScan.isActive());
+  EXPECT_EQ(v->DispMode, dmList);
+  EXPECT_EQ(v->DispAddr, daDec);
+  EXPECT_EQ(ports_.Listed, std::vector<TRegList*>{&v->Regs});
+  // the paint box lies between the tool bar and the scroll bar
+  const QPoint box = v->PaintBox1->mapTo(v, QPoint(0, 0));
+  EXPECT_GE(box.y(), v->ToolBar_Add->geometry().bottom());
+  EXPECT_LE(box.y() + v->PaintBox1->height(), v->ScrollBar_Reg->mapTo(v, QPoint(0, 0)).y());
+}
+
+TEST_F(Workspace, MenuItemsCarryTheirCaptionsAndShortcuts) {
+  TFormView* v = First();
+  struct Item {
+    QAction* action;
+    const char* text;
+    QKeySequence key;
+    bool enabled;
+  };
+  const Item items[] = {
+      {v->MenuItem_FileOpenCFG, "打开配置文件...", {}, true},
+      {v->MenuItem_FileSaveCFG, "保存配置文件...", {}, true},
+      {v->MenuItem_Exit, "退出程序", {}, true},
+      {v->MenuItem_SetPort, "端口...", QKeySequence("Ctrl+Alt+P"), true},
+      {v->MenuItem_AddReg, "添加...", QKeySequence("Ctrl+Alt+A"), true},
+      {v->MenuItem_EditReg, "修改...", {}, false},
+      {v->MenuItem_DelReg, "删除", {}, false},
+      {v->MenuItem_DispModeList, "列表", QKeySequence("Ctrl+Alt+T"), true},
+      {v->MenuItem_DispModeChartLine, "曲线", {}, true},
+      {v->MenuItem_DispAddrDec, "Dec", {}, true},
+      {v->MenuItem_DispAddrHex, "Hex", {}, true},
+      {v->MenuItem_DispNickName, "昵称", {}, true},
+      {v->MenuItem_Info, "统计信息...", {}, true},
+      {v->MenuItem_Log, "日志...", {}, true},
+      {v->MenuItem_FileRW, "文件读写", {}, true},
+      {v->MenuItem_UserCmd, "自定义指令", {}, true},
+      {v->MenuItem_NewWindow, "新建窗口", QKeySequence("Ctrl+N"), true},
+      {v->MenuItem_CloseWindow, "关闭当前窗口", QKeySequence("Ctrl+C"), true},
+      {v->MenuItem_Tile, "平铺显示", QKeySequence("Ctrl+L"), true},
+      {v->MenuItem_Cascade, "层叠显示", QKeySequence("Ctrl+T"), true},
+      {v->MenuItem_Minimize, "最小化", QKeySequence("Ctrl+M"), true},
+      {v->MenuItem_HelpHelp, "帮助...", {}, false},
+      {v->MenuItem_About, "关于...", {}, true},
+  };
+  for (const Item& it : items) {
+    EXPECT_EQ(it.action->text(), QString::fromUtf8(it.text));
+    EXPECT_EQ(it.action->shortcut(), it.key) << it.text;
+    EXPECT_EQ(it.action->isEnabled(), it.enabled) << it.text;
+  }
+  QStringList tops;
+  for (QAction* a : v->menuBar()->actions()) tops << a->text();
+  EXPECT_EQ(tops, (QStringList{"文件", "设置", "功能", "窗口", "帮助"}));
+  EXPECT_FALSE(v->MenuItem_Func->menuAction()->isVisible());
+  EXPECT_TRUE(v->MenuItem_DispModeList->isChecked());
+  EXPECT_TRUE(v->MenuItem_DispAddrDec->isChecked());
+
+  EXPECT_EQ(v->ToolButton_AddReg->toolTip(), "添加寄存器");
+  EXPECT_EQ(v->ToolButton_EditReg->toolTip(), "编辑寄存器");
+  EXPECT_EQ(v->ToolButton_DelReg->toolTip(), "删除寄存器");
+  EXPECT_EQ(v->ToolButton_Log->toolTip(), "日志");
+  EXPECT_EQ(v->ToolButton_Info->toolTip(), "统计信息");
+  EXPECT_FALSE(v->ToolButton_EditReg->isEnabled());
+  EXPECT_FALSE(v->ToolButton_DelReg->isEnabled());
+  EXPECT_TRUE(v->ToolButton_DispModeList->isChecked());
+  EXPECT_FALSE(v->ToolButton_DispModeChartLine->isChecked());
+  EXPECT_EQ(v->MenuItem_AddRegSub->text(), "寄存器");
+  EXPECT_EQ(v->MenuItem_AddPortSub->text(), "端口");
+  EXPECT_EQ(v->MenuItem_Del->text(), "删除");
+  EXPECT_EQ(v->MenuItem_Edit->text(), "编辑");
+}
+
+TEST_F(Workspace, AltShowsAcceleratorCaptionsUntilReleased) {
+  TFormView* v = First();
+  auto titles = [v] {
+    return QStringList{v->MenuItem_File->title(), v->MenuItem_Set->title(),
+                       v->MenuItem_Func->title(), v->MenuItem_Window->title(),
+                       v->MenuItem_Help->title()};
+  };
+  QTest::keyPress(v->PaintBox1, Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_EQ(titles(), (QStringList{"文件&F", "设置&O", "功能&C", "窗口&W", "帮助&H"}));
+  QTest::keyRelease(v->PaintBox1, Qt::Key_Alt, Qt::NoModifier);
+  EXPECT_EQ(titles(), (QStringList{"文件", "设置", "功能", "窗口", "帮助"}));
+}
+
+TEST_F(Workspace, WindowNumbersReuseOnlyTheHighest) {
+  struct Case {
+    int close;  // number of the window closed among 1, 2, 3
+    int next;
+  };
+  for (const Case c : {Case{2, 4}, Case{3, 3}}) {
+    TFormView* w1 = First();
+    TFormView* w2 = w1->MenuItem_NewWindowClick();
+    TFormView* w3 = w2->MenuItem_NewWindowClick();
+    ASSERT_EQ(w2->Tag, 2);
+    ASSERT_EQ(w3->Tag, 3);
+    (c.close == 2 ? w2 : w3)->CloseWindow();
+    TFormView* w4 = w1->MenuItem_NewWindowClick();
+    EXPECT_EQ(w4->Tag, c.next) << "closing " << c.close;
+    // back to window 1 alone for the next case
+    for (TFormView* w : std::vector<TFormView*>(ViewList()))
+      if (w != w1) w->CloseWindow();
+    ASSERT_EQ(ViewList().size(), 1u);
+  }
+}
+
+TEST_F(Workspace, ClosingOneOfTwoWindowsReleasesOnlyItsRowsAndKeepsTheOtherRunning) {
+  ports_.Names = {"ttyS0"};
+  TFormView* w1 = First();
+  w1->Regs = {Reg("ttyS0", 10)};
+  TFormView* w2 = w1->MenuItem_NewWindowClick();
+  w2->Regs = {Reg("ttyS0", 20), Reg("ttyS0", 21)};
+  QSignalSpy ended(FormCtrl(), &TFormCtrl::closed);
+
+  w2->CloseWindow();
+  EXPECT_EQ(ended.count(), 0);
+  EXPECT_FALSE(w2->isVisible());
+  EXPECT_FALSE(w2->Timer_Loop.isActive());
+  EXPECT_EQ(ViewList(), std::vector<TFormView*>{w1});
+  EXPECT_EQ(ports_.Listed, std::vector<TRegList*>{&w1->Regs});
+  ASSERT_EQ(ports_.Removed.size(), 2u);
+  EXPECT_EQ(ports_.Removed[0].Addr, 20u);
+  EXPECT_EQ(ports_.Removed[1].Addr, 21u);
+
+  // The remaining window still reads its row on every tick.
+  EXPECT_TRUE(w1->Timer_Loop.isActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !ports_.Added.empty(); }, 5000));
+  EXPECT_EQ(ports_.Added[0].second.Addr, 10u);
+
+  // Closing the last window ends the program; its rows are not released one by one.
+  w1->CloseWindow();
+  EXPECT_EQ(ended.count(), 1);
+  EXPECT_TRUE(FormCtrl()->IsClosed());
+  EXPECT_EQ(ports_.Removed.size(), 2u);
+}
+
+TEST_F(Workspace, ExitEndsTheProgramWithoutAQuestion) {
+  First()->MenuItem_Exit->trigger();
+  EXPECT_TRUE(FormCtrl()->IsClosed());
+  EXPECT_TRUE(messages_.seen.empty());
+}
+
+TEST_F(Workspace, LaterWindowsOpenWithStatisticsAndLogBeside) {
+  std::vector<QWidget*> info, log;
+  Dialogs().ShowInfo = [&](QWidget* w) { info.push_back(w); };
+  Dialogs().ShowLog = [&](QWidget* w) { log.push_back(w); };
+  TFormView* w2 = First()->MenuItem_NewWindowClick();
+  EXPECT_EQ(info, std::vector<QWidget*>{w2});
+  EXPECT_EQ(log, std::vector<QWidget*>{w2});
+  EXPECT_TRUE(w2->ToolButton_Info->isChecked());
+  EXPECT_TRUE(w2->ToolButton_Log->isChecked());
+  EXPECT_FALSE(First()->ToolButton_Info->isChecked());
+}
+
+// ---- Refresh tick ------------------------------------------------------------------------------
+
+struct TickCase {
+  const char* name;
+  bool port;
+  int rows;
+  bool selected;
+  TDispMode mode;
+  // expected: edit/del buttons, edit menu, delete menu, context menu
+  bool buttons, editMenu, delMenu, popup;
+  int scrollMax;
+};
+
+class RefreshTick : public Workspace, public ::testing::WithParamInterface<TickCase> {};
+
+TEST_P(RefreshTick, EnablesCommandsFromSelectionAndMode) {
+  const TickCase& c = GetParam();
+  if (c.port) ports_.Names = {"ttyS0"};
+  TFormView* v = First();
+  for (int i = 0; i < c.rows; ++i) v->Regs.push_back(Reg("ttyS0", i, c.selected && i == 0));
+  v->DispMode = c.mode;
+  v->Timer_LoopTimer();
+  EXPECT_EQ(v->ToolButton_EditReg->isEnabled(), c.buttons);
+  EXPECT_EQ(v->ToolButton_DelReg->isEnabled(), c.buttons);
+  EXPECT_EQ(v->MenuItem_EditReg->isEnabled(), c.editMenu);
+  EXPECT_EQ(v->MenuItem_DelReg->isEnabled(), c.delMenu);
+  EXPECT_EQ(v->PopupMenu_PaintAutoPopup, c.popup);
+  EXPECT_EQ(v->ScrollBar_Reg->maximum(), c.scrollMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefreshTick,
+    ::testing::Values(
+        TickCase{"SelectedInList", true, 3, true, dmList, true, true, true, true, 2},
+        TickCase{"SelectedInChart", true, 3, true, dmChartLine, false, false, true, false, 2},
+        TickCase{"NothingSelected", true, 3, false, dmList, false, false, false, false, 2},
+        TickCase{"NoPortKeepsLastState", false, 3, true, dmList, false, false, false, false, 0},
+        TickCase{"NoRowsKeepsLastState", true, 0, false, dmList, false, false, false, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Workspace, DeletingTheLastRowLeavesTheLastTickState) {
+  ports_.Names = {"ttyS0"};
+  TFormView* v = First();
+  v->Regs = {Reg("ttyS0", 0), Reg("ttyS0", 1, true)};
+  v->Timer_LoopTimer();
+  ASSERT_TRUE(v->ToolButton_DelReg->isEnabled());
+  v->MenuItem_DelRegClick();
+  EXPECT_EQ(v->Regs.size(), 1u);
+  v->Regs[0].Selected = true;
+  v->MenuItem_DelRegClick();
+  EXPECT_TRUE(v->Regs.empty());
+  v->Timer_LoopTimer();
+  EXPECT_TRUE(v->ToolButton_DelReg->isEnabled());
+  EXPECT_EQ(v->ScrollBar_Reg->maximum(), 1);
+  ASSERT_EQ(ports_.Removed.size(), 2u);
+  EXPECT_EQ(ports_.Removed[0].Addr, 1u);  // removed while still listed, last first
+}
+
+// ---- Register commands -------------------------------------------------------------------------
+
+TEST_F(Workspace, AddAndPortCommandsReachTheirDialogs) {
+  TFormView* v = First();
+  int port = 0, add = 0;
+  Dialogs().ShowPort = [&](QWidget* w) {
+    EXPECT_EQ(w, v);
+    ++port;
+  };
+  Dialogs().ShowAddReg = [&](TFormView* w) {
+    EXPECT_EQ(w, v);
+    ++add;
+  };
+  v->MenuItem_AddReg->trigger();
+  v->ToolButton_AddReg->click();
+  v->MenuItem_AddRegSub->trigger();
+  EXPECT_EQ(add, 3);
+  v->MenuItem_SetPort->trigger();
+  v->MenuItem_AddPortSub->trigger();
+  EXPECT_EQ(port, 2);
+}
+
+TEST_F(Workspace, EditingOpensTheHighestSelectedRow) {
+  TFormView* v = First();
+  std::vector<int> edited;
+  Dialogs().ShowEditReg = [&](TFormView*, int row) { edited.push_back(row); };
+  v->MenuItem_EditReg->setEnabled(true);
+  v->MenuItem_EditRegClick();  // no rows: disables the menu item
+  EXPECT_FALSE(v->MenuItem_EditReg->isEnabled());
+  v->Regs = {Reg("ttyS0", 0, true), Reg("ttyS0", 1), Reg("ttyS0", 2, true), Reg("ttyS0", 3, true),
+             Reg("ttyS0", 4)};
+  v->MenuItem_EditRegClick();
+  for (auto& r : v->Regs) r.Selected = false;
+  v->MenuItem_EditRegClick();  // nothing selected: nothing happens
+  EXPECT_EQ(edited, std::vector<int>{3});
+}
+
+TEST_F(Workspace, PortCommandShowsThePortDialogCentredOverTheWindow) {
+  TFormView* v = First();
+  v->move(120, 90);
+  v->MenuItem_SetPortClick();
+  TFormPort* d = FormPort();
+  ASSERT_TRUE(d->isVisible());
+  const QRect w = v->frameGeometry(), g = d->frameGeometry();
+  EXPECT_EQ(g.left(), w.left() + w.width() / 2 - g.width() / 2);
+  EXPECT_EQ(g.top(), w.top() + w.height() / 2 - g.height() / 2);
+}
+
+// With no port the add command asks first: Yes shows the port dialog instead, No the window's
+// own add dialog, created once and kept.
+TEST_F(Workspace, AddWithoutPortAsksAndOpensThePortOrTheAddDialog) {
+  TFormView* v = First();
+  messages_.answer = MsgAnswer::Yes;
+  v->MenuItem_AddRegClick();
+  EXPECT_EQ(messages_.Texts(), QStringList{"当前没有可用端口，是否立刻添加？"});
+  EXPECT_TRUE(FormPort()->isVisible());
+  EXPECT_EQ(v->AddRegDialog, nullptr);
+
+  messages_.answer = MsgAnswer::No;
+  v->MenuItem_AddRegClick();
+  ASSERT_NE(v->AddRegDialog, nullptr);
+  EXPECT_TRUE(v->AddRegDialog->isVisible());
+  EXPECT_EQ(v->AddRegDialog->parentWidget(), v);
+  TFormAddReg* first = v->AddRegDialog;
+  v->MenuItem_AddRegClick();
+  EXPECT_EQ(v->AddRegDialog, first);
+}
+
+// ---- File commands -----------------------------------------------------------------------------
+
+class FileCommands : public Workspace {
+ protected:
+  void SetUp() override {
+    Workspace::SetUp();
+    ASSERT_TRUE(dir_.isValid());
+    qputenv("HOME", dir_.path().toUtf8());
+  }
+  QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+  // A file without ports holding one register of ttyS0 at `addr`, and the given window box.
+  QString WriteFile(const char* name, uint32_t addr, int top, int left, int height, int width,
+                    const char* header = "[veltrapax]") {
+    QStringList lines = {header, "1.0.0.1", "20260101120000", "[Port]", "0", "[View]", "1",
+                         "[View0]", "1", "3", QString::number(addr), "R", "ttyS0", "3", "0", "0",
+                         "1", "1", "0", "", "[Form]"};
+    lines << QString::number(top) << QString::number(left) << QString::number(height)
+          << QString::number(width);
+    QFile f(Path(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lines.join('\n').toUtf8());
+    return f.fileName();
+  }
+  void Touch(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOverwriting) {
+  TFormView* v = First();
+  v->Regs = {Reg("ttyS0", 0)};
+  QFileDialog* shown = nullptr;
+  QString answer = Path("plant.qcf");
+  TFormView::RunFileDialog() = [&](QFileDialog* d) {
+    shown = d;
+    return answer;
+  };
+  std::vector<QString> saved;
+  ConfigFiles().Save = [&](const QString& p, const TRegList& regs, const TFormGeometry& form) {
+    saved.push_back(p);
+    EXPECT_EQ(regs.size(), 1u);
+    EXPECT_EQ(form.Width, v->width());
+    EXPECT_EQ(form.Top, v->y());
+    return false;
+  };
+
+  v->MenuItem_FileSaveCFGClick();
+  ASSERT_EQ(shown, v->SaveCFG1);
+  EXPECT_EQ(shown->windowTitle(), "保存配置文件");
+  EXPECT_EQ(shown->nameFilters(), QStringList{"veltrapax配置文件 (*.qcf)"});
+  EXPECT_EQ(shown->defaultSuffix(), "qcf");
+  EXPECT_EQ(shown->directory().absolutePath(), QDir(dir_.path()).absolutePath());
+  EXPECT_TRUE(shown->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_EQ(shown->selectedFiles().value(0).section('/', -1), "Veltrapax1.qcf");
+  ASSERT_EQ(messages_.seen.size(), 1u);
+  EXPECT_EQ(messages_.seen[0].caption, "Info");
+  EXPECT_EQ(messages_.seen[0].text, "规则设置暂不支持保存至文件。");
+  EXPECT_EQ(saved.size(), 1u);
+
+  // An existing file: No keeps it, Yes writes it.
+  Touch(answer);
+  messages_.seen.clear();
+  messages_.answer = MsgAnswer::No;
+  v->MenuItem_FileSaveCFGClick();
+  EXPECT_EQ(messages_.Texts(), (QStringList{"规则设置暂不支持保存至文件。", "文件已存在，是否覆盖？"}));
+  EXPECT_EQ(saved.size(), 1u);
+  messages_.answer = MsgAnswer::Yes;
+  v->MenuItem_FileSaveCFGClick();
+  EXPECT_EQ(saved.size(), 2u);
+
+  // Cancelled: nothing written.
+  answer.clear();
+  v->MenuItem_FileSaveCFGClick();
+  EXPECT_EQ(saved.size(), 2u);
+}
+
+TEST_F(FileCommands, AFailedSaveIsReported) {
+  TFormView::RunFileDialog() = [&](QFileDialog*) { return Path("no/such/dir/x.qcf"); };
+  First()->MenuItem_FileSaveCFGClick();
+  ASSERT_EQ(messages_.seen.size(), 2u);
+  EXPECT_TRUE(messages_.seen[1].text.startsWith("文件保存失败!"));
+  EXPECT_EQ(messages_.seen[1].caption, "Error");
+}
+
+TEST_F(FileCommands, OpenRunsTheOpenDialogInTheHomeDirectory) {
+  QFileDialog* shown = nullptr;
+  TFormView::RunFileDialog() = [&](QFileDialog* d) {
+    shown = d;
+    return QString();
+  };
+  First()->MenuItem_FileOpenCFGClick();
+  ASSERT_EQ(shown, First()->OpenCFG1);
+  EXPECT_EQ(shown->windowTitle(), "打开配置文件");
+  EXPECT_EQ(shown->nameFilters(), QStringList{"veltrapax配置文件 (*.qcf)"});
+  EXPECT_EQ(shown->directory().absolutePath(), QDir(dir_.path()).absolutePath());
+  EXPECT_TRUE(messages_.seen.empty());
+}
+
+TEST_F(FileCommands, LoadingAMissingFileIsAnError) {
+  const QRect before = First()->geometry();
+  First()->LoadConfigFile(Path("gone.qcf"));
+  EXPECT_EQ(messages_.Texts(), QStringList{"所选文件不存在!"});
+  EXPECT_EQ(messages_.seen[0].caption, "Error");
+  EXPECT_EQ(First()->geometry(), before);
+}
+
+TEST_F(FileCommands, LoadingReplacesTheWindowsRowsOnlyWhenConfirmed) {
+  TFormView* v = First();
+  const QString path = WriteFile("a.qcf", 77, 100, 50, 300, 400);
+  v->Regs = {Reg("ttyS0", 1), Reg("ttyS0", 2)};
+  const QRect before = v->geometry();
+
+  messages_.answer = MsgAnswer::No;
+  v->LoadConfigFile(path);
+  EXPECT_EQ(messages_.Texts(), QStringList{"是否覆盖当前窗口设置？"});
+  EXPECT_EQ(v->Regs.size(), 2u);
+  EXPECT_EQ(v->geometry(), before);
+
+  messages_.answer = MsgAnswer::Yes;
+  v->LoadConfigFile(path);
+  ASSERT_EQ(v->Regs.size(), 1u);
+  EXPECT_EQ(v->Regs[0].Addr, 77u);
+  EXPECT_EQ(v->pos(), QPoint(50, 100));
+  EXPECT_EQ(v->size(), QSize(400, 300));
+}
+
+TEST_F(FileCommands, AFileOnTheCommandLineOpensInTheFirstWindowOnceRunning) {
+  WriteFile("cmd.qcf", 5, 100, 50, 300, 400);
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(dir_.path());
+  OpenCommandLineFile(First(), {"cmd.qcf"});
+  QDir::setCurrent(cwd);
+  EXPECT_TRUE(First()->Regs.empty());  // not before the event loop runs
+  EXPECT_TRUE(QTest::qWaitFor([&] { return First()->Regs.size() == 1; }));
+  EXPECT_EQ(First()->Regs[0].Addr, 5u);
+  EXPECT_TRUE(messages_.seen.empty());
+}
+
+TEST_F(FileCommands, PositionOffTheDesktopLeavesThatCoordinate) {
+  TFormView* v = First();
+  const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
+  const QString path = WriteFile("b.qcf", 1, 10, desk.width() + 1, 250, 300);
+  const QPoint before = v->pos();
+  v->LoadConfigFile(path);
+  EXPECT_EQ(v->pos(), QPoint(before.x(), 10));
+  EXPECT_EQ(v->size(), QSize(300, 250));
+}
+
+TEST_F(FileCommands, AFaultyFileLeavesTheGeometry) {
+  TFormView* v = First();
+  const QString path = WriteFile("c.qcf", 1, 1, 1, 100, 100, "[other]");
+  const QRect before = v->geometry();
+  v->LoadConfigFile(path);
+  EXPECT_EQ(messages_.Texts(), QStringList{"文件格式异常!LineIndex:0"});
+  EXPECT_EQ(v->geometry(), before);
+  EXPECT_TRUE(v->Regs.empty());
+}
+
+}  // namespace
+}  // namespace vx
