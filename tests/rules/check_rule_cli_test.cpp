@@ -14,7 +14,7 @@ struct CliRun {
 
 CliRun CheckRule(const QStringList& args) {
   QProcess p;
-  p.start(CHECK_RULE_CLI, args);
+  p.start(VELTRAPAX_CLI_PROGRAM, QStringList{"check-rule"} + args);
   EXPECT_TRUE(p.waitForFinished(60000));
   return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
