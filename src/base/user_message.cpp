@@ -14,7 +14,11 @@ MessageHandler& Handler() {
 MsgAnswer ShowMessage(const UserMessage& m) {
   if (Handler()) return Handler()(m);
   std::fprintf(stderr, "%s: %s\n", qPrintable(m.caption), qPrintable(m.text));
-  return m.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+  switch (m.buttons) {
+    case MsgButtons::YesNo: return MsgAnswer::No;
+    case MsgButtons::Yes: return MsgAnswer::Yes;
+    default: return MsgAnswer::Ok;
+  }
 }
 
 void ShowError(const QString& text) { ShowMessage({"Error", text, MsgIcon::Error, MsgButtons::Ok}); }
@@ -22,6 +26,9 @@ void ShowWarning(const QString& text) {
   ShowMessage({"Warning", text, MsgIcon::Warning, MsgButtons::Ok});
 }
 void ShowInfo(const QString& text) { ShowMessage({"Info", text, MsgIcon::Info, MsgButtons::Ok}); }
+void ShowConfirmation(const QString& text) {
+  ShowMessage({"Info", text, MsgIcon::Question, MsgButtons::Yes});
+}
 bool AskQuestion(const QString& text) {
   return ShowMessage({"Question", text, MsgIcon::Question, MsgButtons::YesNo}) == MsgAnswer::Yes;
 }

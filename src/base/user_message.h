@@ -9,7 +9,7 @@
 namespace vx {
 
 enum class MsgIcon { Error, Warning, Info, Question };
-enum class MsgButtons { Ok, YesNo };
+enum class MsgButtons { Ok, YesNo, Yes };  // Yes alone: a notice the user confirms
 enum class MsgAnswer { Ok, Yes, No };
 
 struct UserMessage {
@@ -29,6 +29,8 @@ MsgAnswer ShowMessage(const UserMessage& m);
 void ShowError(const QString& text);
 void ShowWarning(const QString& text);
 void ShowInfo(const QString& text);
+// Caption "Info" with the confirmation icon and one Yes button.
+void ShowConfirmation(const QString& text);
 bool AskQuestion(const QString& text);  // true for "Yes"
 
 // Installs a handler and returns the previous one.

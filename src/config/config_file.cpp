@@ -62,8 +62,7 @@ TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QS
 }
 
 void ShowSaveRulesNotice() {
-  ShowMessage({QStringLiteral("Info"), QStringLiteral("规则设置暂不支持保存至文件。"), MsgIcon::Info,
-               MsgButtons::Ok});
+  ShowConfirmation(QStringLiteral("规则设置暂不支持保存至文件。"));
 }
 
 bool ConfirmSaveTarget(const QString& Path) {
@@ -108,7 +107,7 @@ bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& For
 
   for (const TQcfPort& p : f.Ports) {
     if (FindPort(p.SerialPort) >= 0)
-      ShowInfo(QStringLiteral("端口\"") + p.SerialPort + QStringLiteral("\"已存在，将沿用现有参数。"));
+      ShowConfirmation(QStringLiteral("端口\"") + p.SerialPort + QStringLiteral("\"已存在，将沿用现有参数。"));
     const int32_t i = AddPort(p.SerialPort, uint32_t(p.SerialSpeed), uint8_t(p.SerialBits),
                               uint8_t(p.SerialParity), uint8_t(p.SerialStops), p.NickName,
                               TMbType(uint8_t(p.ProtocolType)), 0, uint16_t(p.RxTimeOut),

@@ -25,6 +25,11 @@ void InstallMessageBoxes() {
       box.setEscapeButton(QMessageBox::No);
       return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
     }
+    if (m.buttons == MsgButtons::Yes) {
+      box.setStandardButtons(QMessageBox::Yes);
+      box.exec();
+      return MsgAnswer::Yes;
+    }
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return MsgAnswer::Ok;
