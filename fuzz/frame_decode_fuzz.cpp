@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int len = vx::DecodeFrame(t, raw, n, frame, sizeof frame);
     if (len <= 0) continue;
     if (!vx::CheckFrame(t, frame, len)) continue;
-    const int payload = vx::PayloadLength(t, len & 0xFF);
+    const int payload = vx::PayloadLength(t, len);
     if (payload < 2) continue;
     const vx::ReplyStore r = vx::InterpretReply({frame, static_cast<size_t>(payload)}, request);
     if (r.store && r.values.size() > r.count && r.status == vx::stOk) __builtin_trap();

@@ -94,13 +94,10 @@ int DecodeFrame(TMbType type, const uint8_t* raw, int n, uint8_t* frame, int cap
     return n;
   }
   if (n < 1 || raw[0] != ':') return -1;
+  // CR LF ends the frame and must end the text: a lone CR or LF is a character without a hex value,
+  // and anything after CR LF (a second frame, stray bytes) makes the block no valid frame.
   int end = n;
-  for (int i = 1; i < n; ++i) {
-    if (raw[i] == '\r' || raw[i] == '\n') {
-      end = i;
-      break;
-    }
-  }
+  if (n >= 3 && raw[n - 2] == '\r' && raw[n - 1] == '\n') end = n - 2;
   const int digits = end - 1;
   if (digits % 2 != 0 || digits / 2 > cap) return -1;
   int len = 0;
@@ -114,7 +111,9 @@ int DecodeFrame(TMbType type, const uint8_t* raw, int n, uint8_t* frame, int cap
 }
 
 bool CheckFrame(TMbType type, const uint8_t* frame, int len) {
-  len &= 0xFF;
+  // Longer blocks fail outright: checking only their first len mod 256 bytes would accept a frame
+  // followed by 256 bytes of anything.
+  if (len > kMaxBinaryFrame) return false;
   if (type == mtRTU) {
     if (len < 3) return false;
     const uint16_t crc = CheckSum_mb_rtu(frame, len - 2);

@@ -38,14 +38,14 @@ int EncodeFrame(TMbType type, const uint8_t* bin, int n, uint8_t* out, int cap);
 // Wire length of a frame whose binary part has n bytes.
 constexpr int WireLength(TMbType type, int n) { return type == mtRTU ? n + 2 : 1 + 2 * n + 2 + 2; }
 
-// Decodes received bytes into the binary frame (RTU: a copy; ASCII: ':' then hex pairs up to CR LF
-// or the end, the LRC byte included). Returns the frame length, or -1 when the text is not a valid
+// Decodes received bytes into the binary frame (RTU: a copy; ASCII: ':' then hex pairs up to a
+// closing CR LF or the end of the text, the LRC byte included). Returns the frame length, or -1 when the text is not a valid
 // ASCII frame (no ':' or a character without a hex value where a digit belongs). Never writes more
 // than `cap` bytes: longer input yields -1.
 int DecodeFrame(TMbType type, const uint8_t* raw, int n, uint8_t* frame, int cap);
 
-// True when the binary frame's checksum is right (CRC for RTU, LRC byte for ASCII). The length is
-// taken modulo 256 first, so frames over 255 bytes fail.
+// True when the binary frame's checksum is right (CRC for RTU, LRC byte for ASCII). Frames over
+// 255 bytes fail.
 bool CheckFrame(TMbType type, const uint8_t* frame, int len);
 
 // Length of the frame without its checksum: len - 2 for RTU, len - 1 for ASCII.

@@ -102,9 +102,10 @@ void TMBm::RemoveItems(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count) {
   const int gi = FindGroup(ID, FC);
   if (gi < 0) return;
   std::vector<TPollItem>& items = pollTable_[gi].Items;
-  const uint64_t end = static_cast<uint64_t>(Addr) + Count;
   for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
-    if (items[i].Addr >= Addr && items[i].Addr < end) {
+    // Distance from Addr in 32-bit arithmetic, as AddItems counts: a range that wrapped past the
+    // last address when it was added is removed whole by the same arguments.
+    if (items[i].Addr - Addr < Count) {
       const int ri = FindRing(ID, FC, items[i].Addr);
       if (ri >= 0) historyTable_.erase(historyTable_.begin() + ri);
       items.erase(items.begin() + i);
@@ -272,9 +273,16 @@ int CoilChunk(TMbType type) {
   while (WireLength(type, 7 + (q + 7) / 8) > kWriteSlotSize) q -= 8;
   return q;
 }
+
+// A write whose addresses would run past 0xFFFF (record 0xFFFF for files) is refused whole: split
+// into single requests, its tail would wrap to address 0 and change registers nobody addressed.
+bool RunsPastLastAddress(uint32_t Addr, uint16_t Count) {
+  return (Addr & 0xFFFF) + static_cast<uint32_t>(Count) > 0x10000;
+}
 }  // namespace
 
 bool TMBm::WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values) {
+  if (RunsPastLastAddress(Addr, Count)) return true;
   uint8_t bin[8];
   for (uint32_t k = 0; k < Count; ++k) {
     const int n = BuildWriteSingleCoil(bin, ID, static_cast<uint16_t>(Addr + k), Values[k] != 0);
@@ -285,6 +293,7 @@ bool TMBm::WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* V
 
 bool TMBm::WriteCoils(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values,
                       bool MultiWr) {
+  if (RunsPastLastAddress(Addr, Count)) return true;
   const int chunk = MultiWr ? CoilChunk(protocolType_) : 1;
   uint8_t bin[kWriteSlotSize];
   for (int k = 0; k < Count; k += chunk) {
@@ -297,6 +306,7 @@ bool TMBm::WriteCoils(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* 
 }
 
 bool TMBm::WriteRegister(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values) {
+  if (RunsPastLastAddress(Addr, Count)) return true;
   uint8_t bin[8];
   for (uint32_t k = 0; k < Count; ++k) {
     const int n = BuildWriteSingleRegister(bin, ID, static_cast<uint16_t>(Addr + k), Values[k]);
@@ -307,6 +317,7 @@ bool TMBm::WriteRegister(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16
 
 bool TMBm::WriteRegisters(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                           bool MultiWr) {
+  if (RunsPastLastAddress(Addr, Count)) return true;
   const int chunk = MultiWr ? RegisterChunk(protocolType_, 7) : 1;
   uint8_t bin[kWriteSlotSize];
   for (int k = 0; k < Count; k += chunk) {
@@ -320,6 +331,7 @@ bool TMBm::WriteRegisters(uint8_t ID, uint32_t Addr, uint16_t Count, const uint1
 
 bool TMBm::WriteFileRecord(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                            bool MultiWr) {
+  if (RunsPastLastAddress(Addr, Count)) return true;
   const int chunk = MultiWr ? RegisterChunk(protocolType_, 10) : 1;
   const uint16_t file = static_cast<uint16_t>(Addr >> 16);
   uint8_t bin[kWriteSlotSize];

@@ -83,7 +83,7 @@ void TMBm::DealFrame() {
 }
 
 bool TMBm::ProcessReply() {
-  const int payloadLen = PayloadLength(protocolType_, frameLen_ & 0xFF);
+  const int payloadLen = PayloadLength(protocolType_, frameLen_);
   if (payloadLen < 2) return false;
   const ReplyStore r = InterpretReply(std::span<const uint8_t>(frame_.data(), payloadLen),
                                       std::span<const uint8_t>(lastRequest_.data(), lastRequestLen_));
@@ -91,7 +91,9 @@ bool TMBm::ProcessReply() {
   if (!r.store) return true;  // a write acknowledged: nothing to store
   std::vector<uint16_t> values(r.count, 0);
   if (r.status != stOk) {
-    StoreRange(r.id, r.fc, r.addr, r.count, values.data(), r.status);
+    // Stored under the exception's own code: it reaches the request's group but leaves no sample
+    // in the history, which holds values the slave actually reported.
+    StoreRange(r.id, static_cast<uint8_t>(r.fc | 0x80), r.addr, r.count, values.data(), r.status);
     return true;
   }
   const uint16_t got = static_cast<uint16_t>(std::min<size_t>(r.values.size(), r.count));
@@ -124,16 +126,19 @@ int TMBm::BuildRequest(uint8_t* buf) {
     return len;
   }
 
+  // Only groups of a read function are polled: a "read" built for any other code (a table loaded
+  // from a file may hold one) would go out as a write or diagnostic request on every visit.
   const int groups = static_cast<int>(pollTable_.size());
   size_t total = 0;
-  for (const TPollGroup& g : pollTable_) total += g.Items.size();
+  for (const TPollGroup& g : pollTable_)
+    if (IsReadRequest(g.FC)) total += g.Items.size();
   if (total == 0) return 0;
 
   int g = (scanGroup_ >= 0 && scanGroup_ < groups) ? scanGroup_ : 0;
   int s = (g == scanGroup_ && scanItem_ >= 0) ? scanItem_ : 0;
   bool found = false;
   for (size_t looked = 0; looked < total;) {
-    if (s >= static_cast<int>(pollTable_[g].Items.size())) {
+    if (s >= static_cast<int>(pollTable_[g].Items.size()) || !IsReadRequest(pollTable_[g].FC)) {
       g = (g + 1) % groups;
       s = 0;
       continue;

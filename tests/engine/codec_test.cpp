@@ -2,6 +2,8 @@
 // as answers to a request.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/user_message.h"
 #include "engine/frame_codec.h"
 #include "engine/mbm.h"
@@ -70,6 +72,24 @@ TEST(FrameCodec, CheckFrameAcceptsOnlyIntactFrames) {
   const uint8_t ascii[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xF2};
   EXPECT_TRUE(CheckFrame(mtASCII, ascii, 7));
   EXPECT_FALSE(CheckFrame(mtASCII, ascii, 6));
+
+  // A good frame followed by 256 more bytes is no frame, whatever its first bytes check to.
+  for (TMbType t : {mtRTU, mtASCII}) {
+    std::vector<uint8_t> block(7 + 256, 0x5A);
+    const uint8_t reply[] = {0x01, 0x03, 0x02, 0x00, 0x2A};
+    std::copy(reply, reply + 5, block.begin());
+    if (t == mtRTU) {
+      const uint16_t c = CheckSum_mb_rtu(reply, 5);
+      block[5] = c & 0xFF;
+      block[6] = c >> 8;
+    } else {
+      block[5] = LrcOfBytes(reply, 5);
+      block.erase(block.begin() + 6);
+    }
+    const int len = t == mtRTU ? 7 : 6;
+    ASSERT_TRUE(CheckFrame(t, block.data(), len));
+    EXPECT_FALSE(CheckFrame(t, block.data(), len + 256)) << t;
+  }
 }
 
 TEST(FrameCodec, AsciiDecoding) {
@@ -85,6 +105,11 @@ TEST(FrameCodec, AsciiDecoding) {
       {":0103G000000AF2\r\n", -1}, // not a digit
       {":0103000000AF2\r\n", -1},  // odd number of digits
       {":\r\n", 0},
+      {":01030000000AF2\n", -1},                       // LF alone does not end a frame
+      {":01030000000AF2\r", -1},                       // nor CR alone
+      {":01030000000AF2\rXY\r\n", -1},                 // CR inside the frame
+      {":01030000000AF2\r\n:01030000000AF2\r\n", -1},  // two frames joined
+      {":01030000000AF2\r\n\xFF", -1},                // a stray byte after the end
   };
   for (const Case& c : cases) {
     uint8_t frame[64];
@@ -199,6 +224,42 @@ TEST(WriteQueue, FullQueueRefusesAndKeepsOrder) {
     EXPECT_EQ(buf[4] << 8 | buf[5], i);
   }
   EXPECT_EQ(m.BuildRequest(buf), 0);  // empty poll table, empty queue
+}
+
+// Addresses end at 0xFFFF (records at 0xFFFF within a file): a write that would run past the end
+// is refused whole instead of wrapping its tail to address 0.
+TEST(WriteQueue, WritesPastTheLastAddressAreRefused) {
+  const uint16_t regs[2] = {1, 2};
+  const uint8_t coils[2] = {1, 1};
+  struct Case {
+    const char* what;
+    std::function<bool(TMBm&)> write;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"coils", [&](TMBm& m) { return m.WriteCoil(1, 0xFFFF, 2, coils); }, true},
+      {"multi coils", [&](TMBm& m) { return m.WriteCoils(1, 0xFFFF, 2, coils, false); }, true},
+      {"register", [&](TMBm& m) { return m.WriteRegister(1, 0xFFFF, 2, regs); }, true},
+      {"registers", [&](TMBm& m) { return m.WriteRegisters(1, 0xFFFF, 2, regs, false); }, true},
+      {"multi registers", [&](TMBm& m) { return m.WriteRegisters(1, 0xFFFF, 2, regs, true); }, true},
+      {"file record", [&](TMBm& m) { return m.WriteFileRecord(1, 0x0004FFFF, 2, regs, false); },
+       true},
+      {"last register", [&](TMBm& m) { return m.WriteRegisters(1, 0xFFFE, 2, regs, false); }, false},
+      {"last record", [&](TMBm& m) { return m.WriteFileRecord(1, 0x0004FFFE, 2, regs, true); },
+       false},
+  };
+  for (const Case& c : cases) {
+    test::FakeLine line;
+    TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+    EXPECT_EQ(c.write(m), c.refused) << c.what;
+    int pending = 0;
+    for (const TWriteSlot& s : m.WriteQueue()) pending += s.Pending;
+    EXPECT_EQ(pending == 0, c.refused) << c.what;
+    for (const TWriteSlot& s : m.WriteQueue()) {
+      if (!s.Pending || s.Data[1] == 0x15) continue;
+      EXPECT_NE(s.Data[2] << 8 | s.Data[3], 0) << c.what;
+    }
+  }
 }
 
 TEST(WriteQueue, AsciiMultiWriteStillFitsASlot) {

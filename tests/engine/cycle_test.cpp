@@ -160,6 +160,24 @@ TEST_F(CycleTest, ExceptionReplySetsStatusAndZero) {
     EXPECT_EQ(Status(1, 3, 10 + k, &v), 4u);
     EXPECT_EQ(v, 0);
   }
+  // The exception adds no sample: the newest is still the 0 that the first store replaced.
+  std::vector<uint64_t> h(m_.HistoryRecSize());
+  m_.ReadHistory16(1, 3, 10, h.data());
+  EXPECT_EQ(h[0], 0u);
+  EXPECT_EQ(h[1], 0u);
+}
+
+// Groups whose function is not a read are never polled: the frame would be a write or a
+// diagnostic request.
+TEST_F(CycleTest, OnlyReadFunctionsArePolled) {
+  for (uint8_t fc : {5, 6, 8, 15, 16, 21}) m_.AddItems(1, fc, 1, 2, true, false, "", true);
+  EXPECT_TRUE(Send().isEmpty());
+  EXPECT_FALSE(m_.Busy());
+  m_.AddItems(2, 4, 7, 1, true, false, "", true);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(Send(), Hex("020400070001"));
+    m_.RxTimeOutTick();
+  }
 }
 
 TEST_F(CycleTest, TimeoutThenLateReply) {

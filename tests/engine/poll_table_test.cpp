@@ -77,6 +77,17 @@ TEST_F(PollTableTest, RemovingAllItemsKeepsTheEmptyGroup) {
   EXPECT_FALSE(m_.ItemExists(1, 3, 0));
 }
 
+// A range that wraps past the last 32-bit address is added and removed as the same items.
+TEST_F(PollTableTest, WrappedRangeIsRemovedWhole) {
+  m_.AddItems(1, 20, 0xFFFFFFFF, 2, true, false, "", true);
+  m_.AddItems(1, 20, 5, 1, true, false, "", true);
+  EXPECT_EQ(Addrs(0), (std::vector<uint32_t>{0, 5, 0xFFFFFFFF}));
+  m_.RemoveItems(1, 20, 0xFFFFFFFF, 2);
+  EXPECT_EQ(Addrs(0), (std::vector<uint32_t>{5}));
+  ASSERT_EQ(m_.HistoryTable().size(), 1u);
+  EXPECT_EQ(m_.HistoryTable()[0].Addr, 5u);
+}
+
 TEST_F(PollTableTest, ExceptionStoreReachesTheGroupWithoutHistory) {
   m_.AddItems(1, 3, 10, 5, true, false, "", true);
   const uint16_t ones[5] = {1, 1, 1, 1, 1};
