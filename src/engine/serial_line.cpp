@@ -68,6 +68,13 @@ bool PosixSerialDevice::Open(const QString& name, const LineSettings& settings) 
   const QByteArray path = QByteArrayLiteral("/dev/") + name.toLocal8Bit();
   // Non-blocking open as well: a modem line without carrier must not hang the GUI thread.
   fd_ = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ == 0) {
+    // Descriptor 0 reads as "not open" to the engine: move the device to a higher descriptor
+    // rather than hold it open unseen (a program started with stdin closed gets 0 here).
+    const int moved = fcntl(0, F_DUPFD_CLOEXEC, 3);
+    ::close(0);
+    fd_ = moved;
+  }
   if (fd_ <= 0) {
     fd_ = 0;
     return true;
