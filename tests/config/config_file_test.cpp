@@ -224,6 +224,62 @@ TEST_F(ConfigFileTest, FaultyFileLeavesTheWindowAsItWas) {
   EXPECT_FALSE(m->ItemExists(9, 3, 40));
 }
 
+// Every message of the file commands with its caption, icon and buttons: errors and notices are
+// confirmed with one Yes button, questions offer Yes and No.
+TEST_F(ConfigFileTest, EachMessageHasItsCaptionIconAndButtons) {
+  std::vector<UserMessage> shown;
+  SetMessageHandler([&](const UserMessage& m) {
+    shown.push_back(m);
+    return m.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+  });
+  Pty pty;
+  AddPort(pty.Name(), 9600, 8, 0, 1, "", mtRTU, 0, 1000, 10, 5);
+  TRegList regs;
+  TFormGeometry form;
+  QStringList bad = ExampleLines();
+  bad[8] = "x";
+  QStringList failing = ExampleLines();
+  failing[6] = "no-such-device0";
+
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    const char* caption;
+    QString text;
+    MsgIcon icon;
+    MsgButtons buttons;
+  };
+  const Case cases[] = {
+      {"rules notice", [] { ShowSaveRulesNotice(); }, "Info", "规则设置暂不支持保存至文件。",
+       MsgIcon::Question, MsgButtons::Yes},
+      {"overwrite", [&] { ConfirmSaveTarget(Write("old")); }, "Question", "文件已存在，是否覆盖？",
+       MsgIcon::Question, MsgButtons::YesNo},
+      {"save failed", [&] { SaveConfigFile(dir.filePath("no/dir/x.qcf"), {}, {}); }, "Error",
+       "文件保存失败!" + dir.filePath("no/dir/x.qcf"), MsgIcon::Error, MsgButtons::Yes},
+      {"missing file", [&] { LoadConfigFile(dir.filePath("none.qcf"), regs, form, kDesktop); },
+       "Error", "所选文件不存在!", MsgIcon::Error, MsgButtons::Yes},
+      {"size", [&] { LoadConfigBytes("[veltrapax]\n", regs, form, kDesktop); }, "Error",
+       "文件大小异常!", MsgIcon::Error, MsgButtons::Yes},
+      {"number", [&] { LoadConfigBytes(JoinLines(bad), regs, form, kDesktop); }, "Error",
+       "文件格式异常!LineIndex:8", MsgIcon::Error, MsgButtons::Yes},
+      {"port present", [&] { LoadConfigBytes(JoinLines(ExampleOn(pty.Name())), regs, form, kDesktop); },
+       "Info", "端口\"" + pty.Name() + "\"已存在，将沿用现有参数。", MsgIcon::Question, MsgButtons::Yes},
+      {"port not opened", [&] { LoadConfigBytes(JoinLines(failing), regs, form, kDesktop); },
+       "Error", "端口打开异常!Port:no-such-device0", MsgIcon::Error, MsgButtons::Yes},
+      {"replace window", [&] { LoadConfigFile(Write("[veltrapax]\n"), regs, form, kDesktop); },
+       "Question", "是否覆盖当前窗口设置？", MsgIcon::Question, MsgButtons::YesNo},
+  };
+  for (const Case& c : cases) {
+    shown.clear();
+    c.run();
+    ASSERT_FALSE(shown.empty()) << c.name;
+    EXPECT_EQ(shown[0].caption, c.caption) << c.name;
+    EXPECT_EQ(shown[0].text, c.text) << c.name;
+    EXPECT_EQ(shown[0].icon, c.icon) << c.name;
+    EXPECT_EQ(shown[0].buttons, c.buttons) << c.name;
+  }
+}
+
 TEST_F(ConfigFileTest, StoredCoordinatesOutsideTheDesktopAreIgnored) {
   struct Case { int top, left, height, width; TFormGeometry expected; };
   const Case cases[] = {

@@ -115,12 +115,15 @@ int PrintList(TRegList& regs, TDispAddr addr) {
   return allValues ? 0 : 1;
 }
 
-// Spins the event loop (engine timers) for ms milliseconds or until interrupted.
+// Serves the engine timers for ms milliseconds or until interrupted. The process sleeps between
+// events (processEvents with a time limit never waits, so it would spin a core for the whole
+// watch); a 20 ms timer wakes it to look at the clock and the interrupt flag.
 void RunFor(int ms) {
   QDeadlineTimer deadline(ms);
+  QTimer wake;
+  wake.start(20);
   while (!deadline.hasExpired() && !g_interrupted)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                    int(std::min<qint64>(deadline.remainingTime(), 20)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace
@@ -155,9 +158,6 @@ int PollMain(const QStringList& args) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  // A keep-alive timer keeps the loop waking even when no engine timer is due.
-  QTimer wake;
-  wake.start(20);
   QDeadlineTimer deadline(o.timeoutMs);
   while (RefreshAll(regs) && !deadline.hasExpired() && !g_interrupted)
     RunFor(int(std::min<qint64>(deadline.remainingTime(), 20)));
