@@ -67,7 +67,9 @@ void AddRow(QGridLayout* grid, int row, const QString& label, QWidget* field,
 // A conversion failure reads as the toolkit's standard message for an invalid integer.
 bool ReadNumber(const QString& text, uint32_t& value) {
   if (ParseUnsigned(text, value)) return true;
-  ShowError(QStringLiteral("\"%1\" is an invalid integer").arg(text));
+  // The toolkit's own conversion message: an error box with OK.
+  ShowMessage({QStringLiteral("Error"), QStringLiteral("\"%1\" is an invalid integer").arg(text),
+               MsgIcon::Error, MsgButtons::Ok});
   return false;
 }
 
