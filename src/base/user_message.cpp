@@ -21,7 +21,10 @@ MsgAnswer ShowMessage(const UserMessage& m) {
   }
 }
 
-void ShowError(const QString& text) { ShowMessage({"Error", text, MsgIcon::Error, MsgButtons::Ok}); }
+// The program's own error notices are confirmed with Yes, like its other one-button notices.
+void ShowError(const QString& text) {
+  ShowMessage({"Error", text, MsgIcon::Error, MsgButtons::Yes});
+}
 void ShowWarning(const QString& text) {
   ShowMessage({"Warning", text, MsgIcon::Warning, MsgButtons::Ok});
 }

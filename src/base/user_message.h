@@ -26,6 +26,7 @@ using MessageHandler = std::function<MsgAnswer(const UserMessage&)>;
 MsgAnswer ShowMessage(const UserMessage& m);
 
 // Convenience forms with the captions and icons of the program's message boxes.
+// Caption "Error" with the error icon and one Yes button.
 void ShowError(const QString& text);
 void ShowWarning(const QString& text);
 void ShowInfo(const QString& text);

@@ -333,5 +333,17 @@ TEST_F(PortDialog, ShowingRebuildsTheList) {
   EXPECT_EQ(Lines(), QStringList{"P          ttyUSB0  9600    8N1  RTU   Master Stop"});
 }
 
+// The list is read line by line: a port's whole line shows without scrolling sideways.
+TEST_F(PortDialog, ListShowsWholeLines) {
+  AddPort("ttyUSB15", 115200, 8, 2, 2, "NewSerial", mtASCII, 0, 1000, 50, 100);
+  AddPort("pts/3", 9600, 8, 0, 1, "Line2", mtRTU, 0, 1000, 50, 100);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const QFontMetrics fm(form.ListBox_PortList->font());
+  for (const QString& line : Lines())
+    EXPECT_LE(fm.horizontalAdvance(line), form.ListBox_PortList->viewport()->width())
+        << qPrintable(line);
+}
+
 }  // namespace
 }  // namespace vx

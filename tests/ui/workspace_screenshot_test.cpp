@@ -1,13 +1,18 @@
 // Renders a workspace window with a few rows (values, a status, a missing port, a selected row
-// under the pointer) to workspace_list.png beside the test program, for a reviewer to look at.
+// under the pointer) to workspace_list.png, and the port and add dialogs, beside the test program,
+// for a reviewer to look at.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QListWidget>
 #include <QTest>
 
 #include "qt_gtest_main.h"
+#include "registry/port_registry.h"
+#include "ui/dialogs/form_add_reg.h"
+#include "ui/dialogs/form_port.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/view_list.h"
 #include "workspace_fake_ports.h"
@@ -60,6 +65,36 @@ TEST(Screenshot, ListWindowRendersToPng) {
   EXPECT_EQ(img.pixelColor(inRow * img.devicePixelRatio()).rgb(),
             v.PaintBox1->palette().color(QPalette::Highlight).rgb());
   EXPECT_EQ(v.LastLayout().Items.back().Text, "[00000D]ttyUSB7不存在");
+}
+
+bool SaveShot(QWidget& w, const char* name) {
+  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+  std::cout << "screenshot: " << path.toStdString() << "\n";
+  return w.grab().toImage().save(path);
+}
+
+// The port dialog with two ports, one selected, and the add dialog with its port list dropped
+// down once: dialogs_port.png and dialogs_add.png beside the test program.
+TEST(Screenshot, DialogsRenderToPng) {
+  AddPort("pts/3", 9600, 8, 0, 1, "NewSerial", mtRTU, 0, 1000, 50, 100);
+  AddPort("ttyUSB0", 115200, 7, 2, 2, "Line2", mtASCII, 0, 1000, 50, 100);
+  {
+    QWidget window;
+    window.setGeometry(100, 100, 507, 360);
+    window.show();
+    TFormPort port;
+    port.ShowFor(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&port));
+    port.ListBox_PortList->setCurrentRow(0);
+    EXPECT_TRUE(SaveShot(port, "dialogs_port.png"));
+    TRegList regs;
+    TFormAddReg* add = nullptr;
+    TFormAddReg::ShowFor(&window, &regs, add, &port);
+    ASSERT_TRUE(add && QTest::qWaitForWindowExposed(add));
+    add->ComboBox_PortDropDown();
+    EXPECT_TRUE(SaveShot(*add, "dialogs_add.png"));
+  }
+  ClearPorts();
 }
 
 }  // namespace

@@ -431,6 +431,8 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
   ASSERT_EQ(messages_.seen.size(), 1u);
   EXPECT_EQ(messages_.seen[0].caption, "Info");
   EXPECT_EQ(messages_.seen[0].text, "规则设置暂不支持保存至文件。");
+  EXPECT_EQ(messages_.seen[0].icon, MsgIcon::Question);
+  EXPECT_EQ(messages_.seen[0].buttons, MsgButtons::Yes);
   EXPECT_EQ(saved.size(), 1u);
 
   // An existing file: No keeps it, Yes writes it.
@@ -439,6 +441,8 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
   messages_.answer = MsgAnswer::No;
   v->MenuItem_FileSaveCFGClick();
   EXPECT_EQ(messages_.Texts(), (QStringList{"规则设置暂不支持保存至文件。", "文件已存在，是否覆盖？"}));
+  EXPECT_EQ(messages_.seen[1].caption, "Question");
+  EXPECT_EQ(messages_.seen[1].buttons, MsgButtons::YesNo);
   EXPECT_EQ(saved.size(), 1u);
   messages_.answer = MsgAnswer::Yes;
   v->MenuItem_FileSaveCFGClick();
@@ -476,7 +480,10 @@ TEST_F(FileCommands, LoadingAMissingFileIsAnError) {
   const QRect before = First()->geometry();
   First()->LoadConfigFile(Path("gone.qcf"));
   EXPECT_EQ(messages_.Texts(), QStringList{"所选文件不存在!"});
+  // The file commands' errors carry the error icon and one Yes button.
   EXPECT_EQ(messages_.seen[0].caption, "Error");
+  EXPECT_EQ(messages_.seen[0].icon, MsgIcon::Error);
+  EXPECT_EQ(messages_.seen[0].buttons, MsgButtons::Yes);
   EXPECT_EQ(First()->geometry(), before);
 }
 
@@ -489,6 +496,8 @@ TEST_F(FileCommands, LoadingReplacesTheWindowsRowsOnlyWhenConfirmed) {
   messages_.answer = MsgAnswer::No;
   v->LoadConfigFile(path);
   EXPECT_EQ(messages_.Texts(), QStringList{"是否覆盖当前窗口设置？"});
+  EXPECT_EQ(messages_.seen[0].caption, "Question");
+  EXPECT_EQ(messages_.seen[0].buttons, MsgButtons::YesNo);
   EXPECT_EQ(v->Regs.size(), 2u);
   EXPECT_EQ(v->geometry(), before);
 
@@ -528,6 +537,7 @@ TEST_F(FileCommands, AFaultyFileLeavesTheGeometry) {
   const QRect before = v->geometry();
   v->LoadConfigFile(path);
   EXPECT_EQ(messages_.Texts(), QStringList{"文件格式异常!LineIndex:0"});
+  EXPECT_EQ(messages_.seen[0].buttons, MsgButtons::Yes);
   EXPECT_EQ(v->geometry(), before);
   EXPECT_TRUE(v->Regs.empty());
 }

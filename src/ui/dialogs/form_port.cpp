@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "base/user_message.h"
@@ -65,7 +67,9 @@ void AddRow(QGridLayout* grid, int row, const QString& label, QWidget* field,
 // A conversion failure reads as the toolkit's standard message for an invalid integer.
 bool ReadNumber(const QString& text, uint32_t& value) {
   if (ParseUnsigned(text, value)) return true;
-  ShowError(QStringLiteral("\"%1\" is an invalid integer").arg(text));
+  // The toolkit's own conversion message: an error box with OK.
+  ShowMessage({QStringLiteral("Error"), QStringLiteral("\"%1\" is an invalid integer").arg(text),
+               MsgIcon::Error, MsgButtons::Ok});
   return false;
 }
 
@@ -83,12 +87,14 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   for (QPushButton* b : {Button_PortListEdit, Button_PortListDel, Button_PortListEn})
     b->setEnabled(false);
   auto* listGroup = new QGroupBox(QStringLiteral("端口列表："));
-  auto* listButtons = new QVBoxLayout;
+  // The list takes the group's whole width, so a full port line fits without scrolling; its
+  // buttons sit below it.
+  auto* listButtons = new QHBoxLayout;
+  listButtons->addStretch();
   listButtons->addWidget(Button_PortListEdit);
   listButtons->addWidget(Button_PortListDel);
   listButtons->addWidget(Button_PortListEn);
-  listButtons->addStretch();
-  auto* listLayout = new QHBoxLayout(listGroup);
+  auto* listLayout = new QVBoxLayout(listGroup);
   listLayout->addWidget(ListBox_PortList, 1);
   listLayout->addLayout(listButtons);
 
@@ -151,6 +157,18 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   top->addWidget(listGroup, 1);
   top->addLayout(middle);
   top->addLayout(bottom);
+  // Wide enough for a line of a port with the longest names the scan offers, whatever the width
+  // of the platform's "Monospace" glyphs; a few lines high.
+  PortSummary widest;
+  widest.nickName = kDefNickName;
+  widest.device = QStringLiteral("ttyUSB15");
+  widest.speed = 115200;
+  widest.protocol = mtASCII;
+  const QFontMetrics fm(font());
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  ListBox_PortList->setMinimumWidth(fm.horizontalAdvance(PortListLine(widest) + u' ') +
+                                    2 * ListBox_PortList->frameWidth() + scrollBar);
+  ListBox_PortList->setMaximumHeight(fm.lineSpacing() * 8 + 2 * ListBox_PortList->frameWidth());
   resize(471, 365);
   setFixedSize(size().expandedTo(sizeHint()));
 

@@ -38,7 +38,9 @@ QLineEdit* FieldEdit(const QString& text, int maxLength, bool digitsOnly) {
 
 bool ReadNumber(const QString& text, uint32_t& value) {
   if (ParseUnsigned(text, value)) return true;
-  ShowError(QStringLiteral("\"%1\" is an invalid integer").arg(text));
+  // The toolkit's own conversion message: an error box with OK.
+  ShowMessage({QStringLiteral("Error"), QStringLiteral("\"%1\" is an invalid integer").arg(text),
+               MsgIcon::Error, MsgButtons::Ok});
   return false;
 }
 
