@@ -16,13 +16,6 @@
 
 namespace vx {
 
-namespace {
-// The file commands' errors are confirmed with one Yes button, not OK.
-void ShowFileError(const QString& text) {
-  ShowMessage({QStringLiteral("Error"), text, MsgIcon::Error, MsgButtons::Yes});
-}
-}  // namespace
-
 QString ProgramFileVersion() { return QStringLiteral(VELTRAPAX_FILE_VERSION); }
 
 TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QString& Version,
@@ -81,7 +74,7 @@ bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeomet
   // Written aside and renamed over the target, so a failed write keeps the previous file.
   QSaveFile file(Path);
   if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-    ShowFileError(QStringLiteral("文件保存失败!") + Path);
+    ShowError(QStringLiteral("文件保存失败!") + Path);
     return true;
   }
   return false;
@@ -90,7 +83,7 @@ bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeomet
 bool LoadConfigFile(const QString& Path, TRegList& Regs, TFormGeometry& Form,
                     const TDesktopSize& Desktop) {
   if (!QFileInfo(Path).isFile()) {
-    ShowFileError(QStringLiteral("所选文件不存在!"));
+    ShowError(QStringLiteral("所选文件不存在!"));
     return true;
   }
   if (!Regs.empty() && !AskQuestion(QStringLiteral("是否覆盖当前窗口设置？"))) return true;
@@ -105,7 +98,7 @@ bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& For
   TQcfFile f;
   QString error;
   if (ParseQcf(Bytes, f, error)) {
-    ShowFileError(error);
+    ShowError(error);
     return true;
   }
 
@@ -121,7 +114,7 @@ bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& For
                               uint16_t(p.ScanDelay), uint16_t(p.HistoryRecSize));
     TMBm* m = i < 0 ? nullptr : Ports()[size_t(i)];
     if (m) m->SetPoll(true);
-    if (!m || !m->GetPoll()) ShowFileError(QStringLiteral("端口打开异常!Port:") + p.SerialPort);
+    if (!m || !m->GetPoll()) ShowError(QStringLiteral("端口打开异常!Port:") + p.SerialPort);
   }
 
   for (const TQcfReg& r : f.Regs)
