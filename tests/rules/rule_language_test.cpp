@@ -106,6 +106,11 @@ const LangCase kLiteralsAndArithmetic[] = {
                 "SHOWMESSAGE(IntToStr(b) + ' ' + IntToStr(i)) end.", "0 106"},
     {"bit_ops", P("IntToStr((12 and 10) + (12 or 3) * 100 + (6 xor 3) * 10000)"), "51508"},
     {"shifts", P("IntToStr(1 shl 10) + ' ' + IntToStr(1024 shr 3)"), "1024 128"},
+    {"shifts_of_32_bit_operands", "var i, n: Integer; s: ShortInt; b: Byte; c: Cardinal; q: Int64; begin i := -1; s := -8; b := 255; "
+                                  "c := 5; n := 32; q := -8; SHOWMESSAGE(IntToStr(i shr 1) + ' ' + IntToStr(s shr 1) + ' ' + IntToStr(b shl 24) "
+                                  "+ ' ' + IntToStr(i shl n) + ' ' + IntToStr(c shl 31) + ' ' + IntToStr(i shl 31) + ' ' + IntToStr(q shr 1) "
+                                  "+ ' ' + IntToStr(-1 shr 1) + ' ' + IntToStr(1 shl 40)) end.",
+     "2147483647 2147483644 4278190080 -1 2147483648 -2147483648 9223372036854775804 9223372036854775807 1099511627776"},
     {"not_on_byte", "var b: Byte; begin b := 0; b := not b; SHOWMESSAGE(IntToStr(b)) end.", "255"},
     {"mixed_int_real", P("FloatToStr(1 / 4 + 1)"), "1.25"},
     {"single_precision", "var s: Single; d: Double; begin s := 0.1; d := s; SHOWMESSAGE(FloatToStr(s) + ' ' + FloatToStr(d)) end.",
@@ -145,6 +150,9 @@ const LangCase kLibrary[] = {
     {"format_reals", P("Format('%f|%.3f|%8.2f|%e|%.3e|%g|%g', [1.5, 2.0, -3.14159, 1000.0, 1234.5, 0.5, 1e20])"),
      "1.50|2.000|   -3.14|1.00000000000000E+003|1.23E+003|0.5|1E20"},
     {"format_index", P("Format('%1:s %0:s', ['a', 'b'])"), "b a"},
+    {"format_ties_round_away_from_zero", P("Format('%.0f|%.0f|%.2f|%.1f|%.0f|%.2f|%.2e|%e|%.0f', [2.5, -2.5, 0.125, 0.25, 999.5, -0.001, 9.995, -0.0, 0.5])"),
+     "3|-3|0.13|0.3|1000|0.00|1.0E+001|0.00000000000000E+000|1"},
+    {"float_to_str_tie", P("FloatToStr(123456789012344.5) + ' ' + FloatToStr(-999999999999999.5)"), "123456789012345 -1E15"},
     {"date_parts", "var t: TDateTime; begin t := 45000.5 + 1/86400*7; SHOWMESSAGE(FormatDateTime('yyyy-mm-dd hh:nn:ss', t) + ' ' "
                    "+ IntToStr(HourOf(t)) + IntToStr(MinuteOf(t)) + IntToStr(SecondOf(t)) + ' ' + IntToStr(DayOfWeek(t)) + ' ' "
                    "+ DateToStr(t) + ' ' + TimeToStr(t)) end.",
