@@ -140,6 +140,9 @@ const LangCase kLibrary[] = {
     {"ord_chr_odd", "begin SHOWMESSAGE(IntToStr(Ord('A')) + Chr(66)); if Odd(3) and not Odd(4) then SHOWMESSAGE('odd') end.", "65B|odd"},
     {"hi_lo", "var w: Word; l: Longint; begin w := $1234; l := $12345678; SHOWMESSAGE(IntToStr(Hi(w)) + ' ' + IntToStr(Lo(w)) + ' ' "
               "+ IntToHex(Hi(l), 4) + IntToHex(Lo(l), 4)) end.", "18 52 12345678"},
+    {"hi_lo_of_constants", P("IntToStr(Hi($ABCD)) + ' ' + IntToStr(Lo($ABCD)) + ' ' + IntToStr(Hi($F5)) + ' ' + IntToStr(Lo($F5)) + ' ' "
+                             "+ IntToStr(Hi(300)) + ' ' + IntToStr(Hi($12345678))"),
+     "171 205 15 5 1 4660"},
     {"rgb_to_color", P("IntToHex(RGBToColor(1, 2, 3), 6)"), "030201"},
     {"colour_constants", P("IntToHex(clRed, 6) + ' ' + IntToHex(clBlue, 6) + ' ' + IntToHex(clDefault, 8) + ' ' + IntToHex(clNone, 8) + ' ' + IntToHex(clHighlight, 8)"),
      "0000FF FF0000 20000000 1FFFFFFF 8000000D"},
