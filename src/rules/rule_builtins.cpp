@@ -196,7 +196,8 @@ QString FormatDate(const QString& fmt, const DateParts& d) {
     } else {
       out += fmt.mid(p, run);
     }
-    if (u != ' ') lastWasHour = hour;
+    // Separators between the hour and "mm" (as in "hh:mm") keep it the minute.
+    if (u.isLetter()) lastWasHour = hour;
     p += run;
   }
   return out;

@@ -160,6 +160,9 @@ const LangCase kLibrary[] = {
                    "+ IntToStr(HourOf(t)) + IntToStr(MinuteOf(t)) + IntToStr(SecondOf(t)) + ' ' + IntToStr(DayOfWeek(t)) + ' ' "
                    "+ DateToStr(t) + ' ' + TimeToStr(t)) end.",
      "2023-03-15 12:00:07 1207 4 2023-03-15 12:00:07"},
+    {"format_date_time_minutes_after_hour", "var t: TDateTime; begin t := 45000.25 + 1/1440*7; "
+                                            "SHOWMESSAGE(FormatDateTime('hh:mm|h:m|hh mm|mm/dd|dd mm', t)) end.",
+     "06:07|6:7|06 07|03-15|15 03"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, LanguageTest, ::testing::ValuesIn(kStatements),
