@@ -276,5 +276,35 @@ TEST(RunBudget, EndlessLoopIsStoppedByTheBudget) {
   EXPECT_EQ(o.runError.ToString().toStdString(), "[Runtime Error] (2:3): Rule stopped: it exceeded 100000 instructions");
 }
 
+// Instructions that copy large arrays or strings pay for the work, so a short loop of them cannot
+// hold the program for minutes or exhaust its memory.
+struct BudgetCase {
+  const char* name;
+  const char* source;
+  const char* error;
+};
+void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+class BulkWorkBudgetTest : public ::testing::TestWithParam<BudgetCase> {};
+
+TEST_P(BulkWorkBudgetTest, StopsTheRule) {
+  const Outcome o = RunText(QString::fromUtf8(GetParam().source), nullptr, 1000000);
+  ASSERT_FALSE(o.compileFailed) << qPrintable(o.compileError);
+  ASSERT_TRUE(o.runFailed);
+  EXPECT_EQ(o.runError.ToString().toStdString(), GetParam().error);
+}
+
+const BudgetCase kBulkWork[] = {
+    {"array_assignment", "var a, b: array[0..32767] of Integer; i: Integer;\nbegin\n  for i := 1 to 100 do\n    b := a;\nend.",
+     "[Runtime Error] (4:5): Rule stopped: it exceeded 1000000 instructions"},
+    {"long_strings", "var s, t: string; i: Integer;\nbegin\n  s := 'x';\n  for i := 1 to 19 do s := s + s;\n  for i := 1 to 100 do\n"
+                     "    t := s + 'y';\nend.",
+     "[Runtime Error] (6:5): Rule stopped: it exceeded 1000000 instructions"},
+    {"local_arrays_of_calls", "procedure P;\nvar a: array[0..65535] of Byte;\nbegin\n  a[0] := 1;\nend;\nvar i: Integer;\nbegin\n"
+                              "  for i := 1 to 100 do\n    P;\nend.",
+     "[Runtime Error] (9:5): Rule stopped: it exceeded 1000000 instructions"},
+};
+INSTANTIATE_TEST_SUITE_P(BulkWork, BulkWorkBudgetTest, ::testing::ValuesIn(kBulkWork),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace vx::rules::testing
