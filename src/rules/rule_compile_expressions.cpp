@@ -331,7 +331,17 @@ ExprP Compiler::Arith(const Token& op, ExprP a, ExprP b) {
       }
       if (!ints) Mismatch(*b, ta);
       const uint8_t o = op.kind == Tok::KwAnd ? OpAndI : op.kind == Tok::KwOr ? OpOrI : OpXorI;
-      return Binary(o, std::move(a), std::move(b), IntResult(ta, tb), op.line, op.col);
+      // Bitwise operations stay 32-bit when a 32-bit type holds both operands' types (unlike
+      // + - *, which widen to 64 bits), so a following shr works in 32 bits as in Free Pascal:
+      // (SmallInt xor -1) shr 8, (ShortInt and Byte) shr 1; Byte or Integer widens to 64 bits.
+      Type rt = IntResult(ta, tb);
+      const int ba = IntBits(ta.ik), bb = IntBits(tb.ik);
+      const bool ua = IntUnsigned(ta.ik), ub = IntUnsigned(tb.ik);
+      if (ba <= 32 && bb <= 32) {
+        if (ua == ub) rt = ua ? MakeInt(IK::U32, "Cardinal") : TLongint();
+        else if (ba < 32 && bb < 32) rt = TLongint();
+      }
+      return Binary(o, std::move(a), std::move(b), rt, op.line, op.col);
     }
     default:
       ErrorAt(op, "Syntax error");

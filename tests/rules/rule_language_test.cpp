@@ -111,6 +111,10 @@ const LangCase kLiteralsAndArithmetic[] = {
                                   "+ ' ' + IntToStr(i shl n) + ' ' + IntToStr(c shl 31) + ' ' + IntToStr(i shl 31) + ' ' + IntToStr(q shr 1) "
                                   "+ ' ' + IntToStr(-1 shr 1) + ' ' + IntToStr(1 shl 40)) end.",
      "2147483647 2147483644 4278190080 -1 2147483648 -2147483648 9223372036854775804 9223372036854775807 1099511627776"},
+    {"bitwise_results_keep_32_bits", "var sm: SmallInt; si: ShortInt; b: Byte; i: Integer; w: Word; begin sm := 100; si := -1; b := 255; "
+                                     "i := -1; w := 65535; SHOWMESSAGE(IntToStr((sm xor -1) shr 8) + ' ' + IntToStr((si and b) shr 33) + ' ' "
+                                     "+ IntToStr((si or 7) shr 15) + ' ' + IntToStr((b or i) shr 1) + ' ' + IntToStr((w and b) shl 24)) end.",
+     "16777215 127 131071 9223372036854775807 4278190080"},
     {"not_on_byte", "var b: Byte; begin b := 0; b := not b; SHOWMESSAGE(IntToStr(b)) end.", "255"},
     {"mixed_int_real", P("FloatToStr(1 / 4 + 1)"), "1.25"},
     {"single_precision", "var s: Single; d: Double; begin s := 0.1; d := s; SHOWMESSAGE(FloatToStr(s) + ' ' + FloatToStr(d)) end.",
