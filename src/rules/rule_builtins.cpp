@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <limits>
 
 #include "base/clock.h"
@@ -193,7 +196,8 @@ QString FormatDate(const QString& fmt, const DateParts& d) {
     } else {
       out += fmt.mid(p, run);
     }
-    if (u != ' ') lastWasHour = hour;
+    // Separators between the hour and "mm" (as in "hh:mm") keep it the minute.
+    if (u.isLetter()) lastWasHour = hour;
     p += run;
   }
   return out;
@@ -203,14 +207,82 @@ QString Exponent(int e) {
   return QString(e < 0 ? "-" : "+") + QString::number(std::abs(e)).rightJustified(3, '0');
 }
 
+// A finite number as decimal digits: |v| = d0.d1d2... x 10^exp.
+struct Decimal {
+  bool neg = false;
+  std::string digits;
+  int exp = 0;
+};
+
+// The exact decimal expansion of v (767 significant digits hold that of any double).
+Decimal ExactDecimal(double v) {
+  Decimal d;
+  d.neg = std::signbit(v);
+  char buf[832];
+  std::snprintf(buf, sizeof buf, "%.780e", std::fabs(v));
+  const char* e = std::strchr(buf, 'e');
+  d.digits.push_back(buf[0]);
+  d.digits.append(buf + 2, static_cast<size_t>(e - (buf + 2)));
+  d.exp = std::atoi(e + 1);
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  if (d.digits == "0") d.exp = 0;
+  return d;
+}
+
+// Keeps n significant digits, rounding a tie away from zero as Pascal's float formatting does
+// (Format('%.0f', [2.5]) is '3', unlike Round). n <= 0 keeps nothing but a possible carry into
+// the next power of ten. A result of zero loses its sign, as it does in Pascal.
+void RoundDigits(Decimal* d, int n) {
+  if (n < 0) {
+    d->digits = "0";
+  } else if (static_cast<size_t>(n) >= d->digits.size()) {
+    d->digits.resize(static_cast<size_t>(std::max(n, 1)), '0');
+  } else {
+    const bool up = d->digits[static_cast<size_t>(n)] >= '5';
+    d->digits.resize(static_cast<size_t>(n));
+    int k = n - 1;
+    if (up) {
+      while (k >= 0 && d->digits[static_cast<size_t>(k)] == '9') d->digits[static_cast<size_t>(k--)] = '0';
+      if (k >= 0) {
+        ++d->digits[static_cast<size_t>(k)];
+      } else {
+        d->digits.insert(d->digits.begin(), '1');
+        if (n > 0) d->digits.pop_back();
+        ++d->exp;
+      }
+    }
+    if (d->digits.empty()) d->digits = "0";
+  }
+  if (d->digits.find_first_not_of('0') == std::string::npos) d->neg = false;
+}
+
+// Fixed notation with the given number of digits after the point.
+QString FloatFixed(double v, int decimals) {
+  Decimal d = ExactDecimal(v);
+  RoundDigits(&d, d.exp + 1 + decimals);
+  auto digitAt = [&](int k) {
+    return k >= 0 && static_cast<size_t>(k) < d.digits.size() ? d.digits[static_cast<size_t>(k)] : '0';
+  };
+  std::string out;
+  if (d.neg) out += '-';
+  if (d.exp < 0) out += '0';
+  for (int k = 0; k <= d.exp; ++k) out += digitAt(k);
+  if (decimals > 0) {
+    out += '.';
+    for (int k = 0; k < decimals; ++k) out += digitAt(d.exp + 1 + k);
+  }
+  return QString::fromStdString(out);
+}
+
 // Pascal's exponent format: d.ddd with precision significant digits, "E", sign, 3 digits.
 QString FloatExp(double v, int precision) {
   precision = std::clamp(precision, 1, 18);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*E", precision - 1, v);
-  QString s = QString::fromLatin1(buf);
-  const int e = s.indexOf('E');
-  return s.left(e) + "E" + Exponent(s.mid(e + 1).toInt());
+  Decimal d = ExactDecimal(v);
+  RoundDigits(&d, precision);
+  QString s = d.neg ? "-" : "";
+  s += QChar(d.digits[0]);
+  if (precision > 1) s += "." + QString::fromStdString(d.digits.substr(1));
+  return s + "E" + Exponent(d.exp);
 }
 
 QString NonFinite(double v) {
@@ -232,15 +304,11 @@ QString FloatToStrGeneral(double v, int precision) {
   if (!std::isfinite(v)) return NonFinite(v);
   if (v == 0) return "0";
   precision = std::clamp(precision, 1, 18);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, v);
-  QString s = QString::fromLatin1(buf);
-  const bool neg = s.startsWith('-');
-  if (neg) s.remove(0, 1);
-  const int epos = s.indexOf('e');
-  const int exp = s.mid(epos + 1).toInt();
-  QString digits = s.left(epos);
-  digits.remove('.');
+  Decimal d = ExactDecimal(v);
+  RoundDigits(&d, precision);
+  const bool neg = d.neg;
+  const int exp = d.exp;
+  QString digits = QString::fromStdString(d.digits);
   while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
   QString out;
   if (exp >= precision || exp < -4) {
@@ -343,9 +411,7 @@ bool PascalFormat(const QString& fmt, const Value* args, int argc, QString* out,
         } else if (conv == 'g') {
           item = FloatToStrGeneral(d, prec < 0 ? 15 : prec);
         } else {
-          char buf[kMaxFieldWidth + 400];
-          std::snprintf(buf, sizeof buf, "%.*f", std::min(prec < 0 ? 2 : prec, 18), d);
-          item = QString::fromLatin1(buf);
+          item = FloatFixed(d, std::min(prec < 0 ? 2 : prec, 18));
         }
         break;
       }

@@ -8,6 +8,42 @@
 
 namespace vx::rules {
 
+const QStringList& DefaultRuleLines() {
+  static const QStringList lines = {
+      "var",
+      "  i:Word;",
+      "begin",
+      "  SET_BRUSH_COLOR(clDefault);",
+      "  SET_FONT_COLOR(clDefault);",
+      "  if GET_VALUE_U16(i) then",
+      "    begin",
+      "      SET_BRUSH_COLOR(clYellow);",
+      "      SET_FONT_COLOR(clRed);",
+      "    end",
+      "  else",
+      "    begin",
+      "      if i>700 then",
+      "        begin",
+      "          SET_BRUSH_COLOR(clDefault);",
+      "          SET_FONT_COLOR(clRed);",
+      "        end;",
+      "      if i<300 then",
+      "        begin",
+      "          SET_BRUSH_COLOR(clDefault);",
+      "          SET_FONT_COLOR(clBlue);",
+      "        end;",
+      "      if (i>=300) and (i<=700) then",
+      "        begin",
+      "          SET_BRUSH_COLOR(clDefault);",
+      "          SET_FONT_COLOR(clGreen);",
+      "        end;",
+      "    end;",
+      "  SET_VALUE_U16(i+100);",
+      "end.",
+  };
+  return lines;
+}
+
 RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink) {
   RuleCheckResult r;
   auto line = [&](const QString& s) {

@@ -28,6 +28,10 @@ struct RuleCheckResult {
   QString runError;           // the run-time error ("[Runtime Error] (5:3): Division by zero")
 };
 
+// The text a new rule editor starts with, one entry per line: red on yellow without a valid
+// value, the text coloured by range, and the value plus 100 shown.
+const QStringList& DefaultRuleLines();
+
 RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink = {});
 RuleCheckResult CheckRule(const QStringList& lines, const RuleCheckSink& sink = {});
 

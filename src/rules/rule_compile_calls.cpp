@@ -244,7 +244,10 @@ ExprP Compiler::CallIntrinsic(Intrinsic id, const Token& at, bool asExpression) 
     case InHi: case InLo: {
       auto a = IntrinsicArgs(at, 1, 1);
       if (a[0]->type.kind != TK::Int) Mismatch(*a[0], TInt64());
-      const int bits = IntBits(a[0]->type.ik);
+      int bits = IntBits(a[0]->type.ik);
+      // A constant has the smallest type that holds it, as in Free Pascal: Hi($ABCD) is $AB.
+      if (a[0]->IsConst() && a[0]->cval.i >= 0 && a[0]->type.ik != IK::U64)
+        bits = a[0]->cval.i <= 0xFF ? 8 : a[0]->cval.i <= 0xFFFF ? 16 : a[0]->cval.i <= 0xFFFFFFFFll ? 32 : 64;
       const Type rt = bits == 8 ? MakeInt(IK::U8, "Byte") : bits == 16 ? MakeInt(IK::U8, "Byte")
                       : bits == 32 ? MakeInt(IK::U16, "Word") : MakeInt(IK::U32, "Cardinal");
       a.push_back(ConstExpr(TInt64(), Value::Int(bits), at.line, at.col));

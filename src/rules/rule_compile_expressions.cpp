@@ -298,6 +298,19 @@ ExprP Compiler::Arith(const Token& op, ExprP a, ExprP b) {
     case Tok::KwShl:
     case Tok::KwShr:
       if (!ints) Mismatch(ta.kind == TK::Int ? *b : *a, TInt64());
+      // A left operand of 32 bits or less is shifted as a 32-bit Longint or Cardinal, the count
+      // taken modulo 32, as Pascal compilers do (-1 shr 1 is 2147483647 for an Integer); only
+      // constant expressions are folded in 64 bits.
+      if (IntBits(ta.ik) < 64 && !(a->IsConst() && b->IsConst())) {
+        const bool shl = op.kind == Tok::KwShl;
+        const bool uns = IntUnsigned(ta.ik);
+        const Type rt = uns ? MakeInt(IK::U32, "Cardinal") : TLongint();
+        ExprP count = Binary(OpAndI, std::move(b), ConstExpr(TInt64(), Value::Int(31), op.line, op.col), TInt64(),
+                             op.line, op.col);
+        if (!uns && !shl) a = Narrowed(std::move(a), TrU32, MakeInt(IK::U32, "Cardinal"));
+        ExprP r = Binary(shl ? OpShlI : OpShrI, std::move(a), std::move(count), TInt64(), op.line, op.col);
+        return Narrowed(std::move(r), uns ? TrU32 : TrS32, rt);
+      }
       return Binary(op.kind == Tok::KwShl ? OpShlI : OpShrI, std::move(a), std::move(b), IntResult(ta, tb),
                     op.line, op.col);
     case Tok::KwAnd:
@@ -318,7 +331,17 @@ ExprP Compiler::Arith(const Token& op, ExprP a, ExprP b) {
       }
       if (!ints) Mismatch(*b, ta);
       const uint8_t o = op.kind == Tok::KwAnd ? OpAndI : op.kind == Tok::KwOr ? OpOrI : OpXorI;
-      return Binary(o, std::move(a), std::move(b), IntResult(ta, tb), op.line, op.col);
+      // Bitwise operations stay 32-bit when a 32-bit type holds both operands' types (unlike
+      // + - *, which widen to 64 bits), so a following shr works in 32 bits as in Free Pascal:
+      // (SmallInt xor -1) shr 8, (ShortInt and Byte) shr 1; Byte or Integer widens to 64 bits.
+      Type rt = IntResult(ta, tb);
+      const int ba = IntBits(ta.ik), bb = IntBits(tb.ik);
+      const bool ua = IntUnsigned(ta.ik), ub = IntUnsigned(tb.ik);
+      if (ba <= 32 && bb <= 32) {
+        if (ua == ub) rt = ua ? MakeInt(IK::U32, "Cardinal") : TLongint();
+        else if (ba < 32 && bb < 32) rt = TLongint();
+      }
+      return Binary(o, std::move(a), std::move(b), rt, op.line, op.col);
     }
     default:
       ErrorAt(op, "Syntax error");

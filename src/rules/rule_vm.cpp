@@ -18,6 +18,21 @@ namespace {
 
 constexpr size_t kMaxLiveSlots = 1 << 18;
 
+// Bulk work counts against the instruction budget too, so that a few instructions that each copy
+// a large array or string cannot hold the program for minutes or exhaust its memory: every array
+// element copied or created costs one instruction, every kCharsPerInstruction characters of a
+// string that an instruction reads or produces cost one.
+constexpr int64_t kCharsPerInstruction = 16;
+
+int64_t StringCost(const Value& v) { return static_cast<int64_t>(v.s.size()) / kCharsPerInstruction; }
+int64_t ArrayCost(const Value& v) { return static_cast<int64_t>(v.a.size()); }
+
+int64_t ArraysOf(const Function& f, size_t from) {
+  int64_t n = 0;
+  for (size_t s = from; s < f.slotArraySize.size(); ++s) n += f.slotArraySize[s];
+  return n;
+}
+
 struct Frame {
   const Function* fn = nullptr;
   std::vector<Value> locals;
@@ -103,6 +118,7 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
   };
 
   int64_t left = budget;
+  const QString overBudget = QStringLiteral("Rule stopped: it exceeded %1 instructions").arg(budget);
   for (;;) {
     Frame& fr = frames.back();
     const Function& fn = *fr.fn;
@@ -115,7 +131,7 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
     for (;;) {
       if (--left < 0) {
         fr.pc = pc;
-        return fail(QStringLiteral("Rule stopped: it exceeded %1 instructions").arg(budget));
+        return fail(overBudget);
       }
       if (ArrayStore::LiveElements() - liveAtStart > kMaxLiveArrayElements) {
         fr.pc = pc;
@@ -123,6 +139,13 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
       }
       const size_t at = pc;
       const uint8_t op = code[pc++];
+      // Charges bulk work of this instruction; true when that exhausts the budget.
+      auto charge = [&](int64_t units) {
+        left -= units;
+        if (left >= 0) return false;
+        fr.pc = at;
+        return true;
+      };
       switch (op) {
         case OpNop: break;
         case OpPushK: {
@@ -137,11 +160,13 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
         }
         case OpLoadL: {
           const Value& v = loc[U16(code + pc)];
+          if (charge(ArrayCost(v))) return fail(overBudget);
           pc += 2;
           st[sp++] = v;
           break;
         }
         case OpStoreL: {
+          if (charge(ArrayCost(st[sp - 1]))) return fail(overBudget);
           Assign(loc[U16(code + pc)], st[--sp]);
           pc += 2;
           break;
@@ -153,11 +178,13 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
           break;
         }
         case OpLoadG: {
+          if (charge(ArrayCost(g[U16(code + pc)]))) return fail(overBudget);
           st[sp++] = g[U16(code + pc)];
           pc += 2;
           break;
         }
         case OpStoreG: {
+          if (charge(ArrayCost(st[sp - 1]))) return fail(overBudget);
           Assign(g[U16(code + pc)], st[--sp]);
           pc += 2;
           break;
@@ -171,6 +198,7 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
         case OpDeref: {
           Value& d = st[sp - 1];
           Value* target = d.ref;
+          if (charge(ArrayCost(*target))) return fail(overBudget);
           d = *target;
           d.ref = nullptr;
           break;
@@ -178,6 +206,7 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
         case OpStoreRef: {
           Value& v = st[sp - 1];
           Value* target = st[sp - 2].ref;
+          if (charge(ArrayCost(v))) return fail(overBudget);
           Assign(*target, v);
           sp -= 2;
           break;
@@ -228,6 +257,8 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
             fr.pc = at;
             return fail("Index out of range");
           }
+          // Changing a character of a string that is shared copies it first.
+          if (!target->s.isDetached() && charge(StringCost(*target))) return fail(overBudget);
           target->s[static_cast<qsizetype>(idx - 1)] = QChar(static_cast<char16_t>(ch));
           sp -= 3;
           break;
@@ -242,6 +273,7 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
         case OpLeU: case OpGtU: case OpGeU: case OpAddR: case OpSubR: case OpMulR: case OpDivR:
         case OpEqR: case OpNeR: case OpLtR: case OpLeR: case OpGtR: case OpGeR: case OpConcat:
         case OpEqS: case OpNeS: case OpLtS: case OpLeS: case OpGtS: case OpGeS: {
+          if (charge(StringCost(st[sp - 2]) + StringCost(st[sp - 1]))) return fail(overBudget);
           Value r;
           if (EvalBinary(op, st[sp - 2], st[sp - 1], &r, &text)) {
             fr.pc = at;
@@ -282,6 +314,7 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
             fr.pc = at;
             return fail("Stack overflow");
           }
+          if (charge(ArraysOf(callee, callee.paramIsRef.size()))) return fail(overBudget);
           fr.pc = pc;
           Frame nf;
           nf.fn = &callee;
@@ -333,10 +366,14 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
           const int argc = code[pc + 2];
           pc += 3;
           Value result;
+          int64_t cost = 0;
+          for (int k = 0; k < argc; ++k) cost += StringCost(st[sp - argc + k]);
+          if (charge(cost)) return fail(overBudget);
           if (CallBuiltin(id, st.data() + sp - argc, argc, result, &text)) {
             fr.pc = at;
             return fail(text);
           }
+          if (charge(StringCost(result))) return fail(overBudget);
           sp -= static_cast<size_t>(argc);
           if (Builtin(id).hasResult) st[sp++] = std::move(result);
           break;

@@ -22,6 +22,11 @@ TEST(RuleCheck, DefaultTextPasses) {
   EXPECT_FALSE(r.compiledForm.isEmpty());
 }
 
+TEST(RuleCheck, EditorStartsWithTheDefaultText) {
+  EXPECT_EQ(DefaultRuleLines(), DefaultRuleText());
+  EXPECT_TRUE(CheckRule(DefaultRuleLines(), RuleCheckSink{[](const QString&) {}, [](const QString&) {}}).passed);
+}
+
 TEST(RuleCheck, UndeclaredFunctionListsMessagesTwiceWithoutVerdict) {
   const RuleCheckResult r = Check("var i: Word;\nbegin\n  i := 1;\n  FOO(i);\nend.");
   EXPECT_FALSE(r.compiled);

@@ -236,5 +236,48 @@ TEST(HostDeclarations, AreTheRegisteredTexts) {
   for (const auto& e : LiveBindings().Entries()) EXPECT_TRUE(d.contains(e.declaration)) << qPrintable(e.declaration);
 }
 
+TEST(HostDeclarations, EveryTextIsExactlyTheListedOne) {
+  QStringList d = RuleHostDeclarations();
+  QStringList expected = {
+      "procedure SHOWMESSAGE(s: string);",
+      "procedure SET_FONT_COLOR(c: TColor);",
+      "procedure SET_BRUSH_COLOR(c: TColor);",
+      "procedure SET_DISP_STRING(s: string);",
+      "function  GET_VALUE_B16(var Value:Word):boolean;",
+      "function  GET_VALUE_B32(var Value:Cardinal):boolean;",
+      "function  GET_VALUE_B64(var Value:QWord):boolean;",
+      "function  SET_VALUE_B16(Value:Word):boolean;",
+      "function  SET_VALUE_B32(Value:Cardinal):boolean;",
+      "function  SET_VALUE_B64(Value:UInt64):boolean;",
+      "function  GET_VALUE_U16(var Value:Word):boolean;",
+      "function  GET_VALUE_U32(var Value:Cardinal):boolean;",
+      "function  GET_VALUE_U64(var Value:UInt64):boolean;",
+      "function  SET_VALUE_U16(Value:Word):boolean;",
+      "function  SET_VALUE_U32(Value:Cardinal):boolean;",
+      "function  SET_VALUE_U64(Value:UInt64):boolean;",
+      "function  GET_VALUE_S16(var Value:Smallint):boolean;",
+      "function  GET_VALUE_S32(var Value:Longint):boolean;",
+      "function  GET_VALUE_S64(var Value:int64):boolean;",
+      "function  SET_VALUE_S16(Value:Smallint):boolean;",
+      "function  SET_VALUE_S32(Value:Longint):boolean;",
+      "function  SET_VALUE_S64(Value:int64):boolean;",
+      "function  GET_VALUE_F32(var Value:single):boolean;",
+      "function  GET_VALUE_F64(var Value:double):boolean;",
+      "function  SET_VALUE_F32(Value:single):boolean;",
+      "function  SET_VALUE_F64(Value:double):boolean;",
+      "function  GET_VALUE_Coil(var Value:boolean):boolean;",
+      "function  SET_VALUE_Coil(Value:boolean):boolean;",
+      "function  GET_VALUE_Byte(var Value:array of Byte; len:integer):boolean;",
+      "function  SET_VALUE_Byte(Value:array of Byte; len:integer):boolean;",
+  };
+  d.sort();
+  expected.sort();
+  EXPECT_EQ(d, expected);
+  QStringList test;
+  for (const auto& e : TestBindings().Entries()) test << e.declaration;
+  test.sort();
+  EXPECT_EQ(test, expected);
+}
+
 }  // namespace
 }  // namespace vx::rules::testing

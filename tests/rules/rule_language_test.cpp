@@ -106,6 +106,15 @@ const LangCase kLiteralsAndArithmetic[] = {
                 "SHOWMESSAGE(IntToStr(b) + ' ' + IntToStr(i)) end.", "0 106"},
     {"bit_ops", P("IntToStr((12 and 10) + (12 or 3) * 100 + (6 xor 3) * 10000)"), "51508"},
     {"shifts", P("IntToStr(1 shl 10) + ' ' + IntToStr(1024 shr 3)"), "1024 128"},
+    {"shifts_of_32_bit_operands", "var i, n: Integer; s: ShortInt; b: Byte; c: Cardinal; q: Int64; begin i := -1; s := -8; b := 255; "
+                                  "c := 5; n := 32; q := -8; SHOWMESSAGE(IntToStr(i shr 1) + ' ' + IntToStr(s shr 1) + ' ' + IntToStr(b shl 24) "
+                                  "+ ' ' + IntToStr(i shl n) + ' ' + IntToStr(c shl 31) + ' ' + IntToStr(i shl 31) + ' ' + IntToStr(q shr 1) "
+                                  "+ ' ' + IntToStr(-1 shr 1) + ' ' + IntToStr(1 shl 40)) end.",
+     "2147483647 2147483644 4278190080 -1 2147483648 -2147483648 9223372036854775804 9223372036854775807 1099511627776"},
+    {"bitwise_results_keep_32_bits", "var sm: SmallInt; si: ShortInt; b: Byte; i: Integer; w: Word; begin sm := 100; si := -1; b := 255; "
+                                     "i := -1; w := 65535; SHOWMESSAGE(IntToStr((sm xor -1) shr 8) + ' ' + IntToStr((si and b) shr 33) + ' ' "
+                                     "+ IntToStr((si or 7) shr 15) + ' ' + IntToStr((b or i) shr 1) + ' ' + IntToStr((w and b) shl 24)) end.",
+     "16777215 127 131071 9223372036854775807 4278190080"},
     {"not_on_byte", "var b: Byte; begin b := 0; b := not b; SHOWMESSAGE(IntToStr(b)) end.", "255"},
     {"mixed_int_real", P("FloatToStr(1 / 4 + 1)"), "1.25"},
     {"single_precision", "var s: Single; d: Double; begin s := 0.1; d := s; SHOWMESSAGE(FloatToStr(s) + ' ' + FloatToStr(d)) end.",
@@ -135,6 +144,9 @@ const LangCase kLibrary[] = {
     {"ord_chr_odd", "begin SHOWMESSAGE(IntToStr(Ord('A')) + Chr(66)); if Odd(3) and not Odd(4) then SHOWMESSAGE('odd') end.", "65B|odd"},
     {"hi_lo", "var w: Word; l: Longint; begin w := $1234; l := $12345678; SHOWMESSAGE(IntToStr(Hi(w)) + ' ' + IntToStr(Lo(w)) + ' ' "
               "+ IntToHex(Hi(l), 4) + IntToHex(Lo(l), 4)) end.", "18 52 12345678"},
+    {"hi_lo_of_constants", P("IntToStr(Hi($ABCD)) + ' ' + IntToStr(Lo($ABCD)) + ' ' + IntToStr(Hi($F5)) + ' ' + IntToStr(Lo($F5)) + ' ' "
+                             "+ IntToStr(Hi(300)) + ' ' + IntToStr(Hi($12345678))"),
+     "171 205 15 5 1 4660"},
     {"rgb_to_color", P("IntToHex(RGBToColor(1, 2, 3), 6)"), "030201"},
     {"colour_constants", P("IntToHex(clRed, 6) + ' ' + IntToHex(clBlue, 6) + ' ' + IntToHex(clDefault, 8) + ' ' + IntToHex(clNone, 8) + ' ' + IntToHex(clHighlight, 8)"),
      "0000FF FF0000 20000000 1FFFFFFF 8000000D"},
@@ -145,10 +157,16 @@ const LangCase kLibrary[] = {
     {"format_reals", P("Format('%f|%.3f|%8.2f|%e|%.3e|%g|%g', [1.5, 2.0, -3.14159, 1000.0, 1234.5, 0.5, 1e20])"),
      "1.50|2.000|   -3.14|1.00000000000000E+003|1.23E+003|0.5|1E20"},
     {"format_index", P("Format('%1:s %0:s', ['a', 'b'])"), "b a"},
+    {"format_ties_round_away_from_zero", P("Format('%.0f|%.0f|%.2f|%.1f|%.0f|%.2f|%.2e|%e|%.0f', [2.5, -2.5, 0.125, 0.25, 999.5, -0.001, 9.995, -0.0, 0.5])"),
+     "3|-3|0.13|0.3|1000|0.00|1.0E+001|0.00000000000000E+000|1"},
+    {"float_to_str_tie", P("FloatToStr(123456789012344.5) + ' ' + FloatToStr(-999999999999999.5)"), "123456789012345 -1E15"},
     {"date_parts", "var t: TDateTime; begin t := 45000.5 + 1/86400*7; SHOWMESSAGE(FormatDateTime('yyyy-mm-dd hh:nn:ss', t) + ' ' "
                    "+ IntToStr(HourOf(t)) + IntToStr(MinuteOf(t)) + IntToStr(SecondOf(t)) + ' ' + IntToStr(DayOfWeek(t)) + ' ' "
                    "+ DateToStr(t) + ' ' + TimeToStr(t)) end.",
      "2023-03-15 12:00:07 1207 4 2023-03-15 12:00:07"},
+    {"format_date_time_minutes_after_hour", "var t: TDateTime; begin t := 45000.25 + 1/1440*7; "
+                                            "SHOWMESSAGE(FormatDateTime('hh:mm|h:m|hh mm|mm/dd|dd mm', t)) end.",
+     "06:07|6:7|06 07|03-15|15 03"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, LanguageTest, ::testing::ValuesIn(kStatements),
@@ -261,6 +279,36 @@ TEST(RunBudget, EndlessLoopIsStoppedByTheBudget) {
   ASSERT_TRUE(o.runFailed);
   EXPECT_EQ(o.runError.ToString().toStdString(), "[Runtime Error] (2:3): Rule stopped: it exceeded 100000 instructions");
 }
+
+// Instructions that copy large arrays or strings pay for the work, so a short loop of them cannot
+// hold the program for minutes or exhaust its memory.
+struct BudgetCase {
+  const char* name;
+  const char* source;
+  const char* error;
+};
+void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+class BulkWorkBudgetTest : public ::testing::TestWithParam<BudgetCase> {};
+
+TEST_P(BulkWorkBudgetTest, StopsTheRule) {
+  const Outcome o = RunText(QString::fromUtf8(GetParam().source), nullptr, 1000000);
+  ASSERT_FALSE(o.compileFailed) << qPrintable(o.compileError);
+  ASSERT_TRUE(o.runFailed);
+  EXPECT_EQ(o.runError.ToString().toStdString(), GetParam().error);
+}
+
+const BudgetCase kBulkWork[] = {
+    {"array_assignment", "var a, b: array[0..32767] of Integer; i: Integer;\nbegin\n  for i := 1 to 100 do\n    b := a;\nend.",
+     "[Runtime Error] (4:5): Rule stopped: it exceeded 1000000 instructions"},
+    {"long_strings", "var s, t: string; i: Integer;\nbegin\n  s := 'x';\n  for i := 1 to 19 do s := s + s;\n  for i := 1 to 100 do\n"
+                     "    t := s + 'y';\nend.",
+     "[Runtime Error] (6:5): Rule stopped: it exceeded 1000000 instructions"},
+    {"local_arrays_of_calls", "procedure P;\nvar a: array[0..65535] of Byte;\nbegin\n  a[0] := 1;\nend;\nvar i: Integer;\nbegin\n"
+                              "  for i := 1 to 100 do\n    P;\nend.",
+     "[Runtime Error] (9:5): Rule stopped: it exceeded 1000000 instructions"},
+};
+INSTANTIATE_TEST_SUITE_P(BulkWork, BulkWorkBudgetTest, ::testing::ValuesIn(kBulkWork),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace vx::rules::testing
