@@ -32,7 +32,8 @@ uint16_t CheckSum_mb_rtu(const uint8_t* buf, int n) {
   uint16_t crc = 0xFFFF;
   for (int i = 0; i < n; ++i) {
     crc ^= buf[i];
-    for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    for (int b = 0; b < 8; ++b)
+      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
   }
   return crc;
 }
@@ -209,8 +210,8 @@ bool ReplyAnswersRequest(std::span<const uint8_t> p, std::span<const uint8_t> re
   if (IsRead(fc)) {
     if (p.size() < 3) return false;
     const int count = p[2];
-    return static_cast<int>(p.size()) == 3 + count && count <= ExpectedDataBytes(fc, Get16(req, 4)) &&
-           (fc <= 2 || count % 2 == 0);
+    return static_cast<int>(p.size()) == 3 + count &&
+           count <= ExpectedDataBytes(fc, Get16(req, 4)) && (fc <= 2 || count % 2 == 0);
   }
   if (fc == 20) {
     if (req.size() < 10 || p.size() < 5) return false;

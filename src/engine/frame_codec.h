@@ -14,9 +14,9 @@ namespace vx {
 // Largest binary frame (slave ID through checksum) that a reply may have; longer ones fail.
 constexpr int kMaxBinaryFrame = 255;
 // Largest run of registers each read function may fetch in one request.
-constexpr int kMaxReadRegisters = 125;   // functions 3, 4
-constexpr int kMaxReadCoils = 2000;      // functions 1, 2
-constexpr int kMaxReadFileRecords = 121; // function 20: response data length stays within 0xF5
+constexpr int kMaxReadRegisters = 125;    // functions 3, 4
+constexpr int kMaxReadCoils = 2000;       // functions 1, 2
+constexpr int kMaxReadFileRecords = 121;  // function 20: response data length stays within 0xF5
 
 // CRC-16 of the Modbus serial line (init 0xFFFF, reflected polynomial 0xA001); sent low byte first.
 uint16_t CheckSum_mb_rtu(const uint8_t* buf, int n);
@@ -39,9 +39,9 @@ int EncodeFrame(TMbType type, const uint8_t* bin, int n, uint8_t* out, int cap);
 constexpr int WireLength(TMbType type, int n) { return type == mtRTU ? n + 2 : 1 + 2 * n + 2 + 2; }
 
 // Decodes received bytes into the binary frame (RTU: a copy; ASCII: ':' then hex pairs up to a
-// closing CR LF or the end of the text, the LRC byte included). Returns the frame length, or -1 when the text is not a valid
-// ASCII frame (no ':' or a character without a hex value where a digit belongs). Never writes more
-// than `cap` bytes: longer input yields -1.
+// closing CR LF or the end of the text, the LRC byte included). Returns the frame length, or -1
+// when the text is not a valid ASCII frame (no ':' or a character without a hex value where a
+// digit belongs). Never writes more than `cap` bytes: longer input yields -1.
 int DecodeFrame(TMbType type, const uint8_t* raw, int n, uint8_t* frame, int cap);
 
 // True when the binary frame's checksum is right (CRC for RTU, LRC byte for ASCII). Frames over
@@ -66,14 +66,14 @@ int BuildWriteFileRecord(uint8_t* out, uint8_t id, uint16_t file, uint16_t recor
 
 // What a checked reply means for the poll table, given the request it answers.
 struct ReplyStore {
-  bool answers = false; // the frame answers the request
-  bool store = false;   // the answer changes items (reads and their exceptions)
+  bool answers = false;  // the frame answers the request
+  bool store = false;    // the answer changes items (reads and their exceptions)
   uint8_t id = 0;
-  uint8_t fc = 0;       // the request's read function code
-  uint32_t addr = 0;    // first address (function 20: file << 16 | record)
-  uint16_t count = 0;   // addresses covered by the request
-  uint32_t status = stOk;          // stOk, or 2 + exception code
-  std::vector<uint16_t> values;    // values that arrived, in address order (may be fewer than count)
+  uint8_t fc = 0;                // the request's read function code
+  uint32_t addr = 0;             // first address (function 20: file << 16 | record)
+  uint16_t count = 0;            // addresses covered by the request
+  uint32_t status = stOk;        // stOk, or 2 + exception code
+  std::vector<uint16_t> values;  // values that arrived, in address order (may be fewer than count)
 };
 
 // Whether `payload` (a checked frame without its checksum) answers `request` (the binary form of

@@ -133,8 +133,7 @@ bool TMBm::GetItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t& Value, uint3
   return false;
 }
 
-bool TMBm::GetItemFlags(uint8_t ID, uint8_t FC, uint32_t Addr, bool& MultiRd,
-                        bool& MultiWr) const {
+bool TMBm::GetItemFlags(uint8_t ID, uint8_t FC, uint32_t Addr, bool& MultiRd, bool& MultiWr) const {
   const int gi = FindGroup(ID, FC);
   if (gi < 0) return true;
   const int ii = FindItem(pollTable_[gi], Addr);
@@ -168,8 +167,8 @@ void TMBm::StoreAt(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, uint32
   item.Status = Status;
 }
 
-void TMBm::StoreRange(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count,
-                      const uint16_t* Values, uint32_t Status) {
+void TMBm::StoreRange(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count, const uint16_t* Values,
+                      uint32_t Status) {
   const TDateTime now = Now();
   for (uint32_t k = 0; k < Count; ++k) StoreAt(ID, FC, Addr + k, Values[k], Status, now);
 }
@@ -210,7 +209,8 @@ void TMBm::ReadRing(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Out) const 
   if (ri < 0) return;
   const THistoryRing& r = historyTable_[ri];
   const int len = static_cast<int>(r.Samples.size());
-  for (int j = 0; j < std::min(n, len); ++j) Out[j] = r.Samples[((r.Head - 1 - j) % len + len) % len].Value;
+  for (int j = 0; j < std::min(n, len); ++j)
+    Out[j] = r.Samples[((r.Head - 1 - j) % len + len) % len].Value;
 }
 
 void TMBm::ReadHistory16(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) const {
@@ -242,9 +242,7 @@ void TMBm::SetHistoryRecSize(uint16_t N) {
   }
 }
 
-void TMBm::ClearCounters() {
-  cntSendBytes_ = cntSendFrames_ = cntRecvBytes_ = cntRecvFrames_ = 0;
-}
+void TMBm::ClearCounters() { cntSendBytes_ = cntSendFrames_ = cntRecvBytes_ = cntRecvFrames_ = 0; }
 
 // ---- Write queue -----------------------------------------------------------------------------
 

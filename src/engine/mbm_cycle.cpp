@@ -12,9 +12,12 @@ namespace {
 int ReadLimit(uint8_t fc) {
   switch (fc) {
     case 1:
-    case 2: return kMaxReadCoils;
-    case 20: return kMaxReadFileRecords;
-    default: return kMaxReadRegisters;
+    case 2:
+      return kMaxReadCoils;
+    case 20:
+      return kMaxReadFileRecords;
+    default:
+      return kMaxReadRegisters;
   }
 }
 
@@ -30,11 +33,13 @@ QString TMBm::LogPrefix(const char* dir) const {
 QString TMBm::FrameText(const uint8_t* bytes, int n) const {
   QString text;
   if (protocolType_ == mtRTU) {
-    text = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), n).toHex().toUpper());
+    text =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), n).toHex().toUpper());
   } else {
     text.reserve(n);
     for (int i = 0; i < n; ++i)
-      if (bytes[i] != '\r' && bytes[i] != '\n') text.append(QLatin1Char(static_cast<char>(bytes[i])));
+      if (bytes[i] != '\r' && bytes[i] != '\n')
+        text.append(QLatin1Char(static_cast<char>(bytes[i])));
   }
   return text;
 }
@@ -85,8 +90,9 @@ void TMBm::DealFrame() {
 bool TMBm::ProcessReply() {
   const int payloadLen = PayloadLength(protocolType_, frameLen_);
   if (payloadLen < 2) return false;
-  const ReplyStore r = InterpretReply(std::span<const uint8_t>(frame_.data(), payloadLen),
-                                      std::span<const uint8_t>(lastRequest_.data(), lastRequestLen_));
+  const ReplyStore r =
+      InterpretReply(std::span<const uint8_t>(frame_.data(), payloadLen),
+                     std::span<const uint8_t>(lastRequest_.data(), lastRequestLen_));
   if (!r.answers) return false;
   if (!r.store) return true;  // a write acknowledged: nothing to store
   std::vector<uint16_t> values(r.count, 0);
@@ -169,12 +175,12 @@ int TMBm::BuildRequest(uint8_t* buf) {
   scanItem_ = j;
 
   uint8_t bin[16];
-  const int n = group.FC == 20
-                    ? BuildReadFileRequest(bin, group.ID, static_cast<uint16_t>(file),
-                                           static_cast<uint16_t>(start),
-                                           static_cast<uint16_t>(quantity))
-                    : BuildReadRequest(bin, group.ID, group.FC, static_cast<uint16_t>(start),
-                                       static_cast<uint16_t>(quantity));
+  const int n =
+      group.FC == 20
+          ? BuildReadFileRequest(bin, group.ID, static_cast<uint16_t>(file),
+                                 static_cast<uint16_t>(start), static_cast<uint16_t>(quantity))
+          : BuildReadRequest(bin, group.ID, group.FC, static_cast<uint16_t>(start),
+                             static_cast<uint16_t>(quantity));
   return EncodeFrame(protocolType_, bin, n, buf, kTxBufSize);
 }
 
