@@ -7,18 +7,7 @@ namespace vx::rules::compile_detail {
 // Arguments of a call: value arguments are converted, var arguments must be variables of the
 // very type of the parameter.
 void Compiler::Arguments(const Signature& sig, const Token& at, Expr* call) {
-  std::vector<ExprP> args;
-  if (Cur().kind == Tok::LParen) {
-    Next();
-    if (Cur().kind != Tok::RParen) {
-      for (;;) {
-        args.push_back(Expression());
-        if (Cur().kind != Tok::Comma) break;
-        Next();
-      }
-    }
-    Expect(Tok::RParen);
-  }
+  std::vector<ExprP> args = ParenArgs();
   if (args.size() != sig.params.size()) ErrorAt(at, "Invalid number of parameters");
   for (size_t k = 0; k < args.size(); ++k) {
     const Param& p = sig.params[k];
@@ -71,7 +60,7 @@ ExprP Compiler::CallHostFn(int binding, const Token& t) {
   return Grown(std::move(e));
 }
 
-std::vector<ExprP> Compiler::IntrinsicArgs(const Token& at, size_t minArgs, size_t maxArgs) {
+std::vector<ExprP> Compiler::ParenArgs() {
   std::vector<ExprP> args;
   if (Cur().kind == Tok::LParen) {
     Next();
@@ -84,6 +73,11 @@ std::vector<ExprP> Compiler::IntrinsicArgs(const Token& at, size_t minArgs, size
     }
     Expect(Tok::RParen);
   }
+  return args;
+}
+
+std::vector<ExprP> Compiler::IntrinsicArgs(const Token& at, size_t minArgs, size_t maxArgs) {
+  std::vector<ExprP> args = ParenArgs();
   if (args.size() < minArgs || args.size() > maxArgs) ErrorAt(at, "Invalid number of parameters");
   return args;
 }

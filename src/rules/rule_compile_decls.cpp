@@ -193,14 +193,7 @@ void Compiler::RoutineHeader(bool isFunction, Signature* sig, std::vector<Token>
         } else if (Cur().kind == Tok::KwConst) {
           Next();
         }
-        std::vector<Token> names;
-        for (;;) {
-          if (Cur().kind != Tok::Ident) Expected("Identifier");
-          names.push_back(Cur());
-          Next();
-          if (Cur().kind != Tok::Comma) break;
-          Next();
-        }
+        const std::vector<Token> names = IdentList();
         Expect(Tok::Colon);
         const Type t = ParamType();
         for (const Token& n : names) {
@@ -254,17 +247,22 @@ void Compiler::TypeSection() {
   } while (Cur().kind == Tok::Ident);
 }
 
+std::vector<Token> Compiler::IdentList() {
+  std::vector<Token> names;
+  for (;;) {
+    if (Cur().kind != Tok::Ident) Expected("Identifier");
+    names.push_back(Cur());
+    Next();
+    if (Cur().kind != Tok::Comma) break;
+    Next();
+  }
+  return names;
+}
+
 void Compiler::VarSection(bool global) {
   Next();
   do {
-    std::vector<Token> names;
-    for (;;) {
-      if (Cur().kind != Tok::Ident) Expected("Identifier");
-      names.push_back(Cur());
-      Next();
-      if (Cur().kind != Tok::Comma) break;
-      Next();
-    }
+    const std::vector<Token> names = IdentList();
     Expect(Tok::Colon);
     const Type t = ParseType();
     for (const Token& n : names) {

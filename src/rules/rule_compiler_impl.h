@@ -239,6 +239,8 @@ class Compiler {
   ExprP CallRoutine(int index, const Token& t);
   ExprP CallHostFn(int binding, const Token& t);
   std::vector<ExprP> IntrinsicArgs(const Token& at, size_t minArgs, size_t maxArgs);
+  // "(e1, e2, ...)" or nothing at all: the expressions of a call's argument list.
+  std::vector<ExprP> ParenArgs();
   ExprP Builtin(uint16_t id, const Type& t, std::vector<ExprP> args, const Token& at);
   ExprP Need(ExprP e, const Type& t) { return Coerce(std::move(e), t); }
   ExprP CallIntrinsic(Intrinsic id, const Token& at, bool asExpression);
@@ -253,6 +255,8 @@ class Compiler {
   void RoutineHeader(bool isFunction, Signature* sig, std::vector<Token>* paramTokens);
   void ConstSection();
   void TypeSection();
+  // "a, b, c": the names of a parameter group or a variable declaration.
+  std::vector<Token> IdentList();
   void VarSection(bool global);
   void RoutineDeclaration();
   void UnusedHints(size_t from);

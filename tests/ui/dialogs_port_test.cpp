@@ -14,13 +14,7 @@
 namespace vx {
 namespace {
 
-// A choice of the user in a drop-down list.
-void Pick(QComboBox* c, const QString& text) {
-  const int i = c->findText(text);
-  ASSERT_GE(i, 0) << qPrintable(text);
-  c->setCurrentIndex(i);
-  emit c->activated(i);
-}
+using test::Pick;
 
 // Typing into a field and leaving it.
 void Enter(QLineEdit* e, const QString& text) {

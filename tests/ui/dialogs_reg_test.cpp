@@ -18,12 +18,7 @@
 namespace vx {
 namespace {
 
-void Pick(QComboBox* c, const QString& text) {
-  const int i = c->findText(text);
-  ASSERT_GE(i, 0) << qPrintable(text);
-  c->setCurrentIndex(i);
-  emit c->activated(i);
-}
+using test::Pick;
 
 QStringList Items(const QComboBox* c) {
   QStringList l;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,6 +23,14 @@
 #include "ui/dialogs/device_scan.h"
 
 namespace vx::test {
+
+// A choice of the user in a drop-down list.
+inline void Pick(QComboBox* c, const QString& text) {
+  const int i = c->findText(text);
+  ASSERT_GE(i, 0) << qPrintable(text);
+  c->setCurrentIndex(i);
+  emit c->activated(i);
+}
 
 // Every message shown, in order; questions take the queued answers, then No.
 class Messages {
