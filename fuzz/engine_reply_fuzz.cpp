@@ -23,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 6;
   size -= 6;
   // Several request/reply rounds, each fed a slice of the input.
+  m.SetRxTimeOut(50);  // a short guard: two silent receive ticks let the next request go out
   while (size > 0) {
+    m.RxTick();
+    m.RxTick();
     m.ScanTick();
     const size_t n = std::min<size_t>(size, 1 + data[0]);
     m.InjectReceived(data, static_cast<int>(n));

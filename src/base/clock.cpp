@@ -1,6 +1,8 @@
 // System clock and its test replacement.
 #include "base/clock.h"
 
+#include <ctime>
+
 namespace vx {
 namespace {
 std::function<TDateTime()>& ClockHook() {
@@ -25,9 +27,33 @@ QDateTime FromDateTime(TDateTime t) {
   return QDateTime(wall.date(), wall.time(), Qt::LocalTime);
 }
 
+namespace {
+
+// Local time from the system clock. The zone's offset is looked up once a second, not on every
+// call: asking for the local time re-reads the zone file each time, which cost more than the
+// traffic log line or the row that wanted the time stamp.
+TDateTime SystemNow() {
+  static time_t offsetSecond = -1;
+  static long offset = 0;
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  if (ts.tv_sec != offsetSecond) {
+    tzset();  // a change of the machine's zone is seen within a second
+    tm local;
+    localtime_r(&ts.tv_sec, &local);
+    offset = local.tm_gmtoff;
+    offsetSecond = ts.tv_sec;
+  }
+  constexpr double kUnixEpochDay = 25569.0;  // 1970-01-01 counted from 1899-12-30
+  const int64_t ms = (int64_t(ts.tv_sec) + offset) * 1000 + ts.tv_nsec / 1000000;
+  return kUnixEpochDay + double(ms) / kMsPerDay;
+}
+
+}  // namespace
+
 TDateTime Now() {
   if (ClockHook()) return ClockHook()();
-  return ToDateTime(QDateTime::currentDateTime());
+  return SystemNow();
 }
 
 void SetClockForTesting(std::function<TDateTime()> clock) { ClockHook() = std::move(clock); }

@@ -210,15 +210,14 @@ bool ReplyAnswersRequest(std::span<const uint8_t> p, std::span<const uint8_t> re
   if (IsRead(fc)) {
     if (p.size() < 3) return false;
     const int count = p[2];
-    return static_cast<int>(p.size()) == 3 + count &&
-           count <= ExpectedDataBytes(fc, Get16(req, 4)) && (fc <= 2 || count % 2 == 0);
+    // A reply carries no address: only its exact length ties it to the request it answers.
+    return static_cast<int>(p.size()) == 3 + count && count == ExpectedDataBytes(fc, Get16(req, 4));
   }
   if (fc == 20) {
     if (req.size() < 10 || p.size() < 5) return false;
     const int dataLen = p[2];  // file response length + reference type + the records
-    const int records = (dataLen - 2) / 2;
-    return static_cast<int>(p.size()) == 3 + dataLen && dataLen >= 2 && dataLen % 2 == 0 &&
-           p[3] == dataLen - 1 && p[4] == 0x06 && records <= Get16(req, 8);
+    return static_cast<int>(p.size()) == 3 + dataLen && dataLen == 2 + 2 * Get16(req, 8) &&
+           p[3] == dataLen - 1 && p[4] == 0x06;
   }
   return true;  // write acknowledgements change nothing whatever their content
 }
@@ -244,9 +243,8 @@ ReplyStore InterpretReply(std::span<const uint8_t> p, std::span<const uint8_t> r
     return r;
   }
   if (fc <= 2) {
-    const int bits = std::min<int>(r.count, p[2] * 8);
-    r.values.resize(bits);
-    for (int k = 0; k < bits; ++k) r.values[k] = (p[3 + k / 8] >> (k % 8)) & 1;
+    r.values.resize(r.count);
+    for (int k = 0; k < r.count; ++k) r.values[k] = (p[3 + k / 8] >> (k % 8)) & 1;
   } else if (fc <= 4) {
     const int words = p[2] / 2;
     r.values.resize(words);

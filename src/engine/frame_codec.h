@@ -73,12 +73,12 @@ struct ReplyStore {
   uint32_t addr = 0;             // first address (function 20: file << 16 | record)
   uint16_t count = 0;            // addresses covered by the request
   uint32_t status = stOk;        // stOk, or 2 + exception code
-  std::vector<uint16_t> values;  // values that arrived, in address order (may be fewer than count)
+  std::vector<uint16_t> values;  // count values in address order (empty for an exception)
 };
 
 // Whether `payload` (a checked frame without its checksum) answers `request` (the binary form of
 // the last request sent): same slave, the request's function code or its exception, and for reads
-// a byte count that fits both the requested quantity and the frame's length.
+// exactly the byte count the requested quantity takes, matching the frame's length.
 bool ReplyAnswersRequest(std::span<const uint8_t> payload, std::span<const uint8_t> request);
 
 // Interprets a checked reply against the request it answers. Writes (5, 6, 15, 16, 21) and their

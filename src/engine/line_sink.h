@@ -14,16 +14,24 @@ class LineSink {
   virtual void AddLine(const QString& line) = 0;
 };
 
-// A growing list of lines that announces each new one.
+// The newest lines, announcing each new one. At the fastest cycle a port writes some 35 lines a
+// second, so the list keeps the newest kMaxLines and drops the oldest: about a day's traffic of a
+// busy port, a bounded amount of memory for a program that runs for months.
 class LineList : public QObject, public LineSink {
   Q_OBJECT
  public:
-  using QObject::QObject;
+  static constexpr qsizetype kMaxLines = 100000;
+
+  explicit LineList(QObject* parent = nullptr, qsizetype maxLines = kMaxLines)
+      : QObject(parent), maxLines_(maxLines < 1 ? 1 : maxLines) {}
   void AddLine(const QString& line) override {
+    // Dropping from the front of a QList moves no element: the list just starts later.
+    if (lines_.size() >= maxLines_) lines_.removeFirst();
     lines_.append(line);
     emit lineAdded(line);
   }
   const QStringList& Lines() const { return lines_; }
+  qsizetype MaxLines() const { return maxLines_; }
   void Clear() {
     lines_.clear();
     emit cleared();
@@ -35,6 +43,7 @@ class LineList : public QObject, public LineSink {
 
  private:
   QStringList lines_;
+  qsizetype maxLines_;
 };
 
 }  // namespace vx

@@ -247,6 +247,8 @@ void TMBm::ClearCounters() { cntSendBytes_ = cntSendFrames_ = cntRecvBytes_ = cn
 // ---- Write queue -----------------------------------------------------------------------------
 
 bool TMBm::QueueFrame(const uint8_t* bin, int n) {
+  // A closed port sends nothing: a write queued there would be reported as done and never go out.
+  if (!IsOpen()) return true;
   for (TWriteSlot& slot : writeQueue_) {
     if (slot.Pending) continue;
     const int len = EncodeFrame(protocolType_, bin, n, slot.Data.data(), kWriteSlotSize);
@@ -353,7 +355,28 @@ bool TMBm::OpenPort() {
 void TMBm::ClosePort() {
   if (IsOpen()) device_->Close();
   rxTimer_.stop();
-  SetPoll(false);
+  SetPoll(false);  // opens the device again, with the settings it has now
+  // Whether or not that worked, polling is off; a caller switches it on again.
+  poll_ = false;
+  scanTimer_.stop();
+  if (!IsOpen()) StopClosedPort();
+}
+
+void TMBm::StopClosedPort() {
+  rxTimeOutTimer_.stop();
+  rxDealTimer_.stop();
+  busy_ = false;
+  guard_ = false;
+  rxCount_ = 0;
+  for (TWriteSlot& slot : writeQueue_) slot = TWriteSlot{};
+  // The last values came from a line that is gone: rows show that nothing answers any more.
+  const TDateTime now = Now();
+  for (TPollGroup& g : pollTable_)
+    for (TPollItem& item : g.Items) {
+      item.Value = 0;
+      item.Status = stTimeOut;
+      item.UpdateTime = now;
+    }
 }
 
 void TMBm::SetPoll(bool v) {
@@ -368,10 +391,9 @@ void TMBm::SetPoll(bool v) {
 
 void TMBm::ReopenIfOpen() {
   if (!IsOpen()) return;
-  // ClosePort ends with SetPoll(false), which opens a closed port again (with the new settings):
-  // open only if that did not already happen, so no descriptor is opened twice.
+  // ClosePort ends with SetPoll(false), which opens a closed port again with the new settings; a
+  // device that refuses leaves the port closed.
   ClosePort();
-  if (!IsOpen()) OpenPort();
 }
 
 void TMBm::SetSerialPort(const QString& v) {

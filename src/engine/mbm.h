@@ -55,7 +55,7 @@ class TMBm : public QObject {
   void StoreRange(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                   uint32_t Status);
 
-  // ---- Write queue (true when the write could not be queued completely) ---------------------
+  // ---- Write queue (true when the write could not be queued completely, or the port is closed)
   bool WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values);
   bool WriteCoils(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values, bool MultiWr);
   bool WriteRegister(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values);
@@ -67,6 +67,8 @@ class TMBm : public QObject {
 
   // ---- Serial line -------------------------------------------------------------------------
   bool OpenPort();  // true on failure
+  // Closes the device and stops polling. A port left closed (its device would not open again)
+  // drops its queued writes and shows every item as not answered instead of its last value.
   void ClosePort();
   int Handle() const { return device_->Handle(); }
   bool IsOpen() const { return Handle() > 0; }
@@ -120,6 +122,12 @@ class TMBm : public QObject {
   // Stores the values of the checked frame in Frame/FrameLen when it answers the last request sent;
   // returns false (and stores nothing) for any other frame.
   bool ProcessReply();
+  // True while the engine waits for the line to fall silent before it sends again: after a
+  // timeout or a block that was not the awaited reply, a late answer to an earlier request could
+  // otherwise arrive while the next request of the same shape is outstanding and be taken for it.
+  bool Guarding() const { return guard_; }
+  // Silent receive ticks that end the guard: RxTimeOut's worth, and never fewer than two.
+  int GuardTicks() const;
   // Feeds received bytes as the receive tick would (tests and benchmarks without a device).
   void InjectReceived(const uint8_t* data, int n);
 
@@ -146,9 +154,9 @@ class TMBm : public QObject {
   void ReadRing(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Out) const;
   bool QueueFrame(const uint8_t* bin, int n);
   void ReopenIfOpen();
-  QString LogPrefix(const char* dir) const;
-  void AppendLog(const QString& line);
-  QString FrameText(const uint8_t* bytes, int n) const;
+  void StopClosedPort();
+  void StartGuard();
+  void AppendLog(const char* dir, const uint8_t* bytes, int n);
 
   std::unique_ptr<SerialDevice> device_;
   std::vector<TPollGroup> pollTable_;
@@ -176,6 +184,8 @@ class TMBm : public QObject {
   std::array<uint8_t, kLastRequestSize> lastRequest_{};
   uint16_t lastRequestLen_ = 0;
   bool busy_ = false;
+  bool guard_ = false;
+  int silentTicks_ = 0;  // receive ticks in a row that read nothing
   QString nickName_;
   LineSink* logLines_ = nullptr;
   mutable size_t ringHint_ = 0;

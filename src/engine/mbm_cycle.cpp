@@ -1,7 +1,14 @@
 // The request cycle of TMBm: scan tick -> BuildRequest -> SendFrame; receive ticks collect a
 // reply until a tick finds the line silent; DealFrame checks and stores it; the response timeout
 // marks a request's items when no reply came. One request is outstanding at a time (Busy).
+//
+// A read reply carries no address, so the engine ties a reply to its request by timing and shape
+// alone. Only a block that passes every check and answers the outstanding request ends the wait;
+// after a timeout or any other block the line must fall silent (the guard) before the next
+// request goes out, and input waiting at a send is discarded, so a late or stray answer can never
+// be taken for the reply to a later request of the same shape.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/frame_codec.h"
 #include "engine/mbm.h"
@@ -25,27 +32,32 @@ bool IsReadRequest(uint8_t fc) { return (fc >= 1 && fc <= 4) || fc == 20; }
 
 }  // namespace
 
-QString TMBm::LogPrefix(const char* dir) const {
-  return FromDateTime(Now()).toString(QStringLiteral("[hh:mm:ss.zzz]")) + QLatin1Char('[') +
-         serialPort_ + QLatin1Char(']') + QLatin1String(dir);
-}
-
-QString TMBm::FrameText(const uint8_t* bytes, int n) const {
-  QString text;
+// "[hh:nn:ss.zzz][port][T] " + the frame (RTU as upper-case hex, ASCII without CR and LF). Built
+// by hand into one string: a line is written for every frame on the line, and must cost less than
+// the transaction it records.
+void TMBm::AppendLog(const char* dir, const uint8_t* bytes, int n) {
+  if (!logLines_) return;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const int64_t total = std::llround(Now() * kMsPerDay);
+  const int64_t dayMs = ((total % 86400000) + 86400000) % 86400000;
+  const int hh = int(dayMs / 3600000), mi = int(dayMs / 60000 % 60), ss = int(dayMs / 1000 % 60),
+            ms = int(dayMs % 1000);
+  const char stamp[] = {'[', char('0' + hh / 10), char('0' + hh % 10), ':', char('0' + mi / 10),
+                        char('0' + mi % 10), ':', char('0' + ss / 10), char('0' + ss % 10), '.',
+                        char('0' + ms / 100), char('0' + ms / 10 % 10), char('0' + ms % 10), ']'};
+  QString line;
+  line.reserve(qsizetype(sizeof stamp) + serialPort_.size() + 6 + 2 * n);
+  line.append(QLatin1String(stamp, qsizetype(sizeof stamp)));
+  line.append(QLatin1Char('[')).append(serialPort_).append(QLatin1Char(']'));
+  line.append(QLatin1String(dir));
   if (protocolType_ == mtRTU) {
-    text =
-        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), n).toHex().toUpper());
-  } else {
-    text.reserve(n);
     for (int i = 0; i < n; ++i)
-      if (bytes[i] != '\r' && bytes[i] != '\n')
-        text.append(QLatin1Char(static_cast<char>(bytes[i])));
+      line.append(QLatin1Char(kHex[bytes[i] >> 4])).append(QLatin1Char(kHex[bytes[i] & 15]));
+  } else {
+    for (int i = 0; i < n; ++i)
+      if (bytes[i] != '\r' && bytes[i] != '\n') line.append(QLatin1Char(char(bytes[i])));
   }
-  return text;
-}
-
-void TMBm::AppendLog(const QString& line) {
-  if (logLines_) logLines_->AddLine(line);
+  logLines_->AddLine(line);
 }
 
 void TMBm::InjectReceived(const uint8_t* data, int n) {
@@ -55,13 +67,25 @@ void TMBm::InjectReceived(const uint8_t* data, int n) {
   rxCount_ = static_cast<uint16_t>(rxCount_ + take);
 }
 
+int TMBm::GuardTicks() const {
+  const int tick = std::max(1, rxTimer_.interval());
+  return std::max(2, (rxTimeOutTimer_.interval() + tick - 1) / tick);
+}
+
+void TMBm::StartGuard() {
+  guard_ = true;
+  silentTicks_ = 0;
+}
+
 void TMBm::RxTick() {
   uint8_t buf[kRxReadChunk];
   const int n = device_->Read(buf, kRxReadChunk);
   if (n > 0) {
     InjectReceived(buf, n);
+    silentTicks_ = 0;
     return;
   }
+  if (silentTicks_ < INT32_MAX) ++silentTicks_;
   // A silent tick ends the reply. One to three bytes are too short for any frame: they stay and
   // precede whatever arrives next.
   if (rxCount_ > 3) {
@@ -75,15 +99,20 @@ void TMBm::DealFrame() {
   cntRecvBytes_ += rxCount_;
   const int len = DecodeFrame(protocolType_, rxBuf_.data(), rxCount_, frame_.data(), kRxBufSize);
   frameLen_ = static_cast<uint16_t>(len > 0 ? len : 0);
-  if (logLines_) AppendLog(LogPrefix("[R] ") + FrameText(rxBuf_.data(), rxCount_));
+  AppendLog("[R] ", rxBuf_.data(), rxCount_);
   const QByteArray raw(reinterpret_cast<const char*>(rxBuf_.data()), rxCount_);
   rxCount_ = 0;
   const bool valid = frameLen_ > 0 && CheckFrame(protocolType_, frame_.data(), frameLen_);
-  // A checked frame that does not answer the last request (a late reply to an earlier one, another
-  // slave's frame) is treated like a frame that fails its check: logged and counted in bytes only.
-  if (valid && ProcessReply()) ++cntRecvFrames_;
+  if (valid) ++cntRecvFrames_;  // a statistic of the line: every frame with a good checksum
+  // Only the awaited reply ends the wait. Anything else (noise, a broken or foreign frame, a late
+  // answer to an earlier request) stores nothing and leaves the request to its own reply or its
+  // timeout, and the next request waits for the line to fall silent.
+  const bool answered = valid && busy_ && ProcessReply();
+  if (answered)
+    busy_ = false;
+  else
+    StartGuard();
   frameLen_ = 0;
-  busy_ = false;
   emit blockProcessed(raw, valid);
 }
 
@@ -95,25 +124,23 @@ bool TMBm::ProcessReply() {
                      std::span<const uint8_t>(lastRequest_.data(), lastRequestLen_));
   if (!r.answers) return false;
   if (!r.store) return true;  // a write acknowledged: nothing to store
-  std::vector<uint16_t> values(r.count, 0);
   if (r.status != stOk) {
     // Stored under the exception's own code: it reaches the request's group but leaves no sample
     // in the history, which holds values the slave actually reported.
-    StoreRange(r.id, static_cast<uint8_t>(r.fc | 0x80), r.addr, r.count, values.data(), r.status);
+    const std::vector<uint16_t> zeros(r.count, 0);
+    StoreRange(r.id, static_cast<uint8_t>(r.fc | 0x80), r.addr, r.count, zeros.data(), r.status);
     return true;
   }
-  const uint16_t got = static_cast<uint16_t>(std::min<size_t>(r.values.size(), r.count));
-  StoreRange(r.id, r.fc, r.addr, got, r.values.data(), stOk);
-  // Addresses the reply carried no value for are never shown as good: they read as not answered.
-  if (got < r.count)
-    StoreRange(r.id, r.fc, r.addr + got, static_cast<uint16_t>(r.count - got), values.data(),
-               stTimeOut);
+  StoreRange(r.id, r.fc, r.addr, r.count, r.values.data(), stOk);
   return true;
 }
 
 void TMBm::ScanTick() {
   if (busy_) return;
   rxTimeOutTimer_.stop();
+  // After a timeout or a stray block: nothing goes out until the line has been quiet long enough
+  // for any late answer to have arrived (and been dropped).
+  if (guard_ && silentTicks_ < GuardTicks()) return;
   uint8_t tx[kTxBufSize];
   const int len = BuildRequest(tx);
   if (len > 0 && IsOpen()) {
@@ -185,6 +212,10 @@ int TMBm::BuildRequest(uint8_t* buf) {
 }
 
 void TMBm::SendFrame(const uint8_t* buf, int len) {
+  // What is waiting in the input now was sent before this request and can never be its reply.
+  device_->DiscardInput();
+  rxCount_ = 0;
+  guard_ = false;
   busy_ = true;
   if (protocolType_ == mtRTU) {
     lastRequestLen_ = static_cast<uint16_t>(std::max(0, std::min(len - 2, kLastRequestSize)));
@@ -197,7 +228,7 @@ void TMBm::SendFrame(const uint8_t* buf, int len) {
   cntSendBytes_ += static_cast<uint32_t>(len);
   ++cntSendFrames_;
   device_->Write(buf, len);
-  if (logLines_) AppendLog(LogPrefix("[T] ") + FrameText(buf, len));
+  AppendLog("[T] ", buf, len);
   emit frameSent(QByteArray(reinterpret_cast<const char*>(buf), len));
 }
 
@@ -207,6 +238,7 @@ void TMBm::RxTimeOutTick() {
     return;
   }
   busy_ = false;
+  StartGuard();
   const uint8_t* req = lastRequest_.data();
   if (lastRequestLen_ >= 6 && IsReadRequest(req[1])) {
     const uint8_t fc = req[1];

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -39,6 +40,20 @@ speed_t SpeedConstant(uint32_t rate) {
     default: return B9600;
   }
 }
+
+namespace {
+
+// A Modbus line is a terminal device, and not the one this program itself runs in: a name such as
+// "fd/3", "stdout", "tty" or a disk must never receive request frames or terminal modes.
+bool IsSerialLine(int fd) {
+  struct stat st;
+  termios probe;
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || tcgetattr(fd, &probe) != 0) return false;
+  const pid_t session = tcgetsid(fd);  // fails for a terminal that controls no session
+  return session < 0 || session != getsid(0);
+}
+
+}  // namespace
 
 termios BuildTermios(const LineSettings& s) {
   termios t;
@@ -79,12 +94,28 @@ bool PosixSerialDevice::Open(const QString& name, const LineSettings& settings) 
     fd_ = 0;
     return true;
   }
+  if (!IsSerialLine(fd_)) {
+    Close();
+    return true;
+  }
   termios t = BuildTermios(settings);
   tcflush(fd_, TCIOFLUSH);
   tcsetattr(fd_, TCSANOW, &t);
   tcflush(fd_, TCIFLUSH);
   tcflush(fd_, TCOFLUSH);
+  // A reply that arrived after the previous program stopped listening is not ours to read.
+  DiscardInput();
   return false;
+}
+
+void PosixSerialDevice::DiscardInput() {
+  if (fd_ <= 0) return;
+  tcflush(fd_, TCIFLUSH);
+  // The flush leaves bytes that were still on their way into the queue; read those away too,
+  // boundedly, so a device that never stops talking cannot hold the GUI thread here.
+  uint8_t sink[256];
+  for (int i = 0; i < 64 && ::read(fd_, sink, sizeof sink) > 0; ++i) {
+  }
 }
 
 void PosixSerialDevice::Close() {

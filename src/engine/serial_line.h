@@ -19,7 +19,8 @@ struct LineSettings {
 class SerialDevice {
  public:
   virtual ~SerialDevice() = default;
-  // Opens "/dev/" + name with the settings; true on failure.
+  // Opens "/dev/" + name with the settings; true on failure. Only a terminal is a port: any other
+  // node (a file, a disk, a pipe) is refused before a byte is written to it.
   virtual bool Open(const QString& name, const LineSettings& settings) = 0;
   virtual void Close() = 0;
   // Descriptor or handle; a value of 0 or less means not open.
@@ -27,6 +28,8 @@ class SerialDevice {
   // Reads what has arrived, up to n bytes, without waiting: 0 for nothing, negative on error.
   virtual int Read(uint8_t* buf, int n) = 0;
   virtual void Write(const uint8_t* buf, int n) = 0;
+  // Drops whatever has arrived and not been read yet.
+  virtual void DiscardInput() {}
 };
 
 // True when a device name may be opened: not empty and no ".." path component, so that only
@@ -49,6 +52,7 @@ class PosixSerialDevice : public SerialDevice {
   int Handle() const override { return fd_; }
   int Read(uint8_t* buf, int n) override;
   void Write(const uint8_t* buf, int n) override;
+  void DiscardInput() override;
 
  private:
   int fd_ = 0;

@@ -148,7 +148,7 @@ TEST(FrameCodec, ReplyMatching) {
   const Case cases[] = {
       {"full register reply", read5, Hex("01030A00010002000300040005"), true},
       {"short register reply", read5, Hex("0103040001000200"), false},  // length/count disagree
-      {"fewer registers", read5, Hex("010304" "00010002"), true},
+      {"fewer registers", read5, Hex("010304" "00010002"), false},
       {"more registers than asked", read5, Hex("01030C000100020003000400050006"), false},
       {"odd byte count", read5, Hex("010303000100"), false},
       {"other slave", read5, Hex("02030A00010002000300040005"), false},
@@ -160,6 +160,7 @@ TEST(FrameCodec, ReplyMatching) {
       {"coils, a byte too many", coils10, Hex("010103CD0100"), false},
       {"file record", file2, Hex("0114060506" "00010002"), true},
       {"file record too many", file2, Hex("0114080706" "000100020003"), false},
+      {"file record too few", file2, Hex("0114040306" "0001"), false},
       {"file record bad ref type", file2, Hex("0114060507" "00010002"), false},
       {"write echo", write6, Hex("010600010007"), true},
       {"read reply to a write", write6, Hex("01030200AA"), false},
@@ -191,10 +192,17 @@ TEST(FrameCodec, InterpretedValues) {
   EXPECT_EQ(r.values, (std::vector<uint16_t>{0x1234, 0x5678}));
 }
 
+// Writes are queued on an open port only.
+void OpenOn(TMBm& m) {
+  m.SetSerialPort("pts/1");
+  ASSERT_FALSE(m.OpenPort());
+}
+
 // Write queue: frames fixed at queuing time in the port's framing, chunked by MultiWr.
 TEST(WriteQueue, MultiWriteIsOneRequestOtherwiseOnePerRegister) {
   test::FakeLine line;
   TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+  OpenOn(m);
   const uint16_t v[2] = {0x1234, 0x5678};
   EXPECT_FALSE(m.WriteRegisters(1, 100, 2, v, true));
   EXPECT_FALSE(m.WriteRegisters(1, 100, 2, v, false));
@@ -211,6 +219,7 @@ TEST(WriteQueue, MultiWriteIsOneRequestOtherwiseOnePerRegister) {
 TEST(WriteQueue, FullQueueRefusesAndKeepsOrder) {
   test::FakeLine line;
   TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+  OpenOn(m);
   for (int i = 0; i < kWriteQueueSlots; ++i) {
     const uint16_t v = static_cast<uint16_t>(i);
     ASSERT_FALSE(m.WriteRegister(1, 0, 1, &v)) << i;
@@ -251,6 +260,7 @@ TEST(WriteQueue, WritesPastTheLastAddressAreRefused) {
   for (const Case& c : cases) {
     test::FakeLine line;
     TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+  OpenOn(m);
     EXPECT_EQ(c.write(m), c.refused) << c.what;
     int pending = 0;
     for (const TWriteSlot& s : m.WriteQueue()) pending += s.Pending;
@@ -265,6 +275,7 @@ TEST(WriteQueue, WritesPastTheLastAddressAreRefused) {
 TEST(WriteQueue, AsciiMultiWriteStillFitsASlot) {
   test::FakeLine line;
   TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+  OpenOn(m);
   m.SetProtocolType(mtASCII);
   std::vector<uint16_t> v(123, 0xABCD);
   EXPECT_FALSE(m.WriteRegisters(1, 0, 123, v.data(), true));

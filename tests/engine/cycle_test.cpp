@@ -1,6 +1,7 @@
 // The request cycle driven tick by tick on a scripted device: merging and splitting of poll
 // requests, round robin, writes first, replies, exceptions, timeouts, late and foreign replies,
-// reception split over ticks, counters and log lines.
+// the quiet line required after them, reception split over ticks, counters and log lines, and a
+// port whose device will not open again.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -46,6 +47,14 @@ class CycleTest : public ::testing::Test {
     m_.RxTick();
     m_.RxTick();
   }
+  // Silent receive ticks until the guard after a timeout or a stray block has passed.
+  void Quiet() {
+    for (int i = 0; i < m_.GuardTicks(); ++i) m_.RxTick();
+  }
+  void TimeOut() {
+    m_.RxTimeOutTick();
+    Quiet();
+  }
   uint32_t Status(uint8_t id, uint8_t fc, uint32_t a, uint16_t* value = nullptr) {
     uint16_t v = 0xFFFF;
     uint32_t s = 99;
@@ -82,7 +91,7 @@ TEST_P(MergeTest, RequestsInOrder) {
   if (c.clearMultiRdAt >= 0) m_.AddItems(1, 3, c.clearMultiRdAt, 1, false, false, "", true);
   for (const QByteArray& want : c.expected) {
     EXPECT_EQ(Send().toHex(), want.toHex()) << c.what;
-    m_.RxTimeOutTick();  // no reply: clears Busy
+    TimeOut();  // no reply: clears Busy
   }
 }
 
@@ -176,20 +185,55 @@ TEST_F(CycleTest, OnlyReadFunctionsArePolled) {
   m_.AddItems(2, 4, 7, 1, true, false, "", true);
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(Send(), Hex("020400070001"));
-    m_.RxTimeOutTick();
+    TimeOut();
   }
 }
 
-TEST_F(CycleTest, TimeoutThenLateReply) {
+// A reply after the timeout answers nothing that is outstanding: it is logged and counted, stores
+// nothing, and the next request waits until the line has been quiet for the guard time.
+TEST_F(CycleTest, LateReplyIsDroppedAndTheLineMustFallQuiet) {
+  m_.SetRxTimeOut(100);
+  EXPECT_EQ(m_.GuardTicks(), 4);  // ceil(100 / 29)
   m_.AddItems(1, 4, 0, 2, true, false, "", true);
+  m_.AddItems(1, 4, 10, 2, true, false, "", true);
   ASSERT_EQ(Send(), Hex("010400000002"));
   m_.RxTimeOutTick();
   EXPECT_EQ(Status(1, 4, 0), stTimeOut);
+  EXPECT_TRUE(m_.Guarding());
+  EXPECT_TRUE(Send().isEmpty());  // the line has not been quiet yet
+  m_.RxTick();
+  m_.RxTick();
+  Receive(WithCrc(Hex("01040400070008")));  // the late answer to 0-1
   EXPECT_EQ(Status(1, 4, 1), stTimeOut);
-  Receive(WithCrc(Hex("01040400070008")));  // late, but it answers the last request sent
+  EXPECT_EQ(m_.CntRecvFrames(), 1u);  // a good frame on the line all the same
+  for (int i = 0; i < m_.GuardTicks(); ++i) {
+    EXPECT_TRUE(Send().isEmpty()) << "after " << i << " quiet ticks";
+    m_.RxTick();
+  }
+  ASSERT_EQ(Send(), Hex("0104000A0002"));
+  EXPECT_FALSE(m_.Guarding());
+  Receive(WithCrc(Hex("01040400110012")));
   uint16_t v;
-  EXPECT_EQ(Status(1, 4, 1, &v), stOk);
-  EXPECT_EQ(v, 8);
+  EXPECT_EQ(Status(1, 4, 11, &v), stOk);
+  EXPECT_EQ(v, 0x12);
+  EXPECT_FALSE(m_.Busy());
+  EXPECT_FALSE(Send().isEmpty());  // an answered request needs no quiet line
+}
+
+// Input that was waiting when a request goes out is discarded: it cannot be that request's reply.
+TEST_F(CycleTest, InputWaitingAtASendIsDiscarded) {
+  m_.AddItems(1, 3, 0, 1, true, false, "", true);
+  const int before = line_.discards;
+  ASSERT_FALSE(Send().isEmpty());
+  EXPECT_EQ(line_.discards, before + 1);
+  Receive(Hex("0103"));  // a fragment waits in the buffer for more
+  m_.RxTimeOutTick();
+  Quiet();
+  ASSERT_FALSE(Send().isEmpty());
+  Receive(WithCrc(Hex("0103020042")));  // without the fragment in front: a good reply
+  uint16_t v;
+  EXPECT_EQ(Status(1, 3, 0, &v), stOk);
+  EXPECT_EQ(v, 0x42);
 }
 
 TEST_F(CycleTest, WriteTimeoutChangesNoItem) {
@@ -201,33 +245,57 @@ TEST_F(CycleTest, WriteTimeoutChangesNoItem) {
   EXPECT_EQ(Status(1, 3, 0), stInit);
 }
 
-// Frames that do not answer the outstanding request end it but store nothing.
+// Frames that do not answer the outstanding request store nothing and do not end the wait: the
+// request still gets its own reply or its timeout. Frames with a good checksum count on the line.
 TEST_F(CycleTest, ForeignAndBrokenFramesStoreNothing) {
   m_.AddItems(1, 3, 0, 2, true, false, "", true);
   m_.AddItems(2, 3, 0, 2, true, false, "", true);
-  const QByteArray foreign[] = {
-      WithCrc(Hex("02030400AA00BB")),      // another slave's reply
-      WithCrc(Hex("01040400AA00BB")),      // another function
-      WithCrc(Hex("01030200AA")),          // one register of the two asked
-      Hex("01030400AA00BB0000"),           // bad CRC
-      Hex("FF") + WithCrc(Hex("01030400AA00BB")),  // stray byte before the reply
-      WithCrc(Hex("01030400AA00BB")) + WithCrc(Hex("01030400AA00BB")),  // two frames joined
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    bool goodChecksum;
+  };
+  const Case cases[] = {
+      {"another slave's reply", WithCrc(Hex("02030400AA00BB")), true},
+      {"another function", WithCrc(Hex("01040400AA00BB")), true},
+      {"one register of the two asked", WithCrc(Hex("01030200AA")), true},
+      {"three registers for two", WithCrc(Hex("01030600AA00BB00CC")), true},
+      {"byte count one short", WithCrc(Hex("01030300AA00")), true},
+      {"bad CRC", Hex("01030400AA00BB0000"), false},
+      {"stray byte before the reply", Hex("FF") + WithCrc(Hex("01030400AA00BB")), false},
+      {"two frames joined", WithCrc(Hex("01030400AA00BB")) + WithCrc(Hex("01030400AA00BB")), false},
   };
   ASSERT_EQ(Send(), Hex("010300000002"));
   uint32_t frames = 0;
-  for (const QByteArray& f : foreign) {
-    Receive(f);
-    const bool partial = f == foreign[2];
-    EXPECT_EQ(Status(1, 3, 1), partial ? stTimeOut : stInit) << f.toHex().toStdString();
-    if (partial) {
-      EXPECT_EQ(Status(1, 3, 0), stOk);
-      ++frames;
-      m_.AddItems(1, 3, 0, 2, true, false, "", true);  // reset to stInit for the next case
-    }
-    EXPECT_EQ(m_.CntRecvFrames(), frames);
+  for (const Case& c : cases) {
+    Receive(c.bytes);
+    frames += c.goodChecksum;
+    EXPECT_EQ(Status(1, 3, 0), stInit) << c.what;
+    EXPECT_EQ(Status(1, 3, 1), stInit) << c.what;
+    EXPECT_TRUE(m_.Busy()) << c.what;
+    EXPECT_EQ(m_.CntRecvFrames(), frames) << c.what;
   }
   EXPECT_EQ(Status(2, 3, 0), stInit);
-  EXPECT_EQ(log_.Lines().filter("[R] ").size(), 6);
+  EXPECT_EQ(log_.Lines().filter("[R] ").size(), 8);
+  // The real reply still ends the wait.
+  Receive(WithCrc(Hex("01030400AA00BB")));
+  uint16_t v;
+  EXPECT_EQ(Status(1, 3, 1, &v), stOk);
+  EXPECT_EQ(v, 0xBB);
+  EXPECT_FALSE(m_.Busy());
+}
+
+// A slave whose every answer is spoilt shows its rows as not answered within the timeout.
+TEST_F(CycleTest, AllRepliesCorruptedTimeOut) {
+  m_.AddItems(1, 3, 0, 2, true, false, "", true);
+  const uint16_t good[2] = {5, 6};
+  m_.StoreRange(1, 3, 0, 2, good, stOk);
+  ASSERT_FALSE(Send().isEmpty());
+  Receive(Hex("01030400050006FFFF"));
+  EXPECT_EQ(Status(1, 3, 0), stOk);  // its earlier value until the timeout
+  m_.RxTimeOutTick();
+  EXPECT_EQ(Status(1, 3, 0), stTimeOut);
+  EXPECT_EQ(Status(1, 3, 1), stTimeOut);
 }
 
 TEST_F(CycleTest, ReceptionAcrossTicks) {
@@ -252,6 +320,7 @@ TEST_F(CycleTest, ReceptionAcrossTicks) {
   EXPECT_EQ(m_.CntRecvFrames(), 1u);
 
   // One to three bytes wait for more instead of ending the block.
+  TimeOut();
   ASSERT_FALSE(Send().isEmpty());
   const uint32_t before = m_.CntRecvBytes();
   Receive(Hex("0103"));
@@ -267,17 +336,23 @@ TEST_F(CycleTest, AsciiFraming) {
   EXPECT_EQ(line_.written.back(), QByteArray(":01030000000AF2\r\n"));
   EXPECT_TRUE(log_.Lines().back().endsWith("[T] :01030000000AF2"));
   EXPECT_EQ(m_.CntSendBytes(), 17u);
-  // A reply with two of the ten registers: the other eight read as not answered.
-  uint8_t bin[16] = {0x01, 0x03, 0x04, 0x00, 0x11, 0x00, 0x22};
-  bin[7] = LrcOfBytes(bin, 7);
-  uint8_t wire[64];
-  const int n = EncodeFrame(mtASCII, bin, 7, wire, sizeof wire);
-  Receive(QByteArray(reinterpret_cast<char*>(wire), n));
+  // A reply with two of the ten registers answers nothing; the whole one does.
+  auto reply = [&](int registers) {
+    uint8_t bin[32] = {0x01, 0x03, uint8_t(2 * registers)};
+    for (int k = 0; k < registers; ++k) bin[4 + 2 * k] = uint8_t(0x11 * (k + 1));
+    uint8_t wire[80];
+    const int n = EncodeFrame(mtASCII, bin, 3 + 2 * registers, wire, sizeof wire);
+    Receive(QByteArray(reinterpret_cast<char*>(wire), n));
+  };
+  reply(2);
+  EXPECT_EQ(Status(1, 3, 1), stInit);
+  EXPECT_TRUE(m_.Busy());
+  reply(10);
   uint16_t v;
   EXPECT_EQ(Status(1, 3, 1, &v), stOk);
   EXPECT_EQ(v, 0x22);
-  EXPECT_EQ(Status(1, 3, 2), stTimeOut);
-  EXPECT_EQ(Status(1, 3, 9), stTimeOut);
+  EXPECT_EQ(Status(1, 3, 9, &v), stOk);
+  EXPECT_EQ(v, 0xAA);
 }
 
 TEST_F(CycleTest, SettingChangeReopensAndStopsPolling) {
@@ -291,6 +366,35 @@ TEST_F(CycleTest, SettingChangeReopensAndStopsPolling) {
   EXPECT_FALSE(m_.GetPoll());
   EXPECT_FALSE(m_.ScanDelayEn());
   EXPECT_EQ(line_.settings.speed, 115200u);
+}
+
+// The device is gone when a setting change reopens it: the port polls nothing, refuses writes,
+// drops what was queued and shows its rows as not answered; opening it again resumes polling.
+TEST_F(CycleTest, FailedReopenStopsThePort) {
+  m_.AddItems(1, 3, 0, 2, true, false, "", true);
+  const uint16_t good[2] = {5, 6};
+  m_.StoreRange(1, 3, 0, 2, good, stOk);
+  const uint16_t v = 9;
+  ASSERT_FALSE(m_.WriteRegister(1, 7, 1, &v));
+  line_.refuseOpen = true;
+  m_.SetSerialSpeed(19200);
+  EXPECT_FALSE(m_.IsOpen());
+  EXPECT_FALSE(m_.GetPoll());
+  EXPECT_FALSE(m_.ScanDelayEn());
+  EXPECT_FALSE(m_.RxEn());
+  EXPECT_EQ(Status(1, 3, 0), stTimeOut);
+  EXPECT_EQ(Status(1, 3, 1), stTimeOut);
+  EXPECT_TRUE(m_.WriteRegister(1, 7, 1, &v)) << "a closed port accepted a write";
+  for (const TWriteSlot& slot : m_.WriteQueue()) EXPECT_FALSE(slot.Pending);
+  const size_t written = line_.written.size();
+  m_.ScanTick();
+  EXPECT_EQ(line_.written.size(), written);
+
+  line_.refuseOpen = false;
+  m_.SetPoll(true);
+  EXPECT_TRUE(m_.GetPoll());
+  EXPECT_EQ(Send(), Hex("010300000002"));
+  EXPECT_EQ(line_.settings.speed, 19200u);
 }
 
 TEST(CycleOpen, UnopenableDeviceLeavesPollOff) {

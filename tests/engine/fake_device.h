@@ -14,6 +14,7 @@ struct FakeLine {
   bool open = false;
   bool refuseOpen = false;
   int opens = 0;
+  int discards = 0;  // DiscardInput calls
   LineSettings settings;
   std::vector<QByteArray> written;
   std::deque<QByteArray> reads;  // one entry per read call; an empty entry reads nothing
@@ -43,6 +44,8 @@ class FakeDevice : public SerialDevice {
   void Write(const uint8_t* buf, int n) override {
     line_->written.emplace_back(reinterpret_cast<const char*>(buf), n);
   }
+  // Scripted reads stand for bytes still to come, so there is nothing waiting to drop.
+  void DiscardInput() override { ++line_->discards; }
 
  private:
   FakeLine* line_;

@@ -118,17 +118,19 @@ TEST_P(PtyEngineTest, QueuedWriteGoesOutBeforeTheNextPoll) {
   EXPECT_TRUE(sim_->Data(1).Coil(20));
 }
 
-TEST_P(PtyEngineTest, TimeoutThenLateReply) {
+// A reply after the timeout answers nothing outstanding: the row keeps showing the timeout.
+TEST_P(PtyEngineTest, LateReplyAfterTimeoutIsNotStored) {
   m_.SetRxTimeOut(100);
-  m_.SetScanDelay(1000);  // no new request before the late reply
+  m_.SetScanDelay(100000);  // one request, sent by hand
   sim_->Data(1).SetHolding(0, 77);
   sim_->Faults().delay_ms = 300;
   m_.AddItems(1, 3, 0, 1, true, false, "", true);
   Start();
   m_.ScanTick();
   ASSERT_TRUE(WaitFor([&] { return Get(1, 3, 0).status == stTimeOut; }));
-  ASSERT_TRUE(WaitFor([&] { return Get(1, 3, 0).status == stOk; }));
-  EXPECT_EQ(Get(1, 3, 0).value, 77);
+  ASSERT_TRUE(WaitFor([&] { return m_.CntRecvFrames() == 1; }));  // the late reply, dealt with
+  EXPECT_EQ(Get(1, 3, 0).status, stTimeOut);
+  EXPECT_EQ(Get(1, 3, 0).value, 0);
 }
 
 TEST_P(PtyEngineTest, ExceptionReplies) {
@@ -146,15 +148,20 @@ TEST_P(PtyEngineTest, BrokenRepliesStoreNothing) {
   sim_->Data(1).SetHolding(0, 5);
   m_.AddItems(1, 3, 0, 2, true, false, "", true);
   Start();
-  // Sends one request and waits until the reply, every part of it, has been dealt with.
+  // Sends one request (once the line is quiet enough to send) and waits until the reply, every
+  // part of it, has been dealt with and the request is over.
   auto transaction = [&] {
     const int replies = sim_->ReplyCount();
     const uint32_t bytes = m_.CntRecvBytes();
-    m_.ScanTick();
+    const uint32_t sent = m_.CntSendFrames();
     return WaitFor([&] {
-      return sim_->ReplyCount() > replies && !m_.Busy() &&
-             m_.CntRecvBytes() >= bytes + static_cast<uint32_t>(sim_->LastReply().size());
-    });
+             if (m_.CntSendFrames() == sent) m_.ScanTick();
+             return m_.CntSendFrames() > sent;
+           }) &&
+           WaitFor([&] {
+             return sim_->ReplyCount() > replies && !m_.Busy() &&
+                    m_.CntRecvBytes() >= bytes + static_cast<uint32_t>(sim_->LastReply().size());
+           });
   };
   struct Spoil {
     const char* what;
@@ -169,7 +176,8 @@ TEST_P(PtyEngineTest, BrokenRepliesStoreNothing) {
     sim_->ResetFaults();
     s.set(sim_->Faults());
     ASSERT_TRUE(transaction()) << s.what;
-    EXPECT_EQ(Get(1, 3, 0).status, stInit) << s.what;
+    // Nothing stored; the request ended by its timeout.
+    EXPECT_EQ(Get(1, 3, 0).status, stTimeOut) << s.what;
     EXPECT_EQ(m_.CntRecvFrames(), 0u) << s.what;
   }
   // A pause shorter than a receive tick keeps the reply in one piece.
@@ -191,9 +199,9 @@ TEST_P(PtyEngineTest, ForeignSlaveReplyIsNotStored) {
   Start();
   m_.ScanTick();
   ASSERT_TRUE(WaitFor([&] { return sim_->ReplyCount() == 1 && !m_.Busy(); }));
-  EXPECT_EQ(Get(1, 3, 0).status, stInit);
+  EXPECT_EQ(Get(1, 3, 0).status, stTimeOut);  // its request waited for its own reply, in vain
   EXPECT_EQ(Get(3, 3, 0).status, stInit);
-  EXPECT_EQ(m_.CntRecvFrames(), 0u);
+  EXPECT_EQ(m_.CntRecvFrames(), 1u);  // a good frame on the line, all the same
   EXPECT_GT(m_.CntRecvBytes(), 0u);
 }
 

@@ -1,9 +1,10 @@
-// The termios settings an engine applies, read back from a real pseudo terminal, and device names
-// that would leave /dev refused.
+// The termios settings an engine applies, read back from a real pseudo terminal; device names
+// that would leave /dev, and nodes that are not terminals, refused.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -84,6 +85,40 @@ TEST(SerialLine, ClimbingOutOfDevIsRefused) {
   }
   EXPECT_TRUE(IsSafeDeviceName("pts/3"));
   EXPECT_TRUE(IsSafeDeviceName("tty..USB0"));  // dots inside a name are fine
+}
+
+// Only a terminal is a port. A regular file reached as one of our own descriptors stands for a
+// disk: it is refused like a missing device, and not a byte of a request reaches it.
+TEST(SerialLine, NodesThatAreNotTerminalsAreRefused) {
+  char path[] = "/tmp/veltrapax-not-a-line-XXXXXX";
+  const int file = mkstemp(path);
+  ASSERT_GE(file, 0);
+  char fifo[] = "/tmp/veltrapax-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(fifo), nullptr);
+  const std::string fifoPath = std::string(fifo) + "/p";
+  ASSERT_EQ(mkfifo(fifoPath.c_str(), 0600), 0);
+  const int pipeEnd = open(fifoPath.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(pipeEnd, 0);
+  for (const QString& name : {QStringLiteral("fd/%1").arg(file), QStringLiteral("fd/%1").arg(pipeEnd),
+                              QStringLiteral("null")}) {
+    TMBm m;
+    m.SetSerialPort(name);
+    m.AddItems(1, 3, 0, 1, true, false, "", true);
+    EXPECT_TRUE(m.OpenPort()) << name.toStdString();
+    m.SetPoll(true);
+    EXPECT_FALSE(m.GetPoll()) << name.toStdString();
+    m.ScanTick();
+  }
+  struct stat st;
+  ASSERT_EQ(fstat(file, &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  char buf[16];
+  EXPECT_LE(read(pipeEnd, buf, sizeof buf), 0);
+  close(pipeEnd);
+  close(file);
+  unlink(fifoPath.c_str());
+  rmdir(fifo);
+  unlink(path);
 }
 
 TEST(SerialLine, DestroyingTheEngineClosesTheDevice) {

@@ -71,6 +71,7 @@ int main(int argc, char* argv[]) {
       {"bad-crc", "Spoil the checksum of every reply."},
       {"split", "Write the first K bytes of a reply, pause MS milliseconds, then the rest.", "K:MS"},
       {"stray", "Write N stray zero bytes just before every reply.", "N"},
+      {"short-reply", "Answer register reads with one register fewer than asked."},
       {"exception", "Reads touching addresses FROM-TO get exception CODE (default 2); repeatable.",
        "FROM-TO[:CODE]"},
       {"link", "Also create a symbolic link PATH to the device (removed on exit).", "PATH"},
@@ -87,6 +88,7 @@ int main(int argc, char* argv[]) {
   vx::sim::FaultSettings& f = sim.Faults();
   if (parser.isSet("delay")) f.delay_ms = int(ParseNumber("delay", parser.value("delay"), 0, 600000));
   f.no_reply = parser.isSet("no-reply");
+  f.short_reply = parser.isSet("short-reply");
   f.bad_checksum = parser.isSet("bad-crc");
   if (parser.isSet("split")) {
     const QStringList parts = parser.value("split").split(':');

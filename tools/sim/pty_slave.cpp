@@ -191,6 +191,12 @@ void PtySlave::SendReply(std::vector<uint8_t> binary) {
     binary[0] = uint8_t(wrong_id_);
     wrong_id_ = -1;
   }
+  // Drop the last register of a register read's answer, byte count kept consistent.
+  if (faults_.short_reply && binary.size() >= 5 && (binary[1] == 3 || binary[1] == 4) &&
+      binary[2] >= 4) {
+    binary[2] = uint8_t(binary[2] - 2);
+    binary.resize(binary.size() - 2);
+  }
   uint8_t out[600];
   const int n = EncodeFrame(type_, binary.data(), int(binary.size()), out, sizeof out);
   if (n <= 0) return;

@@ -31,6 +31,7 @@ struct FaultSettings {
   int split_pause_ms = 0;
   int stray_bytes = 0;        // bytes of stray_value written just before the reply, same write
   uint8_t stray_value = 0x00;
+  bool short_reply = false;   // a read of registers is answered with one register fewer
   std::vector<ExceptionRule> exceptions;  // first matching rule wins
 };
 
@@ -52,6 +53,9 @@ class PtySlave : public QObject {
 
   // A device that disappears: closes the simulator's side; pending replies are dropped.
   void CloseMaster();
+
+  // Writes bytes onto the line as they are (line noise, a frame of the test's own making).
+  void WriteRaw(const QByteArray& bytes) { WriteAll(bytes); }
 
   TMbType Type() const { return type_; }
   void SetType(TMbType type);
