@@ -397,6 +397,20 @@ TEST_F(CycleTest, FailedReopenStopsThePort) {
   EXPECT_EQ(line_.settings.speed, 19200u);
 }
 
+// The program-wide traffic log keeps the newest lines only: a port at its fastest cycle would
+// otherwise add some 400 MB a day.
+TEST(TrafficLog, KeepsTheNewestLines) {
+  LineList log;
+  EXPECT_EQ(log.MaxLines(), 100000);
+  QStringList announced;
+  QObject::connect(&log, &LineList::lineAdded, [&](const QString& l) { announced << l; });
+  for (int i = 0; i < 100005; ++i) log.AddLine(QString::number(i));
+  ASSERT_EQ(log.Lines().size(), 100000);
+  EXPECT_EQ(log.Lines().first(), "5");
+  EXPECT_EQ(log.Lines().last(), "100004");
+  EXPECT_EQ(announced.size(), 100005);
+}
+
 TEST(CycleOpen, UnopenableDeviceLeavesPollOff) {
   test::FakeLine line;
   line.refuseOpen = true;
