@@ -1,6 +1,8 @@
 // Row texts of the register list.
 #include "model/row_text.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -62,13 +64,14 @@ QString FreshMark(TDateTime Time, TDateTime Now) {
   return ms < 100.0 - 0.01 ? QStringLiteral("*") : QStringLiteral(" ");
 }
 
-QString FloatText(double v) {
+QString FloatText(double v, int precision) {
   if (std::isnan(v)) return QStringLiteral("Nan");
   if (std::isinf(v)) return v > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
   if (v == 0) return QStringLiteral("0");
-  // 15 significant digits, rounded once: "d.dddddddddddddde±x".
+  precision = std::clamp(precision, 1, 17);
+  // `precision` significant digits, rounded once: "d.dddde±x".
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
   std::string digits;
   const char* p = buf;
   for (; *p && *p != 'e'; ++p)
@@ -77,7 +80,7 @@ QString FloatText(double v) {
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
   std::string out = v < 0 ? "-" : "";
-  if (exp >= 15 || exp < -5) {
+  if (exp >= precision || exp < -5) {
     out += digits[0];
     if (digits.size() > 1) out += "." + digits.substr(1);
     out += "E" + std::to_string(exp);

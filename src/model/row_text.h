@@ -36,9 +36,10 @@ QString ValueText(TRegType RegType, const TWords& Ordered);
 // The text shown instead of a value for an item status other than stOk.
 QString StatusText(uint32_t Status);
 
-// General float format: at most 15 significant digits, trailing zeros dropped, exponent only when
-// the value needs more than 15 integer digits or is below 0.00001.
-QString FloatText(double v);
+// General float format: at most `precision` significant digits (15 for a double, 7 for a value
+// that came from a single), trailing zeros dropped, exponent only when the value needs more than
+// that many integer digits or is below 0.00001.
+QString FloatText(double v, int precision = 15);
 
 // What a read of the row's registers gave (the engine side of a row).
 struct TRowReading {

@@ -1,0 +1,217 @@
+// The write dialogs' text checks: characters, emptiness, pairs, length, then the value; the last
+// failing test names the fault, a valid text echoes the bits that will be written.
+#include "model/write_checks.h"
+
+#include <cstring>
+#include <limits>
+
+#include "model/row_text.h"
+
+namespace vx {
+namespace {
+
+const QString kEmpty = QStringLiteral("值不允许为空;");
+const QString kTooLong = QStringLiteral("值字符长度太长;");
+const QString kTooLarge = QStringLiteral("值太大;");
+
+bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsHexLetter(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('F'); }
+
+// Width index: 0, 1, 2 for one, two, four registers.
+int WidthIndex(int RegCount) { return RegCount >= 4 ? 2 : (RegCount == 2 ? 1 : 0); }
+int Registers(int RegCount) { return RegCount >= 4 ? 4 : (RegCount == 2 ? 2 : 1); }
+
+uint64_t WidthMask(int RegCount) {
+  const int bits = 16 * Registers(RegCount);
+  return bits == 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1;
+}
+
+QString HexDigits(uint64_t v, int digits) {
+  return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+// Stops at the first character outside the family's set, as the dialog does.
+bool CharactersAllowed(TWriteText Family, const QString& T) {
+  for (qsizetype i = 0; i < T.size(); ++i) {
+    const QChar c = T[i];
+    if (IsDigit(c)) continue;
+    switch (Family) {
+      case TWriteText::Dec:
+        return false;
+      case TWriteText::Int:
+        if (c == QLatin1Char('-') && i == 0) continue;
+        return false;
+      case TWriteText::Hex:
+        if (IsHexLetter(c)) continue;
+        return false;
+      case TWriteText::Float:
+        if (c == QLatin1Char('-') && i == 0) continue;
+        if (c == QLatin1Char('.') && i > 0) continue;
+        return false;
+    }
+  }
+  return true;
+}
+
+QString CharacterMessage(TWriteText Family) {
+  switch (Family) {
+    case TWriteText::Dec: return QStringLiteral("仅允许输入0～9");
+    case TWriteText::Int: return QStringLiteral("仅允许输入0～9,-");
+    case TWriteText::Hex: return QStringLiteral("仅允许输入0～9,A～F;");
+    case TWriteText::Float: return QStringLiteral("仅允许输入0～9 - . ");
+  }
+  return {};
+}
+
+bool IsEmpty(TWriteText Family, const QString& T) {
+  if (T.isEmpty()) return true;
+  if (Family == TWriteText::Int) return T == QLatin1String("-");
+  if (Family == TWriteText::Float)
+    return T == QLatin1String("-") || T == QLatin1String(".") || T == QLatin1String("-.");
+  return false;
+}
+
+// Longest text per width; the float text has no length limit.
+qsizetype MaxLength(TWriteText Family, int RegCount) {
+  static constexpr qsizetype kDec[] = {5, 10, 20}, kInt[] = {6, 11, 21}, kHex[] = {4, 8, 16};
+  const int w = WidthIndex(RegCount);
+  switch (Family) {
+    case TWriteText::Dec: return kDec[w];
+    case TWriteText::Int: return kInt[w];
+    case TWriteText::Hex: return kHex[w];
+    case TWriteText::Float: break;
+  }
+  return std::numeric_limits<qsizetype>::max();
+}
+
+// The value test of each family; the bit pattern to write (at the register width) on success.
+bool ValueOf(TWriteText Family, const QString& T, int RegCount, uint64_t& Bits, QString& Message) {
+  bool ok = false;
+  switch (Family) {
+    case TWriteText::Dec: {
+      const qulonglong v = T.toULongLong(&ok, 10);
+      if (!ok || (v & ~WidthMask(RegCount)) != 0) {
+        Message = kTooLarge;
+        return false;
+      }
+      Bits = v;
+      return true;
+    }
+    case TWriteText::Int: {
+      // The whole two's-complement range of the width; below it is "too large" in magnitude.
+      const qlonglong v = T.toLongLong(&ok, 10);
+      const int bits = 16 * Registers(RegCount);
+      const qlonglong lo = bits == 64 ? std::numeric_limits<qlonglong>::min() : -(qlonglong(1) << (bits - 1));
+      const qlonglong hi = bits == 64 ? std::numeric_limits<qlonglong>::max() : (qlonglong(1) << (bits - 1)) - 1;
+      if (!ok || v < lo || v > hi) {
+        Message = kTooLarge;
+        return false;
+      }
+      Bits = uint64_t(v) & WidthMask(RegCount);
+      return true;
+    }
+    case TWriteText::Hex: {
+      uint64_t v = 0;
+      for (QChar c : T) v = v << 4 | uint64_t(IsDigit(c) ? c.unicode() - '0' : c.unicode() - 'A' + 10);
+      Bits = v;
+      return true;
+    }
+    case TWriteText::Float: {
+      const double v = T.toDouble(&ok);
+      if (!ok) {
+        Message = QStringLiteral("输入不合适;");
+        return false;
+      }
+      // Mirrored below zero: an unbounded negative value would be written as minus infinity.
+      const double limit = Registers(RegCount) == 4 ? 9223372036854775808.0 : 2147483648.0;
+      if (v > limit || v < -limit) {
+        Message = kTooLarge;
+        return false;
+      }
+      if (Registers(RegCount) == 4) {
+        std::memcpy(&Bits, &v, sizeof v);
+      } else {
+        const float f = float(v);
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof f);
+        Bits = b;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool WriteTextOf(TRegType RegType, TWriteText& Family) {
+  switch (RegFamily(RegType)) {
+    case 1: Family = TWriteText::Dec; return true;
+    case 2: Family = TWriteText::Int; return true;
+    case 3: Family = TWriteText::Hex; return true;
+    case 4:
+      if (RegType == rtBoolean) return false;
+      Family = TWriteText::Float;
+      return true;
+    default: return false;
+  }
+}
+
+TWriteCheck CheckWriteText(TWriteText Family, const QString& Text, int RegCount) {
+  const QString T = Text.toUpper();
+  TWriteCheck r;
+  bool error = false;
+  const auto fail = [&](const QString& message) {
+    error = true;
+    r.Message = message;
+  };
+  if (!CharactersAllowed(Family, T)) fail(CharacterMessage(Family));
+  if (IsEmpty(Family, T)) fail(kEmpty);
+  if (Family == TWriteText::Hex && T.size() % 2 != 0) fail(QStringLiteral("字符必须成对出现;"));
+  if (T.size() > MaxLength(Family, RegCount)) fail(kTooLong);
+  uint64_t bits = 0;
+  if (!error) {
+    QString message;
+    if (!ValueOf(Family, T, RegCount, bits, message)) fail(message);
+  }
+  if (error) return r;
+  r.Valid = true;
+  r.Words = U64ToWords(bits);
+  const int digits = Family == TWriteText::Float ? (Registers(RegCount) == 4 ? 16 : 8)
+                                                 : 4 * Registers(RegCount);
+  r.Message = (Family == TWriteText::Hex ? T : HexDigits(bits, digits)) + QLatin1Char('H');
+  return r;
+}
+
+QString WriteValueText(TWriteText Family, const TWords& Words, int RegCount) {
+  const uint64_t q = WordsToU64(Words) & WidthMask(RegCount);
+  const int n = Registers(RegCount);
+  switch (Family) {
+    case TWriteText::Dec:
+      return QString::number(q);
+    case TWriteText::Int:
+      if (n == 1) return QString::number(int16_t(q));
+      if (n == 2) return QString::number(int32_t(q));
+      return QString::number(int64_t(q));
+    case TWriteText::Hex: {
+      QString s;
+      for (int k = n - 1; k >= 0; --k) s += HexDigits(Words[size_t(k)], 4);
+      return s;
+    }
+    case TWriteText::Float:
+      if (n == 1) return {};
+      if (n == 2) {
+        const uint32_t b = uint32_t(q);
+        float f;
+        std::memcpy(&f, &b, sizeof f);
+        return FloatText(double(f), 7);  // a single shown with a single's digits
+      } else {
+        double d;
+        std::memcpy(&d, &q, sizeof d);
+        return FloatText(d);
+      }
+  }
+  return {};
+}
+
+}  // namespace vx

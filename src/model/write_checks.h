@@ -1,0 +1,37 @@
+// What the user types as a register's new value, checked and converted: the text checks of the
+// unsigned, signed, hexadecimal and float write dialogs and of `veltrapax-cli write`, as pure
+// functions, so the dialogs and the command give the same messages for the same text.
+#pragma once
+
+#include <QString>
+
+#include "model/reg_orders.h"
+#include "model/view_reg.h"
+
+namespace vx {
+
+// The text families of the write dialogs; binary rows and coils are written with check boxes.
+enum class TWriteText { Dec, Int, Hex, Float };
+
+// The text family of a display type, false for types that are not written as text (binary,
+// coil, user types).
+bool WriteTextOf(TRegType RegType, TWriteText& Family);
+
+struct TWriteCheck {
+  bool Valid = false;
+  // The feedback line: the message of the last failing test, or the value as hexadecimal + "H".
+  QString Message;
+  // The value, least significant word first, before byte and register order; zero when invalid.
+  TWords Words{};
+};
+
+// Checks `Text` for a register of RegCount (1, 2 or 4) registers, test after test; a later
+// failing test's message replaces an earlier one's.
+TWriteCheck CheckWriteText(TWriteText Family, const QString& Text, int RegCount);
+
+// The present value of the words (least significant first, orders applied), as the dialog shows
+// it for editing: decimal, signed decimal, hexadecimal digits (most significant word first) or a
+// real (empty for a one-register float).
+QString WriteValueText(TWriteText Family, const TWords& Words, int RegCount);
+
+}  // namespace vx
