@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "base/terminal_text.h"
+
 namespace vx {
 namespace {
 MessageHandler& Handler() {
@@ -13,7 +15,9 @@ MessageHandler& Handler() {
 
 MsgAnswer ShowMessage(const UserMessage& m) {
   if (Handler()) return Handler()(m);
-  std::fprintf(stderr, "%s: %s\n", qPrintable(m.caption), qPrintable(m.text));
+  // The text may quote a file (a port's name); see terminal_text.h.
+  std::fprintf(stderr, "%s: %s\n", qPrintable(m.caption),
+               EscapeForTerminal(m.text).toUtf8().constData());
   switch (m.buttons) {
     case MsgButtons::YesNo: return MsgAnswer::No;
     case MsgButtons::Yes: return MsgAnswer::Yes;

@@ -1,10 +1,10 @@
 // Configuration file load and save over the port registry.
 #include "config/config_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "base/file_read.h"
 #include "base/user_message.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
@@ -82,14 +82,20 @@ bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeomet
 
 bool LoadConfigFile(const QString& Path, TRegList& Regs, TFormGeometry& Form,
                     const TDesktopSize& Desktop) {
-  if (!QFileInfo(Path).isFile()) {
+  // Devices and pipes load like files (a shell's <(...) is a pipe); a directory is no file.
+  const QFileInfo info(Path);
+  if (!info.exists() || info.isDir()) {
     ShowError(QStringLiteral("所选文件不存在!"));
     return true;
   }
   if (!Regs.empty() && !AskQuestion(QStringLiteral("是否覆盖当前窗口设置？"))) return true;
-  QFile file(Path);
-  // An unreadable file reads as empty, which the size check reports.
-  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  // Too large or unreadable: the size check's message, as for a file that reads empty.
+  QByteArray bytes;
+  QString why;
+  if (ReadFileCapped(Path, kMaxInputFileBytes, bytes, why) != FileReadFault::None) {
+    ShowError(QStringLiteral("文件大小异常!"));
+    return true;
+  }
   return LoadConfigBytes(bytes, Regs, Form, Desktop);
 }
 

@@ -40,6 +40,7 @@ bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeomet
 // ports (existing ones keep their settings) and switches their polling on, then replaces Regs with
 // the file's registers, rules disabled. Each stored coordinate within the desktop is copied into
 // Form. True when the file was not loaded (refused, missing or faulty; the message was shown).
+// Devices and pipes are read like files, never more than kMaxInputFileBytes + 1 bytes of them.
 bool LoadConfigFile(const QString& Path, TRegList& Regs, TFormGeometry& Form,
                     const TDesktopSize& Desktop);
 

@@ -1,13 +1,33 @@
 // .qcf layout: header lines, port sections of 12 lines, register sections of 13, form lines.
 #include "config/qcf_file.h"
 
+#include <array>
 #include <limits>
+
+#include "base/file_read.h"
 
 namespace vx {
 namespace {
 
 constexpr int kPortLines = 12;
 constexpr int kRegLines = 13;
+
+// The port dialog's limits: a file may not give a port what the dialog refuses. A scan delay of 0
+// spins a core, a timeout of 0 times out every reply, and every polled address keeps a history
+// ring of that many samples.
+struct TRange {
+  int64_t lo, hi;
+};
+constexpr TRange kRxTimeOutMs{10, 10000};
+constexpr TRange kScanDelayMs{10, 10000};
+constexpr TRange kHistoryRecSize{1, 10000};
+
+// Functions 1-4 address 16 bits; an address above them would be polled as its low 16 bits and
+// its row would never get a value. File records (20) keep the file number in the high half.
+bool SixteenBitAddress(int64_t fc) {
+  const uint8_t code = uint8_t(fc);  // the function code as the window keeps it
+  return code >= 1 && code <= 4;
+}
 
 QString FormatError(int64_t line) {
   return QStringLiteral("文件格式异常!LineIndex:") + QString::number(line);
@@ -33,11 +53,52 @@ bool ToInt(const QString& s, int64_t lo, int64_t hi, int64_t& v) {
 constexpr int64_t kI32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kI32Max = std::numeric_limits<int32_t>::max();
 
-// Reads lines by index; records the first line that does not convert.
+// A file's lines by index (LF, CR LF and CR each end a line). The lines are counted in one pass
+// that keeps only where the last four start; the others are found as far as a read asks and
+// decoded one at a time, so a file of millions of empty lines costs no string for each.
+class QcfLines {
+ public:
+  explicit QcfLines(const QByteArray& bytes) : bytes_(bytes) {
+    for (qsizetype start = 0; start < bytes_.size(); start = NextStart(start))
+      tail_[size_t(count_++ % 4)] = start;
+  }
+  int64_t Count() const { return count_; }
+  // 0 <= index < Count().
+  QString At(int64_t index) {
+    qsizetype start = 0;
+    if (index >= count_ - 4) {
+      start = tail_[size_t(index % 4)];
+    } else {
+      if (starts_.empty()) starts_.push_back(0);
+      while (int64_t(starts_.size()) <= index) starts_.push_back(NextStart(starts_.back()));
+      start = starts_[size_t(index)];
+    }
+    return QString::fromUtf8(bytes_.constData() + start, End(start) - start);
+  }
+
+ private:
+  qsizetype End(qsizetype start) const {
+    qsizetype i = start;
+    while (i < bytes_.size() && bytes_[i] != '\n' && bytes_[i] != '\r') ++i;
+    return i;
+  }
+  qsizetype NextStart(qsizetype start) const {
+    const qsizetype end = End(start);
+    if (end == bytes_.size()) return end;
+    return end + (bytes_[end] == '\r' && end + 1 < bytes_.size() && bytes_[end + 1] == '\n' ? 2 : 1);
+  }
+  const QByteArray& bytes_;
+  int64_t count_ = 0;
+  std::array<qsizetype, 4> tail_{};
+  std::vector<qsizetype> starts_;
+};
+
+// Reads lines by index; records the first line that does not convert or lies outside its range.
 class Reader {
  public:
-  explicit Reader(const QStringList& l) : lines_(l) {}
+  explicit Reader(QcfLines& l) : lines_(l) {}
   bool Int(int64_t index, int64_t& v) { return At(index, kI32Min, kI32Max, v); }
+  bool Int(int64_t index, TRange r, int64_t& v) { return Int(index, v) && Within(index, r, v); }
   // Register addresses are 32-bit unsigned: file numbers from 32768 on are written above the
   // signed range, and a saved file must load again. Negative values keep their 32-bit pattern.
   bool Addr(int64_t index, uint32_t& v) {
@@ -46,36 +107,32 @@ class Reader {
     v = static_cast<uint32_t>(x);
     return true;
   }
-  const QString& Text(int64_t index) const { return lines_[qsizetype(index)]; }
+  bool Within(int64_t index, TRange r, int64_t v) {
+    if (failedLine < 0 && (v < r.lo || v > r.hi)) failedLine = index;
+    return failedLine < 0;
+  }
+  QString Text(int64_t index) { return lines_.At(index); }
   int64_t failedLine = -1;
 
  private:
   bool At(int64_t index, int64_t lo, int64_t hi, int64_t& v) {
     if (failedLine >= 0) return false;
-    if (index < 0 || index >= lines_.size() || !ToInt(lines_[qsizetype(index)], lo, hi, v)) {
+    if (index < 0 || index >= lines_.Count() || !ToInt(lines_.At(index), lo, hi, v)) {
       failedLine = index;
       return false;
     }
     return true;
   }
-  const QStringList& lines_;
+  QcfLines& lines_;
 };
 
 }  // namespace
 
 QStringList SplitQcfLines(const QByteArray& bytes) {
-  QStringList lines;
-  qsizetype start = 0;
-  const qsizetype n = bytes.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const char c = bytes[i];
-    if (c != '\n' && c != '\r') continue;
-    lines << QString::fromUtf8(bytes.constData() + start, i - start);
-    if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < n) lines << QString::fromUtf8(bytes.constData() + start, n - start);
-  return lines;
+  QcfLines lines(bytes);
+  QStringList out;
+  for (int64_t i = 0; i < lines.Count(); ++i) out << lines.At(i);
+  return out;
 }
 
 QByteArray FormatQcf(const TQcfFile& f) {
@@ -102,13 +159,16 @@ QByteArray FormatQcf(const TQcfFile& f) {
 }
 
 bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error) {
-  const QStringList lines = SplitQcfLines(bytes);
-  const int64_t count = lines.size();
-  if (count < kQcfMinLines) {
+  const auto sizeFault = [&error] {
     error = QStringLiteral("文件大小异常!");
     return true;
-  }
-  if (lines[0] != QLatin1String(kQcfHeader)) {
+  };
+  // No saved file comes near the size limit; the lines of a larger one are not even counted.
+  if (bytes.size() > kMaxInputFileBytes) return sizeFault();
+  QcfLines lines(bytes);
+  const int64_t count = lines.Count();
+  if (count < kQcfMinLines) return sizeFault();
+  if (lines.At(0) != QLatin1String(kQcfHeader)) {
     error = FormatError(0);
     return true;
   }
@@ -117,8 +177,8 @@ bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error) {
     return true;
   };
   TQcfFile f;
-  f.Version = lines[1];
-  f.SavedAt = lines[2];
+  f.Version = lines.At(1);
+  f.SavedAt = lines.At(2);
   Reader rd(lines);
 
   // Counts must be sane and their sections must fit the file before any section is read.
@@ -136,9 +196,9 @@ bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error) {
     rd.Int(p + 6, port.SerialParity);
     rd.Int(p + 5, port.SerialStops);
     rd.Int(p + 10, port.ProtocolType);
-    rd.Int(p + 9, port.RxTimeOut);
-    rd.Int(p + 8, port.ScanDelay);
-    rd.Int(p + 7, port.HistoryRecSize);
+    rd.Int(p + 9, kRxTimeOutMs, port.RxTimeOut);
+    rd.Int(p + 8, kScanDelayMs, port.ScanDelay);
+    rd.Int(p + 7, kHistoryRecSize, port.HistoryRecSize);
     if (rd.failedLine >= 0) return fail(rd.failedLine);
     f.Ports.push_back(port);
   }
@@ -152,7 +212,8 @@ bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error) {
     TQcfReg reg;
     rd.Int(r + 1, reg.ID);
     rd.Int(r + 2, reg.FC);
-    rd.Addr(r + 3, reg.Addr);
+    if (rd.Addr(r + 3, reg.Addr) && SixteenBitAddress(reg.FC))
+      rd.Within(r + 3, {0, 0xFFFF}, reg.Addr);
     rd.Int(r + 6, reg.RegType);
     rd.Int(r + 7, reg.ByteOrder);
     rd.Int(r + 8, reg.RegOrder);

@@ -1,5 +1,6 @@
 // The .qcf configuration file as text: its line layout, the writer and a reader that checks the
-// whole file (size, header, every number, section counts that fit) before anyone acts on it.
+// whole file (size, header, every number and its range, section counts that fit) before anyone
+// acts on it.
 #pragma once
 
 #include <QByteArray>
@@ -64,7 +65,10 @@ QStringList SplitQcfLines(const QByteArray& bytes);
 QByteArray FormatQcf(const TQcfFile& file);
 
 // Reads and checks a whole file. False on success; true with the message of the first fault:
-// "文件大小异常!" or "文件格式异常!LineIndex:" + the 0-based index of the faulty line.
+// "文件大小异常!" (fewer than 24 lines, or more bytes than any file the program reads) or
+// "文件格式异常!LineIndex:" + the 0-based index of the faulty line: a number that does not
+// convert, a count whose sections do not fit, a port's timeout, scan delay or history size outside
+// what the port dialog allows, or an address above 16 bits with functions 1-4.
 bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error);
 
 }  // namespace vx

@@ -63,7 +63,9 @@ class PollCommandTest : public ::testing::Test {
     d.SetFileRecord(2, 3, 777);
   }
 
-  QString WriteFile(const std::vector<TQcfReg>& regs, const char* name = "p.qcf") {
+  // The simulator's port, then a port section for each of otherPorts.
+  QString WriteFile(const std::vector<TQcfReg>& regs, const char* name = "p.qcf",
+                    const QStringList& otherPorts = {}) {
     TQcfFile f;
     f.Version = "1.0.0.1";
     f.SavedAt = "20260101000000";
@@ -77,6 +79,10 @@ class PollCommandTest : public ::testing::Test {
     p.ScanDelay = 10;
     p.RxTimeOut = 300;
     f.Ports.push_back(p);
+    for (const QString& other : otherPorts) {
+      p.SerialPort = other;
+      f.Ports.push_back(p);
+    }
     for (TQcfReg r : regs) {
       if (r.PortName.isEmpty()) r.PortName = sim.DeviceName();
       f.Regs.push_back(r);
@@ -223,6 +229,40 @@ TEST_F(PollCommandTest, WatchingSleepsBetweenLists) {
   EXPECT_EQ(Finish(proc).exitCode, 0);
   ASSERT_GE(cpu0, 0);
   EXPECT_LT(cpu, 0.25 * elapsed) << "cpu " << cpu << " s in " << elapsed << " s";
+}
+
+// Names and remarks from the file reach the terminal with its control characters written out:
+// a register's remark, a port that is not there, a port that does not open.
+TEST_F(PollCommandTest, TextFromTheFileIsPrintedEscaped) {
+  TQcfReg retitle = R(1, 3, 0, 3);
+  retitle.NickName = "\x1b]0;owned\x07";
+  const QString file =
+      WriteFile({retitle, R(1, 3, 0, 3, 0, 0, "tty\x1b[2J1")}, "e.qcf", {"tty\x1b[2J0"});
+  const CliRun r = Poll({"poll", file, "--addr", "nick"});
+  const QStringList expected = {
+      (" " + sim.DeviceName()).leftJustified(11) + "   ",
+      " ID:1   FC:3  ",
+      "<\\x1b]0;owned\\x07>~  1234   ",
+      " tty\\x1b[2J1     ",
+      " ID:1   FC:3  ",
+      "<r         >tty\\x1b[2J1不存在",
+  };
+  EXPECT_EQ(Unmark(r.out).join('\n').toStdString(), expected.join('\n').toStdString());
+  EXPECT_EQ(r.err.toStdString(), "Error: 端口打开异常!Port:tty\\x1b[2J0\n");
+  EXPECT_EQ(r.exitCode, 1);
+}
+
+// A file handed over on a pipe (/dev/stdin, a shell's <(...)) loads like any other.
+TEST_F(PollCommandTest, ReadsTheFileFromAPipe) {
+  QFile f(WriteFile({R(1, 3, 0, 3)}));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QProcess proc;
+  Start(proc, {"poll", "/dev/stdin"});
+  proc.write(f.readAll());
+  proc.closeWriteChannel();
+  const CliRun r = Finish(proc);
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(Unmark(r.out).value(2), "[00000D]~  1234   ");
 }
 
 TEST_F(PollCommandTest, RefusesBadFilesAndArguments) {

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "base/file_read.h"
 #include "base/user_message.h"
 #include "config/config_file.h"
 #include "model/reg_list.h"
@@ -157,15 +158,12 @@ TEST_F(ConfigFileTest, SavingCollectsEachRegisteredPortOnceAndSkipsMissingOnes) 
   EXPECT_EQ(RefreshRow(loaded[1], daDec), "[00000D]gone不存在");
 }
 
-TEST_F(ConfigFileTest, TimeoutKeepsItsLow16BitsAndPortsThatFailToOpenStay) {
-  QStringList l = ExampleLines();
-  l[6] = l[24] = l[37] = "no-such-device0";
-  l[14] = "70000";
+TEST_F(ConfigFileTest, PortsThatFailToOpenStay) {
   TRegList regs;
   TFormGeometry form;
-  ASSERT_FALSE(LoadConfigBytes(JoinLines(l), regs, form, kDesktop));
+  ASSERT_FALSE(LoadConfigBytes(JoinLines(ExampleOn("no-such-device0")), regs, form, kDesktop));
   ASSERT_EQ(FindPort("no-such-device0"), 0);
-  EXPECT_EQ(Ports()[0]->RxTimeOut(), 4464u);
+  EXPECT_EQ(Ports()[0]->RxTimeOut(), 3000u);
   EXPECT_FALSE(Ports()[0]->GetPoll());
   EXPECT_EQ(messages, QStringList{"Error:端口打开异常!Port:no-such-device0"});
   EXPECT_EQ(regs.size(), 2u);  // the load goes on after a port that failed
@@ -222,6 +220,47 @@ TEST_F(ConfigFileTest, FaultyFileLeavesTheWindowAsItWas) {
   EXPECT_EQ(regs.size(), 2u);
   EXPECT_EQ(regs[0].NickName, "NewReg");
   EXPECT_FALSE(m->ItemExists(9, 3, 40));
+}
+
+// A file no saved window comes near in size is refused without being read whole, whatever it is:
+// a sparse file far larger than memory, a device without end. A directory is no file.
+TEST_F(ConfigFileTest, FilesBeyondTheSizeLimitAreRefused) {
+  // A sound file padded to the limit (in the "[Form]" line, which is not read) loads; one byte
+  // more does not.
+  QStringList l = ExampleOn("no-such-device0");
+  l[45] += QString(qsizetype(kMaxInputFileBytes - JoinLines(l).size()), u'x');
+  const QByteArray atLimit = JoinLines(l);
+  ASSERT_EQ(atLimit.size(), kMaxInputFileBytes);
+
+  const QString sparse = dir.filePath("sparse.qcf");
+  const int fd = ::open(QFile::encodeName(sparse).constData(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t(64) << 30), 0);  // 64 GiB
+  ::close(fd);
+
+  struct Case {
+    const char* name;
+    QString path;
+    bool loads;
+    QString message;  // the first one
+  };
+  const Case cases[] = {
+      {"at the limit", Write(atLimit, "limit.qcf"), true, "Error:端口打开异常!Port:no-such-device0"},
+      {"one byte more", Write(atLimit + '\n', "over.qcf"), false, "Error:文件大小异常!"},
+      {"sparse", sparse, false, "Error:文件大小异常!"},
+      {"endless device", "/dev/zero", false, "Error:文件大小异常!"},
+      {"directory", dir.path(), false, "Error:所选文件不存在!"},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    ClearPorts();
+    TRegList regs;
+    TFormGeometry form;
+    EXPECT_EQ(!LoadConfigFile(c.path, regs, form, kDesktop), c.loads) << c.name;
+    EXPECT_EQ(regs.size(), c.loads ? 2u : 0u) << c.name;
+    ASSERT_FALSE(messages.isEmpty()) << c.name;
+    EXPECT_EQ(messages[0], c.message) << c.name;
+  }
 }
 
 // Every message of the file commands with its caption, icon and buttons: errors and notices are

@@ -67,6 +67,7 @@ TEST(QcfFileTest, WindowWithoutRegistersWritesTwelveLinesThatDoNotLoad) {
   EXPECT_TRUE(f.Regs.empty());
 }
 
+// An empty error: the edited file loads.
 TEST(QcfFileTest, EachFaultReportsItsMessageAndLine) {
   struct Case {
     const char* name;
@@ -84,6 +85,18 @@ TEST(QcfFileTest, EachFaultReportsItsMessageAndLine) {
       {"bits before parity", [](QStringList& l) { l[11] = "x"; l[9] = "x"; }, "文件格式异常!LineIndex:9"},
       {"parity before stops", [](QStringList& l) { l[10] = "x"; l[11] = "x"; }, "文件格式异常!LineIndex:11"},
       {"history size", set(12, "1e2"), "文件格式异常!LineIndex:12"},
+      // Timeout, scan delay and history size within the port dialog's limits, checked as read.
+      {"scan delay 9", set(13, "9"), "文件格式异常!LineIndex:13"},
+      {"scan delay 10", set(13, "10"), ""},
+      {"scan delay 10000", set(13, "10000"), ""},
+      {"scan delay 10001", set(13, "10001"), "文件格式异常!LineIndex:13"},
+      {"timeout 0", set(14, "0"), "文件格式异常!LineIndex:14"},
+      {"timeout beyond 16 bits", set(14, "70000"), "文件格式异常!LineIndex:14"},
+      {"timeout read before scan delay", [](QStringList& l) { l[13] = "0"; l[14] = "0"; }, "文件格式异常!LineIndex:14"},
+      {"speed read before timeout", [](QStringList& l) { l[14] = "0"; l[8] = "x"; }, "文件格式异常!LineIndex:8"},
+      {"history 0", set(12, "0"), "文件格式异常!LineIndex:12"},
+      {"history 10000", set(12, "10000"), ""},
+      {"history 65535", set(12, "65535"), "文件格式异常!LineIndex:12"},
       {"port count not a number", set(4, "one"), "文件格式异常!LineIndex:4"},
       {"negative port count", set(4, "-1"), "文件格式异常!LineIndex:4"},
       {"port count past the end", set(4, "4"), "文件格式异常!LineIndex:4"},
@@ -94,6 +107,13 @@ TEST(QcfFileTest, EachFaultReportsItsMessageAndLine) {
       {"register count past the end", set(18, "3"), "文件格式异常!LineIndex:18"},
       {"slave address", set(20, "1.0"), "文件格式异常!LineIndex:20"},
       {"address beyond 32 bits", set(35, "4294967296"), "文件格式异常!LineIndex:35"},
+      // Functions 1-4 address 16 bits; file records keep the file number above them.
+      {"address 65535 with FC 3", set(22, "65535"), ""},
+      {"address 65536 with FC 3", set(22, "65536"), "文件格式异常!LineIndex:22"},
+      {"negative address with FC 3", set(35, "-1"), "文件格式异常!LineIndex:35"},
+      {"FC 259 is kept as 3", [](QStringList& l) { l[21] = "259"; l[22] = "65536"; }, "文件格式异常!LineIndex:22"},
+      {"FC read before address", [](QStringList& l) { l[21] = "x"; l[22] = "65536"; }, "文件格式异常!LineIndex:21"},
+      {"file 1 record 65535 with FC 20", [](QStringList& l) { l[21] = "20"; l[22] = "131071"; }, ""},
       {"multi-write flag", set(42, " 1"), "文件格式异常!LineIndex:42"},
       {"window width", set(49, "507px"), "文件格式异常!LineIndex:49"},
       {"window top", set(46, "-"), "文件格式异常!LineIndex:46"},
@@ -103,22 +123,21 @@ TEST(QcfFileTest, EachFaultReportsItsMessageAndLine) {
     c.edit(l);
     TQcfFile f;
     QString error;
-    EXPECT_TRUE(ParseQcf(JoinLines(l), f, error)) << c.name;
+    EXPECT_EQ(ParseQcf(JoinLines(l), f, error), !c.error.isEmpty()) << c.name;
     EXPECT_EQ(error, c.error) << c.name;
   }
 }
 
 TEST(QcfFileTest, NumbersAsStored) {
   QStringList l = ExampleLines();
-  l[14] = "70000";        // response timeout: the loader keeps its low 16 bits
-  l[22] = "4294967295";   // addresses are 32-bit unsigned (file numbers from 32768 on)
+  l[21] = l[34] = "20";   // file records: addresses are 32-bit unsigned (file numbers from 32768 on)
+  l[22] = "4294967295";
   l[35] = "-1";
   l[25] = "99";           // ordinals outside the enumeration are kept as read
   l[41] = "+1";
   TQcfFile f;
   QString error;
   ASSERT_FALSE(ParseQcf(JoinLines(l), f, error)) << error.toStdString();
-  EXPECT_EQ(f.Ports[0].RxTimeOut, 70000);
   EXPECT_EQ(f.Regs[0].Addr, 4294967295u);
   EXPECT_EQ(f.Regs[1].Addr, 4294967295u);
   EXPECT_EQ(f.Regs[0].RegType, 99);

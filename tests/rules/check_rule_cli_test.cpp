@@ -1,8 +1,11 @@
 // "check-rule FILE" from a terminal: what it prints and its exit status.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,9 +63,40 @@ TEST_F(CheckRuleCli, RunTimeErrorFailsWithTheReasonOnStderr) {
 TEST_F(CheckRuleCli, UsageAndFileErrors) {
   EXPECT_EQ(CheckRule({}).status, 2);
   EXPECT_EQ(CheckRule({"a", "b"}).status, 2);
-  const CliRun missing = CheckRule({dir_.filePath("missing.pas")});
-  EXPECT_EQ(missing.status, 2);
-  EXPECT_TRUE(missing.err.contains("cannot read")) << qPrintable(missing.err);
+
+  // Beyond the size limit: a sparse file far larger than memory, a device without end. Neither is
+  // read whole.
+  const QString sparse = dir_.filePath("sparse.pas");
+  const int fd = ::open(QFile::encodeName(sparse).constData(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t(64) << 30), 0);  // 64 GiB
+  ::close(fd);
+  const QString missing = dir_.filePath("missing.pas");
+  const QString escape = dir_.filePath("\x1b[2J.pas");
+  struct Case {
+    QString path;
+    QString err;
+  };
+  const Case cases[] = {
+      {missing, "check-rule: cannot read " + missing + ": No such file or directory\n"},
+      {dir_.path(), "check-rule: cannot read " + dir_.path() + ": is a directory\n"},
+      {escape, "check-rule: cannot read " + dir_.filePath("\\x1b[2J.pas") + ": No such file or directory\n"},
+      {sparse, "check-rule: " + sparse + " is larger than the limit of 16 MiB\n"},
+      {"/dev/zero", "check-rule: /dev/zero is larger than the limit of 16 MiB\n"},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = CheckRule({c.path});
+    EXPECT_EQ(r.status, 2) << qPrintable(c.path);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
+  }
+}
+
+// What the rule prints, or says about itself, reaches the terminal with its controls written out.
+TEST_F(CheckRuleCli, RuleTextsArePrintedEscaped) {
+  const CliRun r = CheckRule({Write("begin\n  SHOWMESSAGE(#27 + ']0;owned' + #7 + '温度');\nend.")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "\\x1b]0;owned\\x07温度\n检查通过\n");
 }
 
 }  // namespace

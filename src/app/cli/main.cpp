@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/cli/poll_command.h"
+#include "base/terminal_text.h"
 #include "rules/check_rule_command.h"
 
 namespace {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   }
   if (command == "poll") return vx::PollMain(args);
   if (command == "check-rule") return vx::CheckRuleMain(args);
-  std::fprintf(stderr, "veltrapax-cli: unknown command \"%s\"\n%s", qPrintable(command), kUsage);
+  std::fprintf(stderr, "veltrapax-cli: unknown command \"%s\"\n%s",
+               vx::EscapeForTerminal(command).toUtf8().constData(), kUsage);
   return 2;
 }

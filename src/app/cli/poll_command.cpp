@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "base/terminal_text.h"
 #include "base/user_message.h"
 #include "config/config_file.h"
 #include "registry/port_registry.h"
@@ -41,6 +42,10 @@ void PrintErr(const QString& s) {
   std::fputs(s.toUtf8().constData(), stderr);
   std::fflush(stderr);
 }
+
+// Port names, remarks and messages quoting them come from the file (or the command line) and go
+// out with the characters a terminal would act on written out; one text stays one line.
+QString Line(const QString& text) { return EscapeForTerminal(text) + '\n'; }
 
 // False on success.
 bool ParseMs(const QString& text, int minimum, int& out) {
@@ -105,9 +110,9 @@ int PrintList(TRegList& regs, TDispAddr addr) {
   QString out;
   bool allValues = true;
   for (size_t i = 0; i < regs.size(); ++i) {
-    if (NeedsPortHeader(regs, i)) out += PortHeaderText(regs[i].PortName) + '\n';
-    if (NeedsSlaveHeader(regs, i)) out += SlaveHeaderText(regs[i].ID, regs[i].FC) + '\n';
-    out += RefreshRow(regs[i], addr) + '\n';
+    if (NeedsPortHeader(regs, i)) out += Line(PortHeaderText(regs[i].PortName));
+    if (NeedsSlaveHeader(regs, i)) out += Line(SlaveHeaderText(regs[i].ID, regs[i].FC));
+    out += Line(RefreshRow(regs[i], addr));
     if (regs[i].ValueInvalid) allValues = false;
   }
   std::fputs(out.toUtf8().constData(), stdout);
@@ -136,13 +141,13 @@ int PollMain(const QStringList& args) {
   PollOptions o;
   QString error;
   if (ParseOptions(args, o, error)) {
-    PrintErr("veltrapax-cli poll: " + error + "\n" + kPollUsage);
+    PrintErr("veltrapax-cli poll: " + Line(error) + kPollUsage);
     return 2;
   }
 
   // Messages are printed; a question (none is asked of an empty window) is answered No.
   SetMessageHandler([](const UserMessage& m) {
-    PrintErr(m.caption + ": " + m.text + "\n");
+    PrintErr(Line(m.caption + ": " + m.text));
     return m.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
   });
 
