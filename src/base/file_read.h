@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,10 @@ namespace vx {
 // a few kilobytes. 16 MiB leaves room for any real one, and whatever is larger is not such a file,
 // so it is refused before it can take the memory of the machine that watches the plant.
 inline constexpr qint64 kMaxInputFileBytes = 16 * 1024 * 1024;
+
+// How long a pipe or device may keep the reader waiting for its next bytes: a shell's pipe
+// delivers at once, while a terminal or a pipe nobody writes to would otherwise hold the window.
+inline constexpr int kMaxInputWaitMs = 2000;
 
 enum class FileReadFault { None, Missing, NotAFile, Unreadable, TooLarge };
 
@@ -42,8 +47,9 @@ inline FileReadFault ReadFileCapped(const QString& path, qint64 cap, QByteArray&
                                : QStringLiteral("larger than the limit of %1 bytes").arg(cap));
   };
 
-  // A named pipe waits here for its writer, as it does for any reader.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Never blocks in open: a named pipe without a writer reads as empty instead of waiting.
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     const int e = errno;
     return fail(e == ENOENT ? FileReadFault::Missing : FileReadFault::Unreadable,
@@ -71,6 +77,11 @@ inline FileReadFault ReadFileCapped(const QString& path, qint64 cap, QByteArray&
       const int e = errno;
       bytes.resize(had);
       if (e == EINTR) continue;
+      if (e == EAGAIN) {  // a pipe or device with nothing yet: wait a bounded time for more
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kMaxInputWaitMs) > 0) continue;
+        return fail(FileReadFault::Unreadable, QStringLiteral("no data within %1 ms").arg(kMaxInputWaitMs));
+      }
       return fail(FileReadFault::Unreadable, qt_error_string(e));
     }
     bytes.resize(had + qsizetype(got));

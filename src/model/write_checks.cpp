@@ -3,6 +3,7 @@
 #include "model/write_checks.h"
 
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "model/row_text.h"
@@ -143,6 +144,18 @@ bool ValueOf(TWriteText Family, const QString& T, int RegCount, uint64_t& Bits, 
 }
 
 }  // namespace
+
+bool RegTypeFromName(const QString& Name, TRegType& RegType) {
+  static const char* const kNames[] = {"Bin16", "Bin32", "Bin64", "Dec16",   "Dec32",
+                                       "Dec64", "Int16", "Int32", "Int64",   "Hex16",
+                                       "Hex32", "Hex64", "Coil",  "Float32", "Float64"};
+  for (int t = 0; t < int(std::size(kNames)); ++t)
+    if (Name.compare(QLatin1String(kNames[t]), Qt::CaseInsensitive) == 0) {
+      RegType = TRegType(t);
+      return true;
+    }
+  return false;
+}
 
 bool WriteTextOf(TRegType RegType, TWriteText& Family) {
   switch (RegFamily(RegType)) {

@@ -2,6 +2,9 @@
 // of effects, ports already present, missing ports, the geometry bounds.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QTemporaryFile>
+
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -167,6 +170,21 @@ TEST_F(ConfigFileTest, PortsThatFailToOpenStay) {
   EXPECT_FALSE(Ports()[0]->GetPoll());
   EXPECT_EQ(messages, QStringList{"Error:端口打开异常!Port:no-such-device0"});
   EXPECT_EQ(regs.size(), 2u);  // the load goes on after a port that failed
+}
+
+// A file that names a node which is not a terminal (here a regular file reached as one of our
+// own descriptors, as a disk would be) is refused like a missing device, and nothing reaches it.
+TEST_F(ConfigFileTest, APortThatIsNotATerminalIsRefusedWithNothingWritten) {
+  QTemporaryFile target;
+  ASSERT_TRUE(target.open());
+  const QString name = QStringLiteral("fd/%1").arg(target.handle());
+  TRegList regs;
+  TFormGeometry form;
+  ASSERT_FALSE(LoadConfigBytes(JoinLines(ExampleOn(name)), regs, form, kDesktop));
+  EXPECT_EQ(messages, QStringList{"Error:端口打开异常!Port:" + name});
+  ASSERT_EQ(FindPort(name), 0);
+  EXPECT_FALSE(Ports()[0]->GetPoll());
+  EXPECT_EQ(QFileInfo(target.fileName()).size(), 0);
 }
 
 TEST_F(ConfigFileTest, PortAlreadyPresentKeepsItsSettingsAndStartsPolling) {

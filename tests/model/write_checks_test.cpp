@@ -25,7 +25,9 @@ TEST_P(WriteCheckTest, MessageValidityAndWords) {
   const TWriteCheck r = CheckWriteText(c.family, QString::fromUtf8(c.text), c.regs);
   EXPECT_EQ(r.Message.toStdString(), c.message);
   EXPECT_EQ(r.Valid, c.valid);
-  if (c.valid) EXPECT_EQ(WordsToU64(r.Words), c.value);
+  if (c.valid) {
+    EXPECT_EQ(WordsToU64(r.Words), c.value);
+  }
 }
 
 using F = TWriteText;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/cli/poll_command.h"
+#include "app/cli/write_command.h"
 #include "base/terminal_text.h"
 #include "rules/check_rule_command.h"
 
@@ -12,8 +13,10 @@ namespace {
 const char* const kUsage =
     "usage: veltrapax-cli COMMAND [ARGS]\n"
     "commands:\n"
-    "  poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS]\n"
+    "  poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS] [--traffic]\n"
     "                    poll the registers of a configuration file and print them\n"
+    "  write DEVICE --id N --addr A [--type TYPE] [--fc F] [options] [--] VALUE\n"
+    "                    write one value to a slave and wait for its answer\n"
     "  check-rule FILE   compile a rule script, run it once against test values, report\n"
     "  --help            this text; COMMAND --help for a command's own\n";
 
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
   }
   if (command == "poll") return vx::PollMain(args);
   if (command == "check-rule") return vx::CheckRuleMain(args);
+  if (command == "write") return vx::WriteMain(args);
   std::fprintf(stderr, "veltrapax-cli: unknown command \"%s\"\n%s",
                vx::EscapeForTerminal(command).toUtf8().constData(), kUsage);
   return 2;

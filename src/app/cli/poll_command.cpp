@@ -20,11 +20,14 @@ namespace vx {
 
 const char* const kPollUsage =
     "usage: veltrapax-cli poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS]\n"
+    "                                   [--traffic]\n"
     "  Loads FILE.qcf as a workspace window would, polls its registers and prints the list:\n"
     "  one line per port header, slave header and register, in list order.\n"
     "  --addr dec|hex|nick  address format (default dec)\n"
     "  --timeout MS         wait at most MS ms for every register's first answer (default 5000)\n"
     "  --watch MS           print the list again every MS ms until interrupted\n"
+    "  --traffic            print every frame sent and received (\"[T] \"/\"[R] \" lines) to\n"
+    "                       standard error as it happens\n"
     "  exit status: 0 every register shows a value, 1 some register shows a status or a failure\n"
     "               (with --watch: in the last list printed), 2 the file could not be loaded or\n"
     "               the arguments are wrong\n";
@@ -36,6 +39,7 @@ struct PollOptions {
   TDispAddr addr = daDec;
   int timeoutMs = 5000;
   int watchMs = 0;  // 0: print once
+  bool traffic = false;
 };
 
 void PrintErr(const QString& s) {
@@ -77,6 +81,8 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
       } else if (ParseMs(v, 1, o.watchMs)) {
         return fail("--watch takes milliseconds (1 or more), not \"" + v + "\"");
       }
+    } else if (a == "--traffic") {
+      o.traffic = true;
     } else if (a.startsWith("--")) {
       return fail("unknown option " + a);
     } else if (o.file.isEmpty()) {
@@ -151,11 +157,18 @@ int PollMain(const QStringList& args) {
     return m.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
   });
 
+  // Frames from the line may carry anything: escaped like every other outside text.
+  QMetaObject::Connection traffic;
+  if (o.traffic)
+    traffic = QObject::connect(&ProgramLog(), &LineList::lineAdded,
+                               [](const QString& line) { PrintErr(Line(line)); });
+
   TRegList regs;
   AddViewRegList(&regs);
   TFormGeometry form;
   if (LoadConfigFile(o.file, regs, form, {INT_MAX, INT_MAX})) {
     RemoveViewRegList(&regs);
+    QObject::disconnect(traffic);
     SetMessageHandler({});
     return 2;
   }
@@ -179,6 +192,7 @@ int PollMain(const QStringList& args) {
 
   RemoveViewRegList(&regs);
   ClearPorts();
+  QObject::disconnect(traffic);
   SetMessageHandler({});
   return status;
 }

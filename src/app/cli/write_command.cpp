@@ -1,0 +1,318 @@
+// The write command: parse, check the value as the write dialog of its type would, queue it in an
+// engine of its own on the device, and report what the slave answered.
+#include "app/cli/write_command.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+
+#include "base/terminal_text.h"
+#include "engine/frame_codec.h"
+#include "engine/mbm.h"
+#include "model/reg_orders.h"
+#include "model/row_text.h"
+#include "model/write_checks.h"
+
+namespace vx {
+
+const char* const kWriteUsage =
+    "usage: veltrapax-cli write DEVICE --id N --addr A [--fc 6|16|5|15|21] [--type TYPE]\n"
+    "         [--byte-order hi|lo] [--reg-order hi|lo] [--ascii] [--baud B] [--parity N|E|O]\n"
+    "         [--data 7|8] [--stop 1|2] [--timeout MS] [--] VALUE\n"
+    "  Writes VALUE to the register or coil at address A of slave N (1-247) on DEVICE, a name\n"
+    "  under /dev such as ttyUSB0 or pts/3, and waits for the slave's answer. VALUE is checked as\n"
+    "  the program's write dialog of TYPE checks it, with the same messages:\n"
+    "    Dec16 Dec32 Dec64     unsigned decimal\n"
+    "    Int16 Int32 Int64     signed decimal (put -- before a negative VALUE: -- -5)\n"
+    "    Hex16 Hex32 Hex64     hexadecimal digits, in pairs\n"
+    "    Float32 Float64       decimal real\n"
+    "    Bin16 Bin32 Bin64     binary digits, bit 0 last (at most 16, 32 or 64 of them)\n"
+    "    Coil                  1 or 0 (also true/false, on/off)\n"
+    "  --type TYPE          default Dec16, or Coil with --fc 5 or 15\n"
+    "  --fc F               5 or 15 for a coil (default 5); 6 or 16 for registers (default 6 for\n"
+    "                       one register, 16 for more); 21 writes file records: --addr FILE:RECORD\n"
+    "  --byte-order hi|lo   hi: the two bytes of every register exchanged (default lo)\n"
+    "  --reg-order hi|lo    hi: the most significant register first (default lo)\n"
+    "  --ascii              Modbus ASCII framing (default RTU)\n"
+    "  --baud B --parity N|E|O --data 7|8 --stop 1|2    the line (default 9600 N 8 1)\n"
+    "  --timeout MS         wait at most MS ms for the answer (10-10000, default 1000)\n"
+    "  exit status: 0 the slave acknowledged (the frame sent and its echo are printed),\n"
+    "               1 an exception reply or no answer (its text, as the list shows it),\n"
+    "               2 a bad argument or value (the reason)\n";
+
+namespace {
+
+struct WriteOptions {
+  QString device;
+  QString value;
+  bool haveValue = false;
+  int id = -1;
+  uint32_t addr = 0;
+  bool haveAddr = false;
+  int fc = 0;  // 0: chosen by the type
+  TRegType type = rtDec16;
+  bool haveType = false;
+  TByteOrder byteOrder = otLoByteFirst;
+  TRegOrder regOrder = otLoRegFirst;
+  TMbType framing = mtRTU;
+  LineSettings line;
+  int timeoutMs = 1000;
+};
+
+void Print(FILE* to, const QString& s) {
+  std::fputs((EscapeForTerminal(s) + QLatin1Char('\n')).toUtf8().constData(), to);
+  std::fflush(to);
+}
+
+std::optional<qlonglong> Number(const QString& text, qlonglong lo, qlonglong hi) {
+  bool ok = false;
+  const qlonglong v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                          ? text.mid(2).toLongLong(&ok, 16)
+                          : text.toLongLong(&ok, 10);
+  if (!ok || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+// False on success.
+bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
+  const auto fail = [&error](const QString& why) {
+    error = why;
+    return true;
+  };
+  QString addrText;
+  bool positionalOnly = false;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (!positionalOnly && a == QLatin1String("--")) {
+      positionalOnly = true;
+      continue;
+    }
+    if (!positionalOnly && a == QLatin1String("--ascii")) {
+      o.framing = mtASCII;
+      continue;
+    }
+    if (!positionalOnly && a.startsWith(QLatin1Char('-'))) {
+      static const QStringList kValued = {"--id",   "--addr",   "--fc",   "--type",
+                                          "--byte-order", "--reg-order", "--baud", "--parity",
+                                          "--data", "--stop",   "--timeout"};
+      if (!kValued.contains(a)) return fail("unknown option " + a);
+      if (i + 1 >= args.size()) return fail(a + " needs a value");
+      const QString v = args[++i];
+      const auto bad = [&](const char* what) { return fail(a + " takes " + what + ", not \"" + v + "\""); };
+      if (a == "--id") {
+        const auto n = Number(v, 1, 247);
+        if (!n) return bad("a slave ID from 1 to 247");
+        o.id = int(*n);
+      } else if (a == "--addr") {
+        addrText = v;
+      } else if (a == "--fc") {
+        const auto n = Number(v, 0, 255);
+        if (!n || (*n != 5 && *n != 6 && *n != 15 && *n != 16 && *n != 21))
+          return bad("5, 6, 15, 16 or 21");
+        o.fc = int(*n);
+      } else if (a == "--type") {
+        if (!RegTypeFromName(v, o.type)) return bad("a type such as Dec16, Int32, Hex64, Float32, Bin16 or Coil");
+        o.haveType = true;
+      } else if (a == "--byte-order" || a == "--reg-order") {
+        if (v != "hi" && v != "lo") return bad("hi or lo");
+        if (a == "--byte-order") o.byteOrder = v == "hi" ? otHiByteFirst : otLoByteFirst;
+        else o.regOrder = v == "hi" ? otHiRegFirst : otLoRegFirst;
+      } else if (a == "--baud") {
+        const auto n = Number(v, 1, 4000000);
+        if (!n) return bad("a bit rate");
+        o.line.speed = uint32_t(*n);
+      } else if (a == "--parity") {
+        const QString p = v.toUpper();
+        if (p != "N" && p != "E" && p != "O") return bad("N, E or O");
+        o.line.parity = p == "N" ? 0 : (p == "O" ? 1 : 2);
+      } else if (a == "--data") {
+        if (v != "7" && v != "8") return bad("7 or 8");
+        o.line.bits = uint8_t(v.toInt());
+      } else if (a == "--stop") {
+        if (v != "1" && v != "2") return bad("1 or 2");
+        o.line.stops = uint8_t(v.toInt());
+      } else {
+        const auto n = Number(v, 10, 10000);
+        if (!n) return bad("milliseconds from 10 to 10000");
+        o.timeoutMs = int(*n);
+      }
+      continue;
+    }
+    if (o.device.isEmpty()) {
+      o.device = a.startsWith(QLatin1String("/dev/")) ? a.mid(5) : a;
+    } else if (!o.haveValue) {
+      o.value = a;
+      o.haveValue = true;
+    } else {
+      return fail("one value only, got \"" + o.value + "\" and \"" + a + "\"");
+    }
+  }
+  if (o.device.isEmpty()) return fail("no device given");
+  if (!o.haveValue) return fail("no value given");
+  if (o.id < 0) return fail("--id is required");
+  if (addrText.isEmpty()) return fail("--addr is required");
+
+  const bool coilFc = o.fc == 5 || o.fc == 15;
+  if (!o.haveType && coilFc) o.type = rtBoolean;
+  if (RegFamily(o.type) > 4) return fail("user types cannot be written");
+  if (o.type == rtBoolean && o.fc != 0 && !coilFc) return fail("a coil is written with --fc 5 or 15");
+  if (o.type != rtBoolean && coilFc) return fail("--fc 5 and 15 write coils: use --type Coil");
+  const int width = RegWidth(o.type);
+  if (o.fc == 0) o.fc = o.type == rtBoolean ? 5 : (width == 1 ? 6 : 16);
+  if (o.fc == 6 && width != 1) return fail("--fc 6 writes one register; use --fc 16 for this type");
+
+  if (o.fc == 21) {
+    const QStringList parts = addrText.split(QLatin1Char(':'));
+    const auto file = parts.size() == 2 ? Number(parts[0], 0, 65535) : std::nullopt;
+    const auto record = parts.size() == 2 ? Number(parts[1], 0, 65535) : std::nullopt;
+    if (!file || !record) return fail("--addr takes FILE:RECORD with --fc 21, not \"" + addrText + "\"");
+    o.addr = uint32_t(*file) << 16 | uint32_t(*record);
+  } else {
+    const auto n = Number(addrText, 0, 65535);
+    if (!n) return fail("--addr takes an address from 0 to 65535, not \"" + addrText + "\"");
+    o.addr = uint32_t(*n);
+  }
+  return false;
+}
+
+// The value's words, least significant first, before the orders. False with a message when the
+// text is not a value of the type.
+bool ValueWords(const WriteOptions& o, TWords& words, QString& message) {
+  if (o.type == rtBoolean) {
+    const QString v = o.value.toLower();
+    if (v == "1" || v == "true" || v == "on") words = {1, 0, 0, 0};
+    else if (v == "0" || v == "false" || v == "off") words = {0, 0, 0, 0};
+    else {
+      message = "a coil takes 1 or 0, not \"" + o.value + "\"";
+      return false;
+    }
+    return true;
+  }
+  TWriteText family;
+  if (WriteTextOf(o.type, family)) {
+    const TWriteCheck c = CheckWriteText(family, o.value, RegWidth(o.type));
+    if (!c.Valid) {
+      message = c.Message;
+      return false;
+    }
+    words = c.Words;
+    return true;
+  }
+  // Binary types: the bits as the bit dialog shows them, highest first.
+  const int bits = 16 * RegWidth(o.type);
+  uint64_t v = 0;
+  if (o.value.isEmpty() || o.value.size() > bits) {
+    message = QStringLiteral("Bin%1 takes 1 to %1 binary digits").arg(bits);
+    return false;
+  }
+  for (QChar c : o.value) {
+    if (c != QLatin1Char('0') && c != QLatin1Char('1')) {
+      message = QStringLiteral("Bin%1 takes binary digits (0 and 1) only").arg(bits);
+      return false;
+    }
+    v = v << 1 | uint64_t(c == QLatin1Char('1'));
+  }
+  words = U64ToWords(v);
+  return true;
+}
+
+bool Queue(TMBm& m, const WriteOptions& o, const TWords& w) {
+  const uint8_t id = uint8_t(o.id);
+  const uint16_t n = uint16_t(RegWidth(o.type));
+  const uint8_t coil = w[0] != 0;
+  switch (o.fc) {
+    case 5: return m.WriteCoil(id, o.addr, 1, &coil);
+    case 15: return m.WriteCoils(id, o.addr, 1, &coil, true);
+    case 6: return m.WriteRegister(id, o.addr, 1, w.data());
+    case 21: return m.WriteFileRecord(id, o.addr, n, w.data(), true);
+    default: return m.WriteRegisters(id, o.addr, n, w.data(), true);
+  }
+}
+
+// The binary form of a frame on the wire, without its checksum; empty when it does not decode.
+QByteArray Binary(TMbType type, const QByteArray& wire) {
+  uint8_t frame[TMBm::kRxBufSize];
+  const int n = DecodeFrame(type, reinterpret_cast<const uint8_t*>(wire.constData()),
+                            int(wire.size()), frame, int(sizeof frame));
+  const int payload = n > 0 ? PayloadLength(type, n) : 0;
+  return payload > 0 ? QByteArray(reinterpret_cast<const char*>(frame), payload) : QByteArray();
+}
+
+}  // namespace
+
+int WriteMain(const QStringList& args) {
+  if (args.contains("--help") || args.contains("-h")) {
+    std::fputs(kWriteUsage, stdout);
+    return 0;
+  }
+  WriteOptions o;
+  QString error;
+  if (ParseOptions(args, o, error)) {
+    Print(stderr, "veltrapax-cli write: " + error);
+    std::fputs(kWriteUsage, stderr);
+    return 2;
+  }
+  TWords words{};
+  if (!ValueWords(o, words, error)) {
+    Print(stderr, error);
+    return 2;
+  }
+  if (o.type != rtBoolean) words = ApplyOrders(words, o.byteOrder, o.regOrder, o.type);
+
+  LineList traffic;
+  TMBm m;
+  m.SetSerialPort(o.device);
+  m.SetSerialSpeed(o.line.speed);
+  m.SetSerialBits(o.line.bits);
+  m.SetSerialParity(o.line.parity);
+  m.SetSerialStops(o.line.stops);
+  m.SetProtocolType(o.framing);
+  m.SetRxTimeOut(uint32_t(o.timeoutMs));
+  m.SetScanDelay(10);
+  m.SetLogLines(&traffic);
+  m.SetPoll(true);
+  if (!m.GetPoll()) {
+    Print(stderr, QStringLiteral("端口打开异常!Port:") + o.device);
+    return 2;
+  }
+  if (Queue(m, o, words)) {
+    Print(stderr, QStringLiteral("veltrapax-cli write: the write does not fit the address range"));
+    return 2;
+  }
+
+  QByteArray request;
+  std::optional<uint8_t> exception;
+  bool answered = false;
+  QObject::connect(&m, &TMBm::frameSent, [&](const QByteArray& wire) { request = Binary(o.framing, wire); });
+  QObject::connect(&m, &TMBm::blockProcessed, [&](const QByteArray& raw, bool valid) {
+    const QByteArray reply = valid ? Binary(o.framing, raw) : QByteArray();
+    const auto span = [](const QByteArray& b) {
+      return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
+    };
+    if (request.isEmpty() || reply.isEmpty() || !ReplyAnswersRequest(span(reply), span(request))) return;
+    answered = true;
+    if (uint8_t(reply[1]) & 0x80) exception = uint8_t(reply[2]);
+  });
+  // The engine ends the request with its answer or its timeout; the deadline only guards that.
+  QDeadlineTimer deadline(o.timeoutMs + 2000);
+  QTimer wake;
+  wake.start(10);
+  while (!answered && !(!request.isEmpty() && !m.Busy()) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  m.SetPoll(false);
+
+  for (const QString& line : traffic.Lines()) Print(stdout, line);
+  if (!answered) {
+    Print(stdout, StatusText(stTimeOut));
+    return 1;
+  }
+  if (exception) {
+    Print(stdout, StatusText(stOk + *exception));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vx
