@@ -2,12 +2,14 @@
 // reading a row for display.
 #include <gtest/gtest.h>
 
+#include "fake_lines.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "registry/reg_access.h"
 #include "registry/reg_removal.h"
 #include "registry/row_reader.h"
 #include "registry/view_lists.h"
+#include "seam_guard.h"
 
 namespace vx {
 namespace {
@@ -24,11 +26,7 @@ class RegAccessTest : public ::testing::Test {
     ASSERT_EQ(AddPort("ttyS0", 9600, 8, 0, 1, "", mtRTU, 0, 1000, 10, 4), 0);
     m = Ports()[0];
   }
-  void TearDown() override {
-    ClearPorts();
-    ViewRegLists().clear();
-    SetClockForTesting({});
-  }
+  void TearDown() override { ClearPorts(); }
   // The pending write frames in queue order, as hex.
   QStringList Frames() const {
     QStringList out;
@@ -37,6 +35,8 @@ class RegAccessTest : public ::testing::Test {
         out << QByteArray(reinterpret_cast<const char*>(s.Data.data()), s.Len).toHex(' ').toUpper();
     return out;
   }
+  test::SeamGuard guard_;
+  test::FakeLines lines_;
   TMBm* m = nullptr;
 };
 
@@ -175,6 +175,7 @@ TEST_F(RegAccessTest, WritesQueueTheFramesOfTheirFunctionCodes) {
     ClearPorts();
     AddPort("ttyS0", 9600, 8, 0, 1, "", mtRTU, 0, 1000, 10, 4);
     m = Ports()[0];
+    ASSERT_FALSE(m->OpenPort());  // a closed port queues nothing
     EXPECT_FALSE(c.write()) << c.name;
     EXPECT_EQ(Frames(), c.frames) << c.name;
   }
