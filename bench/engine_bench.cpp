@@ -31,7 +31,7 @@ void BM_PollTransaction(benchmark::State& state) {
   const auto type = static_cast<vx::TMbType>(state.range(0));
   const bool logging = state.range(1) != 0;
   DiscardingSink sink;
-  vx::TMBm m(nullptr, std::make_unique<vx::NullSerialDevice>());
+  vx::TMBm m(std::make_unique<vx::NullSerialDevice>());
   m.SetProtocolType(type);
   if (logging) m.SetLogLines(&sink);
   m.AddItems(1, 3, 0, 125, true, false, "", true);

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 6) return 0;
-  vx::TMBm m(nullptr, std::make_unique<vx::NullSerialDevice>());
+  vx::TMBm m(std::make_unique<vx::NullSerialDevice>());
   m.SetProtocolType((data[0] & 1) ? vx::mtASCII : vx::mtRTU);
   static const uint8_t kFcs[] = {1, 2, 3, 4, 20};
   const int groups = 1 + data[1] % 3;

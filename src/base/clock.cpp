@@ -56,6 +56,10 @@ TDateTime Now() {
   return SystemNow();
 }
 
-void SetClockForTesting(std::function<TDateTime()> clock) { ClockHook() = std::move(clock); }
+std::function<TDateTime()> SetClockForTesting(std::function<TDateTime()> clock) {
+  std::function<TDateTime()> previous = std::move(ClockHook());
+  ClockHook() = std::move(clock);
+  return previous;
+}
 
 }  // namespace vx

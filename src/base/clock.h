@@ -12,8 +12,9 @@ using TDateTime = double;
 // Current local time as a TDateTime, through the replaceable clock.
 TDateTime Now();
 
-// Replaces the clock (tests); an empty function restores the system clock.
-void SetClockForTesting(std::function<TDateTime()> clock);
+// Replaces the clock (tests) and returns the previous one; an empty function restores the system
+// clock.
+std::function<TDateTime()> SetClockForTesting(std::function<TDateTime()> clock);
 
 TDateTime ToDateTime(const QDateTime& t);
 QDateTime FromDateTime(TDateTime t);

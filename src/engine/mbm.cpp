@@ -8,8 +8,8 @@
 
 namespace vx {
 
-TMBm::TMBm(QObject* owner, std::unique_ptr<SerialDevice> device)
-    : QObject(owner), device_(device ? std::move(device) : std::make_unique<PosixSerialDevice>()) {
+TMBm::TMBm(std::unique_ptr<SerialDevice> device)
+    : device_(device ? std::move(device) : std::make_unique<PosixSerialDevice>()) {
   // Timer events arrive on the thread that owns the engine: the GUI thread.
   rxTimer_.setInterval(29);
   rxDealTimer_.setInterval(10);

@@ -26,8 +26,9 @@ class TMBm : public QObject {
   static constexpr int kTxBufSize = kWriteSlotSize;  // every queued frame fits the transmit buffer
   static constexpr int kLastRequestSize = 256;
 
-  // The owner destroys the engine with itself. A null device means the POSIX serial line.
-  explicit TMBm(QObject* owner = nullptr, std::unique_ptr<SerialDevice> device = nullptr);
+  // A null device means the POSIX serial line. Whoever creates an engine owns it alone (the port
+  // registry, for the program's ports); it takes no Qt parent that could destroy it a second time.
+  explicit TMBm(std::unique_ptr<SerialDevice> device = nullptr);
   ~TMBm() override;  // closes the device
 
   // ---- Poll table --------------------------------------------------------------------------

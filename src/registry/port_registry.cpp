@@ -1,26 +1,35 @@
 // Port list, lookups and port creation.
 #include "registry/port_registry.h"
 
-#include <QPointer>
-#include <algorithm>
-
 #include "registry/view_lists.h"
 
 namespace vx {
 namespace {
-QPointer<QObject>& Owner() {
-  static QPointer<QObject> owner;
-  return owner;
+// The program's port list is global by the program's design: windows, dialogs and files name a
+// port, and every one of them finds it here.
+PortList::Engines& Engines() {
+  static PortList::Engines engines;
+  return engines;
+}
+
+// Global because AddPort, the one place engines are made, takes no device: the factory is the seam
+// tests replace to run real engines on scripted lines, and nothing above the registry can tell.
+SerialDeviceFactory& DeviceFactory() {
+  static SerialDeviceFactory factory;
+  return factory;
+}
+
+std::unique_ptr<SerialDevice> NewDevice(const QString& SerialPort) {
+  if (DeviceFactory())
+    if (std::unique_ptr<SerialDevice> device = DeviceFactory()(SerialPort)) return device;
+  return std::make_unique<PosixSerialDevice>();
 }
 }  // namespace
 
-std::vector<TMBm*>& Ports() {
-  static std::vector<TMBm*> ports;
-  return ports;
-}
+PortList Ports() { return PortList(Engines()); }
 
 int32_t FindPort(const QString& SerialPort) {
-  const auto& ports = Ports();
+  const PortList ports = Ports();
   for (size_t i = 0; i < ports.size(); ++i)
     if (ports[i]->SerialPort() == SerialPort) return static_cast<int32_t>(i);
   return -1;
@@ -39,13 +48,8 @@ int32_t AddPort(const QString& SerialPort, uint32_t SerialSpeed, uint8_t SerialB
   if (found >= 0) return found;
   if (Ports().size() >= size_t(kMaxPorts)) return -1;
 
-  auto* m = new TMBm(Owner().data());
-  // The owner may destroy the engine at program end; the list must not keep a dangling entry.
-  QObject::connect(m, &QObject::destroyed, [m] {
-    auto& v = Ports();
-    v.erase(std::remove(v.begin(), v.end(), m), v.end());
-  });
-  Ports().push_back(m);
+  Engines().push_back(std::make_unique<TMBm>(NewDevice(SerialPort)));
+  TMBm* m = Engines().back().get();
   m->SetSerialPort(SerialPort);
   m->SetSerialSpeed(SerialSpeed);
   m->SetSerialBits(SerialBits);
@@ -61,20 +65,23 @@ int32_t AddPort(const QString& SerialPort, uint32_t SerialSpeed, uint8_t SerialB
 }
 
 void RemovePort(int32_t Index) {
-  auto& v = Ports();
+  auto& v = Engines();
   if (Index < 0 || size_t(Index) >= v.size()) return;
-  TMBm* m = v[size_t(Index)];
+  const std::unique_ptr<TMBm> m = std::move(v[size_t(Index)]);
   v.erase(v.begin() + Index);
   // Stopping a closed port would open its device only to close it again.
   if (m->IsOpen()) m->SetPoll(false);
-  delete m;
 }
 
 void ClearPorts() {
-  while (!Ports().empty()) RemovePort(static_cast<int32_t>(Ports().size() - 1));
+  while (!Engines().empty()) RemovePort(static_cast<int32_t>(Engines().size() - 1));
 }
 
-void SetPortOwner(QObject* owner) { Owner() = owner; }
+SerialDeviceFactory SetSerialDeviceFactory(SerialDeviceFactory Factory) {
+  SerialDeviceFactory previous = std::move(DeviceFactory());
+  DeviceFactory() = std::move(Factory);
+  return previous;
+}
 
 LineList& ProgramLog() {
   static LineList log;

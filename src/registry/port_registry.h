@@ -2,13 +2,17 @@
 // and configuration files refer to a port only by that name.
 #pragma once
 
-#include <QObject>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "engine/line_sink.h"
 #include "engine/mbm.h"
+#include "engine/serial_line.h"
 
 namespace vx {
 
@@ -16,8 +20,50 @@ namespace vx {
 constexpr int kMaxPorts = 255;
 
 // The engines in the order they were added; a port's index is its position in the dialogs' lists.
-// An engine destroyed by its owner leaves the list by itself.
-std::vector<TMBm*>& Ports();
+// The registry owns every engine; callers index and iterate it as a list of engine pointers but
+// cannot add or drop entries other than through AddPort, RemovePort and ClearPorts.
+class PortList {
+ public:
+  using Engines = std::vector<std::unique_ptr<TMBm>>;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = TMBm*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = TMBm* const*;
+    using reference = TMBm*;
+
+    const_iterator() = default;
+    explicit const_iterator(Engines::const_iterator it) : it_(it) {}
+    TMBm* operator*() const { return it_->get(); }
+    const_iterator& operator++() {
+      ++it_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator was = *this;
+      ++it_;
+      return was;
+    }
+    bool operator==(const const_iterator&) const = default;
+
+   private:
+    Engines::const_iterator it_;
+  };
+
+  explicit PortList(const Engines& engines) : engines_(&engines) {}
+  size_t size() const { return engines_->size(); }
+  bool empty() const { return engines_->empty(); }
+  TMBm* operator[](size_t i) const { return (*engines_)[i].get(); }
+  const_iterator begin() const { return const_iterator(engines_->begin()); }
+  const_iterator end() const { return const_iterator(engines_->end()); }
+
+ private:
+  const Engines* engines_;
+};
+
+PortList Ports();
 
 // Index of the port whose SerialPort equals the name byte for byte, or -1.
 int32_t FindPort(const QString& SerialPort);
@@ -25,9 +71,9 @@ int32_t FindPort(const QString& SerialPort);
 // HistoryRecSize of the named port, or -1.
 int32_t GetPortHistorySize(const QString& SerialPort);
 
-// Creates and configures an engine (closed, not polling) and returns its index. A name already
-// registered returns the existing port unchanged. Returns -1 only when kMaxPorts ports exist.
-// ProtocolClass is accepted and not used.
+// Creates and configures an engine (closed, not polling) on a device from the installed factory
+// and returns its index. A name already registered returns the existing port unchanged. Returns -1
+// only when kMaxPorts ports exist. ProtocolClass is accepted and not used.
 int32_t AddPort(const QString& SerialPort, uint32_t SerialSpeed, uint8_t SerialBits,
                 uint8_t SerialParity, uint8_t SerialStops, const QString& NickName,
                 TMbType ProtocolType, uint8_t ProtocolClass, uint16_t RxTimeOut,
@@ -39,9 +85,14 @@ void RemovePort(int32_t Index);
 // Destroys every port (program end, tests).
 void ClearPorts();
 
-// The QObject that owns engines created from now on (the hidden control form); null means the
-// registry owns them until RemovePort or ClearPorts.
-void SetPortOwner(QObject* owner);
+// Makes the serial device of each engine AddPort creates, given the port's device name. Tests put
+// in scripted devices here rather than replacing anything above the registry.
+using SerialDeviceFactory = std::function<std::unique_ptr<SerialDevice>(const QString& SerialPort)>;
+
+// Installs the factory for engines created from now on and returns the previous one. An empty
+// factory, or one that returns no device, means the POSIX serial line. Engines already created
+// keep their devices.
+SerialDeviceFactory SetSerialDeviceFactory(SerialDeviceFactory Factory);
 
 // The one traffic log every engine writes into; the log window shows it.
 LineList& ProgramLog();

@@ -6,13 +6,14 @@
 
 namespace vx {
 
-TRowValue RefreshRowValue(TViewReg& Reg) {
+TRowValue RefreshRowValue(TViewReg& Reg, TDateTime now) {
   const int n = RegWidth(Reg.RegType);
   TRowReading in;
   in.NotAvailable = GetRegValues(uint16_t(n), in.Words.data(), in.Statuses.data(), in.Time, Reg);
-  const int32_t port = FindPort(Reg.PortName);
+  // Only a failed read asks which of the two failures it was; a row that reads is the common case.
+  const int32_t port = in.NotAvailable ? FindPort(Reg.PortName) : -1;
   in.PortExists = port >= 0;
-  TRowValue v = RowValue(Reg, in, Now());
+  TRowValue v = RowValue(Reg, in, now);
   if (v.NeedsPolling)
     Ports()[size_t(port)]->AddItems(Reg.ID, Reg.FC, Reg.Addr, uint16_t(n), Reg.MultiRd,
                                     Reg.MultiWr, Reg.NickName, true);

@@ -10,10 +10,11 @@
 
 namespace vx {
 
-// Address text followed by the value part.
+// Address text followed by the value part, fresh against the clock's time.
 QString RefreshRow(TViewReg& Reg, TDispAddr DispAddr);
 
-// The value part only (after the address text), with the same effects.
-TRowValue RefreshRowValue(TViewReg& Reg);
+// The value part only (after the address text), with the same effects. A caller that reads many
+// rows in one pass reads the clock once and passes the time in.
+TRowValue RefreshRowValue(TViewReg& Reg, TDateTime now = Now());
 
 }  // namespace vx

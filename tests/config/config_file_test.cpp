@@ -18,6 +18,7 @@
 #include "registry/port_registry.h"
 #include "registry/row_reader.h"
 #include "registry/view_lists.h"
+#include "seam_guard.h"
 
 namespace vx {
 namespace {
@@ -55,12 +56,7 @@ class ConfigFileTest : public ::testing::Test {
     });
     ASSERT_TRUE(dir.isValid());
   }
-  void TearDown() override {
-    SetMessageHandler({});
-    SetClockForTesting({});
-    ClearPorts();
-    ViewRegLists().clear();
-  }
+  void TearDown() override { ClearPorts(); }
   QString Write(const QByteArray& bytes, const QString& name = "w.qcf") {
     const QString path = dir.filePath(name);
     QFile f(path);
@@ -75,6 +71,7 @@ class ConfigFileTest : public ::testing::Test {
     return l;
   }
 
+  test::SeamGuard guard;
   QTemporaryDir dir;
   QStringList messages;
   bool answerYes = true;

@@ -201,7 +201,7 @@ void OpenOn(TMBm& m) {
 // Write queue: frames fixed at queuing time in the port's framing, chunked by MultiWr.
 TEST(WriteQueue, MultiWriteIsOneRequestOtherwiseOnePerRegister) {
   test::FakeLine line;
-  TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+  TMBm m(std::make_unique<test::FakeDevice>(&line));
   OpenOn(m);
   const uint16_t v[2] = {0x1234, 0x5678};
   EXPECT_FALSE(m.WriteRegisters(1, 100, 2, v, true));
@@ -218,7 +218,7 @@ TEST(WriteQueue, MultiWriteIsOneRequestOtherwiseOnePerRegister) {
 
 TEST(WriteQueue, FullQueueRefusesAndKeepsOrder) {
   test::FakeLine line;
-  TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+  TMBm m(std::make_unique<test::FakeDevice>(&line));
   OpenOn(m);
   for (int i = 0; i < kWriteQueueSlots; ++i) {
     const uint16_t v = static_cast<uint16_t>(i);
@@ -259,7 +259,7 @@ TEST(WriteQueue, WritesPastTheLastAddressAreRefused) {
   };
   for (const Case& c : cases) {
     test::FakeLine line;
-    TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+    TMBm m(std::make_unique<test::FakeDevice>(&line));
   OpenOn(m);
     EXPECT_EQ(c.write(m), c.refused) << c.what;
     int pending = 0;
@@ -274,7 +274,7 @@ TEST(WriteQueue, WritesPastTheLastAddressAreRefused) {
 
 TEST(WriteQueue, AsciiMultiWriteStillFitsASlot) {
   test::FakeLine line;
-  TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+  TMBm m(std::make_unique<test::FakeDevice>(&line));
   OpenOn(m);
   m.SetProtocolType(mtASCII);
   std::vector<uint16_t> v(123, 0xABCD);

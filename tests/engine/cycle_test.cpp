@@ -64,7 +64,7 @@ class CycleTest : public ::testing::Test {
     return s;
   }
   test::FakeLine line_;
-  TMBm m_{nullptr, std::make_unique<test::FakeDevice>(&line_)};
+  TMBm m_{std::make_unique<test::FakeDevice>(&line_)};
   LineList log_;
 };
 
@@ -414,7 +414,7 @@ TEST(TrafficLog, KeepsTheNewestLines) {
 TEST(CycleOpen, UnopenableDeviceLeavesPollOff) {
   test::FakeLine line;
   line.refuseOpen = true;
-  TMBm m(nullptr, std::make_unique<test::FakeDevice>(&line));
+  TMBm m(std::make_unique<test::FakeDevice>(&line));
   m.SetSerialPort("ttyUSB9");
   m.AddItems(1, 3, 0, 1, true, false, "", true);
   m.SetPoll(true);

@@ -25,7 +25,7 @@ class PollTableTest : public ::testing::Test {
     return a;
   }
   test::FakeLine line_;
-  TMBm m_{nullptr, std::make_unique<test::FakeDevice>(&line_)};
+  TMBm m_{std::make_unique<test::FakeDevice>(&line_)};
   TDateTime now_ = 45000.5;
 };
 

@@ -1,25 +1,27 @@
-// The port list: lookups by name, adding, removing, owner destruction and renames in windows.
+// The port list: lookups by name, adding on devices from the factory, removing (the registry owns
+// its engines) and renames in windows.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "fake_lines.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
+#include "seam_guard.h"
 
 namespace vx {
 namespace {
 
 class PortRegistryTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    ClearPorts();
-    SetPortOwner(nullptr);
-    ViewRegLists().clear();
-  }
+  void TearDown() override { ClearPorts(); }
   static int32_t Add(const QString& name, uint32_t speed = 9600, uint16_t history = 100) {
     return AddPort(name, speed, 8, 0, 1, "nick", mtRTU, 0, 1000, 50, history);
   }
+
+  test::SeamGuard guard_;
+  test::FakeLines lines_;
 };
 
 TEST_F(PortRegistryTest, AddStoresSettingsAndReturnsExistingPortUnchanged) {
@@ -76,16 +78,35 @@ TEST_F(PortRegistryTest, AtMost255Ports) {
   EXPECT_EQ(Ports().size(), size_t(kMaxPorts));
 }
 
-TEST_F(PortRegistryTest, EnginesDestroyedByTheirOwnerLeaveTheList) {
-  auto owner = std::make_unique<QObject>();
-  SetPortOwner(owner.get());
-  Add("a");
-  Add("b");
-  EXPECT_EQ(Ports()[0]->parent(), owner.get());
-  owner.reset();
+// Each engine talks through a device the factory made for its name, and the registry alone ends
+// it: removing a port stops polling, closes the line and destroys the engine.
+TEST_F(PortRegistryTest, EnginesUseTheFactorysDevicesAndEndWithTheirPort) {
+  QStringList made;
+  SetSerialDeviceFactory([&](const QString& name) {
+    made << name;
+    return std::make_unique<test::FakeDevice>(&lines_[name]);
+  });
+  Add("ttyS0");
+  Add("ttyS1");
+  Add("ttyS0");  // already registered: no second device
+  EXPECT_EQ(made, (QStringList{"ttyS0", "ttyS1"}));
+
+  for (TMBm* m : Ports()) m->SetPoll(true);
+  EXPECT_TRUE(lines_["ttyS0"].open);
+  EXPECT_TRUE(lines_["ttyS1"].open);
+  EXPECT_EQ(lines_["ttyS1"].settings.speed, 9600u);
+
+  int first = 0, second = 0;
+  QObject::connect(Ports()[0], &QObject::destroyed, [&] { ++first; });
+  QObject::connect(Ports()[1], &QObject::destroyed, [&] { ++second; });
+  RemovePort(0);
+  EXPECT_EQ(first, 1);
+  EXPECT_FALSE(lines_["ttyS0"].open);
+  EXPECT_TRUE(lines_["ttyS1"].open);
+  ClearPorts();
+  EXPECT_EQ(second, 1);
+  EXPECT_FALSE(lines_["ttyS1"].open);
   EXPECT_TRUE(Ports().empty());
-  EXPECT_EQ(Add("c"), 0);  // the owner is gone: the registry owns the next engine
-  EXPECT_EQ(Ports()[0]->parent(), nullptr);
 }
 
 TEST_F(PortRegistryTest, RenameReachesEveryWindowAndOnlyThatPort) {

@@ -2,21 +2,19 @@
 // reading a row for display.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
+#include "fake_lines.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "registry/reg_access.h"
 #include "registry/reg_removal.h"
 #include "registry/row_reader.h"
 #include "registry/view_lists.h"
+#include "seam_guard.h"
 
 namespace vx {
 namespace {
 
-TViewReg Reg(const QString& port, uint8_t id, uint8_t fc, uint32_t addr, TRegType t, bool multiWr = false) {
+TViewReg Reg(const char* port, uint8_t id, uint8_t fc, uint32_t addr, TRegType t, bool multiWr = false) {
   TRegList l;
   AddRegisters(l, port, id, fc, addr, "r", t, {}, otLoByteFirst, otLoRegFirst, true, multiWr, 1);
   return l[0];
@@ -28,11 +26,7 @@ class RegAccessTest : public ::testing::Test {
     ASSERT_EQ(AddPort("ttyS0", 9600, 8, 0, 1, "", mtRTU, 0, 1000, 10, 4), 0);
     m = Ports()[0];
   }
-  void TearDown() override {
-    ClearPorts();
-    ViewRegLists().clear();
-    SetClockForTesting({});
-  }
+  void TearDown() override { ClearPorts(); }
   // The pending write frames in queue order, as hex.
   QStringList Frames() const {
     QStringList out;
@@ -41,6 +35,8 @@ class RegAccessTest : public ::testing::Test {
         out << QByteArray(reinterpret_cast<const char*>(s.Data.data()), s.Len).toHex(' ').toUpper();
     return out;
   }
+  test::SeamGuard guard_;
+  test::FakeLines lines_;
   TMBm* m = nullptr;
 };
 
@@ -155,37 +151,31 @@ TEST_F(RegAccessTest, DeletingSelectedRowsAndClosingAWindow) {
 TEST_F(RegAccessTest, WritesQueueTheFramesOfTheirFunctionCodes) {
   const uint16_t two[2] = {0x1234, 0x5678};
   const uint8_t coils[2] = {1, 0};
-  const int pty = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(pty, 0);
-  grantpt(pty);
-  unlockpt(pty);
-  const QString port = QString::fromLocal8Bit(ptsname(pty)).mid(5);
   struct Case { const char* name; std::function<bool()> write; QStringList frames; };
   const Case cases[] = {
-      {"coil on", [&] { return WriteRegCoil(1, Reg(port, 2, 1, 7, rtBoolean)); },
+      {"coil on", [] { return WriteRegCoil(1, Reg("ttyS0", 2, 1, 7, rtBoolean)); },
        {"02 05 00 07 FF 00 3D C8"}},
-      {"coil any non-zero is on", [&] { return WriteRegCoil(0x40, Reg(port, 2, 1, 7, rtBoolean)); },
+      {"coil any non-zero is on", [] { return WriteRegCoil(0x40, Reg("ttyS0", 2, 1, 7, rtBoolean)); },
        {"02 05 00 07 FF 00 3D C8"}},
-      {"coil off", [&] { return WriteRegCoil(0, Reg(port, 2, 1, 7, rtBoolean)); },
+      {"coil off", [] { return WriteRegCoil(0, Reg("ttyS0", 2, 1, 7, rtBoolean)); },
        {"02 05 00 07 00 00 7C 38"}},
-      {"coils", [&] { return WriteRegCoils(1, coils, Reg(port, 1, 1, 0x13, rtBoolean)); },
+      {"coils", [&] { return WriteRegCoils(1, coils, Reg("ttyS0", 1, 1, 0x13, rtBoolean)); },
        {"01 0F 00 13 00 01 01 01 6A 94"}},
-      {"single", [&] { return WriteRegSingle(3, Reg(port, 1, 3, 1, rtDec16)); },
+      {"single", [] { return WriteRegSingle(3, Reg("ttyS0", 1, 3, 1, rtDec16)); },
        {"01 06 00 01 00 03 98 0B"}},
-      {"multi, one request", [&] { return WriteRegMulti(2, two, Reg(port, 1, 3, 1, rtDec32, true)); },
+      {"multi, one request", [&] { return WriteRegMulti(2, two, Reg("ttyS0", 1, 3, 1, rtDec32, true)); },
        {"01 10 00 01 00 02 04 12 34 56 78 49 57"}},
       {"multi, one request per register",
-       [&] { return WriteRegMulti(2, two, Reg(port, 1, 3, 1, rtDec32, false)); },
+       [&] { return WriteRegMulti(2, two, Reg("ttyS0", 1, 3, 1, rtDec32, false)); },
        {"01 10 00 01 00 01 02 12 34 AA F6", "01 10 00 02 00 01 02 56 78 98 30"}},
-      {"file record", [&] { return WriteRegFile(2, two, Reg(port, 1, 20, FileRecordAddr(4, 7), rtDec32, true)); },
+      {"file record", [&] { return WriteRegFile(2, two, Reg("ttyS0", 1, 20, FileRecordAddr(4, 7), rtDec32, true)); },
        {"01 15 0B 06 00 04 00 07 00 02 12 34 56 78 24 F2"}},
   };
   for (const Case& c : cases) {
     ClearPorts();
-    AddPort(port, 9600, 8, 0, 1, "", mtRTU, 0, 1000, 10, 4);
+    AddPort("ttyS0", 9600, 8, 0, 1, "", mtRTU, 0, 1000, 10, 4);
     m = Ports()[0];
-    m->SetPoll(false);  // opens the device without polling: writes are queued on an open port only
-    ASSERT_TRUE(m->IsOpen());
+    ASSERT_FALSE(m->OpenPort());  // a closed port queues nothing
     EXPECT_FALSE(c.write()) << c.name;
     EXPECT_EQ(Frames(), c.frames) << c.name;
   }
@@ -195,8 +185,6 @@ TEST_F(RegAccessTest, WritesQueueTheFramesOfTheirFunctionCodes) {
   EXPECT_TRUE(WriteRegSingle(1, Reg("gone", 2, 3, 7, rtDec16)));
   EXPECT_TRUE(WriteRegMulti(2, two, Reg("gone", 2, 3, 7, rtDec32)));
   EXPECT_TRUE(WriteRegFile(2, two, Reg("gone", 2, 20, 7, rtDec32)));
-  ClearPorts();
-  close(pty);
 }
 
 // A row read for display: missing port, unknown row (registered), waiting, value, failure.

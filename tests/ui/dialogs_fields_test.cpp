@@ -74,6 +74,7 @@ TEST(FunctionCodes, IndexAndCodeMapping) {
 }
 
 TEST(DeviceScan, OrderRangesWriteAccessAndSerialOpen) {
+  test::SeamGuard guard;
   test::FakeDevTree dev;
   for (const char* n : {"ttyS0", "ttyS3", "ttyS4", "ttyUSB15", "ttyUSB16", "ttyUSB0", "ttyACM2",
                         "pts/3", "pts/0", "cua1", "cuaU0", "rfcomm7", "ttyUSB010", "ttyAMA0"})
@@ -90,6 +91,7 @@ TEST(DeviceScan, OrderRangesWriteAccessAndSerialOpen) {
 }
 
 TEST(DeviceScan, EmptyTreeOffersNothing) {
+  test::SeamGuard guard;
   test::FakeDevTree dev;
   EXPECT_TRUE(ScanSerialDevices().isEmpty());
 }

@@ -30,10 +30,7 @@ TViewReg OnPort(const QString& name) {
 
 class PortDialog : public ::testing::Test {
  protected:
-  void TearDown() override {
-    ClearPorts();
-    ViewRegLists().clear();
-  }
+  void TearDown() override { ClearPorts(); }
   int AddTestPort(const QString& dev, uint32_t speed = 9600, const QString& nick = "P") {
     return AddPort(dev, speed, 8, 0, 1, nick, mtRTU, 0, 1000, 50, 100);
   }
@@ -44,6 +41,7 @@ class PortDialog : public ::testing::Test {
     return l;
   }
 
+  test::SeamGuard guard;
   test::Messages msgs;
   test::FakeDevTree dev;
   TFormPort form;

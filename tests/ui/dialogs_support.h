@@ -1,6 +1,6 @@
 // Shared fixtures of the dialog tests: a QApplication main, captured user messages with scripted
-// answers, a fake device tree, a pseudo terminal to stand in for a real serial device, and a clean
-// port registry.
+// answers, a fake device tree and a pseudo terminal to stand in for a real serial device. The
+// messages and the device tree are seams: the test's SeamGuard puts the program's own back.
 #pragma once
 
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include "engine/mbm.h"
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
+#include "seam_guard.h"
 #include "ui/dialogs/device_scan.h"
 
 namespace vx::test {
@@ -36,7 +37,7 @@ inline void Pick(QComboBox* c, const QString& text) {
 class Messages {
  public:
   Messages() {
-    old_ = SetMessageHandler([this](const UserMessage& m) {
+    SetMessageHandler([this](const UserMessage& m) {
       shown.push_back(m);
       if (m.buttons != MsgButtons::YesNo) return MsgAnswer::Ok;
       if (answers.empty()) return MsgAnswer::No;
@@ -45,8 +46,6 @@ class Messages {
       return a;
     });
   }
-  ~Messages() { SetMessageHandler(old_); }
-
   QStringList Texts() const {
     QStringList t;
     for (const UserMessage& m : shown) t << m.text;
@@ -57,9 +56,6 @@ class Messages {
 
   std::vector<UserMessage> shown;
   std::deque<MsgAnswer> answers;
-
- private:
-  MessageHandler old_;
 };
 
 // Write access as a user without privileges sees it: the node exists and has a write bit. The
@@ -69,15 +65,13 @@ inline bool ModeWritable(const QByteArray& path) {
   return ::stat(path.constData(), &st) == 0 && (st.st_mode & 0222) != 0;
 }
 
-// A device tree in a temporary folder, in use while the object lives.
+// A device tree in a temporary folder, in use from its creation.
 class FakeDevTree {
  public:
   FakeDevTree() {
-    saved_ = Devices();
     Devices().root = dir_.path() + u'/';
     Devices().writable = &ModeWritable;
   }
-  ~FakeDevTree() { Devices() = saved_; }
 
   // A node the user may write (mode 0666) or only read (0444).
   void Add(const QString& name, bool writable = true) {
@@ -96,7 +90,6 @@ class FakeDevTree {
 
  private:
   QTemporaryDir dir_;
-  DeviceTree saved_;
 };
 
 // The master side of a pseudo terminal; Name() is the slave as a port names it ("pts/N").

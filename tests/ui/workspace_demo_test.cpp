@@ -8,6 +8,7 @@
 
 #include "base/user_message.h"
 #include "qt_gtest_main.h"
+#include "seam_guard.h"
 #include "sim/pty_slave.h"
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/form_view.h"
@@ -20,6 +21,7 @@ namespace {
 QString SourceDir() { return QDir::cleanPath(QStringLiteral(__FILE__) + "/../../.."); }
 
 TEST(Demo, DemoConfigurationShowsLiveValues) {
+  test::SeamGuard guard;
   std::vector<QString> messages;
   SetMessageHandler([&](const UserMessage& m) {
     messages.push_back(m.text);
@@ -65,7 +67,6 @@ TEST(Demo, DemoConfigurationShowsLiveValues) {
   EXPECT_TRUE(rows().value(3).contains("123456789"));
 
   DestroyForms();
-  SetMessageHandler({});
 }
 
 }  // namespace

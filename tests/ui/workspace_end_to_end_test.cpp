@@ -11,6 +11,7 @@
 #include "base/user_message.h"
 #include "qt_gtest_main.h"
 #include "registry/port_registry.h"
+#include "seam_guard.h"
 #include "sim/pty_slave.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_add_reg.h"
@@ -48,6 +49,7 @@ void Choose(QComboBox* box, const QString& text) {
 }
 
 TEST(EndToEnd, DialogsAddPortAndRegistersThenSaveAndLoadIntoANewWindow) {
+  test::SeamGuard guard;
   std::vector<UserMessage> messages;
   SetMessageHandler([&](const UserMessage& m) {
     messages.push_back(m);
@@ -127,10 +129,8 @@ TEST(EndToEnd, DialogsAddPortAndRegistersThenSaveAndLoadIntoANewWindow) {
   EXPECT_TRUE(test::WaitFor([&] { return RowTexts(w2).value(0).endsWith("4321   "); }, 10000))
       << RowTexts(w2).join('|').toStdString();
 
-  TFormView::RunFileDialog() = [](QFileDialog*) { return QString(); };
   DestroyForms();
-  EXPECT_TRUE(Ports().empty());  // the engines went with the control form
-  SetMessageHandler({});
+  EXPECT_TRUE(Ports().empty());  // the engines went with the forms
 }
 
 }  // namespace

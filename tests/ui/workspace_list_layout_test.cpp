@@ -1,17 +1,19 @@
 // The list page as data: headers and their look-ahead, column breaks, scrolling, hover, colours,
-// and the texts of rows in every state, measured with a fixed-pitch fake font.
+// and the texts of rows in every state, measured with a fixed-pitch fake font. The rows are read
+// from real engines on scripted lines, their values stored as replies would store them.
 #include <gtest/gtest.h>
 
 #include "engine/mb_types.h"
+#include "fake_lines.h"
 #include "qt_gtest_main.h"
+#include "registry/port_registry.h"
+#include "seam_guard.h"
 #include "ui/workspace/list_layout.h"
 #include "ui/workspace/sys_colors.h"
-#include "workspace_fake_ports.h"
 
 namespace vx {
 namespace {
 
-using test::FakePorts;
 using K = ListItemKind;
 
 constexpr int kCharW = 7;
@@ -58,6 +60,33 @@ void PrintTo(const Placed& p, std::ostream* os) {
   *os << "{" << static_cast<int>(p.kind) << " row " << p.row << " @" << p.x << "," << p.y << "}";
 }
 
+// Ports on scripted lines (never opened, so nothing polls behind the test's back) and a clock that
+// stands at kNow except while a value is stored.
+class ListLayoutTest : public ::testing::Test {
+ protected:
+  ListLayoutTest() { SetClockForTesting([this] { return now_; }); }
+  void TearDown() override { ClearPorts(); }
+
+  static TMBm* Port(const QString& name) {
+    const int32_t i = FindPort(name);
+    return Ports()[static_cast<size_t>(
+        i >= 0 ? i : AddPort(name, 9600, 8, 0, 1, "", mtRTU, 0, 1000, 50, 10))];
+  }
+  // Stores a word as a reply ageMs before kNow would, registering its address first if need be.
+  void Store(const QString& port, uint8_t id, uint8_t fc, uint32_t addr, uint16_t value,
+             uint32_t status = stOk, double ageMs = 500) {
+    TMBm* m = Port(port);
+    if (!m->ItemExists(id, fc, addr)) m->AddItems(id, fc, addr, 1, true, true, "", true);
+    now_ = kNow - ageMs / kMsPerDay;
+    m->StoreItem(id, fc, addr, value, status);
+    now_ = kNow;
+  }
+
+  test::SeamGuard guard_;
+  test::FakeLines lines_;
+  TDateTime now_ = kNow;
+};
+
 TEST(ListLayout, RowHeightRoundsHalfToEven) {
   EXPECT_EQ(ListRowHeight(14), 15);  // 15.4
   EXPECT_EQ(ListRowHeight(15), 16);  // 16.5 -> 16
@@ -74,13 +103,13 @@ struct PlaceCase {
   std::vector<Placed> want;
 };
 
-class ListPlacement : public ::testing::TestWithParam<PlaceCase> {};
+class ListPlacement : public ListLayoutTest, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(ListPlacement, PutsHeadersAndRowsWhereTheRulesSay) {
-  FakePorts ports;
-  ports.Names = {"ttyS0", "ttyS1"};
+  Port("ttyS0");
+  Port("ttyS1");
   TRegList regs = GetParam().regs;
-  const ListLayout l = LayoutList(regs, GetParam().page, kMetrics, ports);
+  const ListLayout l = LayoutList(regs, GetParam().page, kMetrics);
   EXPECT_EQ(Places(l), GetParam().want);
 }
 
@@ -160,19 +189,17 @@ TViewReg With(TViewReg r, std::function<void(TViewReg&)> f) {
   return r;
 }
 
-class RowText : public ::testing::TestWithParam<TextCase> {};
+class RowText : public ListLayoutTest, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(RowText, ReadsAsTheUserSeesIt) {
   const TextCase& c = GetParam();
-  FakePorts ports;
-  ports.Names = {"ttyS0"};
   for (size_t k = 0; k < c.words.size(); ++k)
-    ports.Set("ttyS0", c.reg.ID, c.reg.FC, c.reg.Addr + static_cast<uint32_t>(k), c.words[k].first,
-              c.words[k].second, kNow - c.ageMs / kMsPerDay);
+    Store("ttyS0", c.reg.ID, c.reg.FC, c.reg.Addr + static_cast<uint32_t>(k), c.words[k].first,
+          c.words[k].second, c.ageMs);
   TRegList regs{c.reg};
   ListPage page = Page(2000, 300);
   page.DispAddr = c.addr;
-  const ListLayout l = LayoutList(regs, page, kMetrics, ports);
+  const ListLayout l = LayoutList(regs, page, kMetrics);
   ASSERT_EQ(l.Items.size(), 3u);
   EXPECT_EQ(l.Items[2].Text, c.want);
 }
@@ -226,53 +253,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, RowText, ::testing::ValuesIn(kTextCases),
 
 // ---- Row state, registration, hover and colours -------------------------------------------------
 
-TEST(ListLayout, UnknownRowReadsFailedThenInitialisingThenItsValue) {
-  FakePorts ports;
-  ports.Names = {"ttyS9", "ttyS0"};
+TEST_F(ListLayoutTest, UnknownRowReadsFailedThenInitialisingThenItsValue) {
+  TMBm* other = Port("ttyS9");
+  TMBm* own = Port("ttyS0");
   TRegList regs{Reg("ttyS0", 1, 3, 100, rtDec32)};
   regs[0].Words = {7, 7, 7, 7};
 
-  ListLayout l = LayoutList(regs, Page(500, 300), kMetrics, ports);
+  ListLayout l = LayoutList(regs, Page(500, 300), kMetrics);
   EXPECT_EQ(l.Items.back().Text, "[00100D]读取失败");
-  ASSERT_EQ(ports.Added.size(), 1u);
-  EXPECT_EQ(ports.Added[0].first, 1);  // the row's own port
+  EXPECT_TRUE(own->ItemExists(1, 3, 100));  // the row's own port, both words
+  EXPECT_TRUE(own->ItemExists(1, 3, 101));
+  EXPECT_TRUE(other->PollTable().empty());
   EXPECT_TRUE(regs[0].ValueInvalid);
   EXPECT_EQ(regs[0].Words, (std::array<uint16_t, 4>{}));
 
-  l = LayoutList(regs, Page(500, 300), kMetrics, ports);
+  l = LayoutList(regs, Page(500, 300), kMetrics);
   EXPECT_EQ(l.Items.back().Text, "[00100D]初始化");
-  EXPECT_EQ(ports.Added.size(), 1u);  // known now: not registered again
   EXPECT_TRUE(regs[0].ValueInvalid);
 
-  ports.Set("ttyS0", 1, 3, 100, 0x0002);
-  ports.Set("ttyS0", 1, 3, 101, 0x0001);
-  l = LayoutList(regs, Page(500, 300), kMetrics, ports);
+  Store("ttyS0", 1, 3, 100, 0x0002);
+  Store("ttyS0", 1, 3, 101, 0x0001);
+  l = LayoutList(regs, Page(500, 300), kMetrics);
   EXPECT_EQ(l.Items.back().Text, "[00100D]   65538       ");
   EXPECT_FALSE(regs[0].ValueInvalid);
   EXPECT_EQ(regs[0].Words, (std::array<uint16_t, 4>{2, 1, 0, 0}));
 }
 
-TEST(ListLayout, RowOfMissingPortIsMarkedAndNotRegistered) {
-  FakePorts ports;
-  ports.Names = {"ttyS0"};
+TEST_F(ListLayoutTest, RowOfMissingPortIsMarkedAndNotRegistered) {
+  TMBm* port = Port("ttyS0");
   TRegList regs{Reg("ttyUSB3", 1, 3, 100)};
   regs[0].Words = {1, 2, 3, 4};
-  const ListLayout l = LayoutList(regs, Page(500, 300), kMetrics, ports);
+  const ListLayout l = LayoutList(regs, Page(500, 300), kMetrics);
   EXPECT_EQ(l.Items.back().Text, "[00100D]ttyUSB3不存在");
-  EXPECT_TRUE(ports.Added.empty());
+  EXPECT_TRUE(port->PollTable().empty());
   EXPECT_TRUE(regs[0].ValueInvalid);
   EXPECT_EQ(regs[0].Words, (std::array<uint16_t, 4>{}));
 }
 
-TEST(ListLayout, RowsBeforeTheScrollPositionAreNotRead) {
-  FakePorts ports;
-  ports.Names = {"ttyS0"};
+TEST_F(ListLayoutTest, RowsBeforeTheScrollPositionAreNotRead) {
+  TMBm* port = Port("ttyS0");
   TRegList regs{Reg("ttyS0", 1, 3, 0), Reg("ttyS0", 1, 3, 1)};
   regs[0].Words = {9, 9, 9, 9};
-  LayoutList(regs, Page(500, 300, 1), kMetrics, ports);
+  LayoutList(regs, Page(500, 300, 1), kMetrics);
   EXPECT_EQ(regs[0].Words, (std::array<uint16_t, 4>{9, 9, 9, 9}));
-  ASSERT_EQ(ports.Added.size(), 1u);
-  EXPECT_EQ(ports.Added[0].second.Addr, 1u);
+  EXPECT_FALSE(port->ItemExists(1, 3, 0));
+  EXPECT_TRUE(port->ItemExists(1, 3, 1));
 }
 
 // The only row sits at x 0..126, y 30..45 (its text is 18 characters).
@@ -280,28 +305,25 @@ struct HoverCase {
   int mx, my, want;
 };
 
-TEST(ListLayout, HoverEdgesAreStrict) {
+TEST_F(ListLayoutTest, HoverEdgesAreStrict) {
   const HoverCase cases[] = {
       {1, 31, 0},   {125, 44, 0}, {0, 31, -1}, {1, 30, -1},
       {126, 31, -1}, {1, 45, -1}, {50, 20, -1}, {0, 0, -1},
   };
-  FakePorts ports;
-  ports.Names = {"ttyS0"};
-  ports.Set("ttyS0", 1, 3, 0, 1);
+  Store("ttyS0", 1, 3, 0, 1);
   for (const HoverCase& c : cases) {
     TRegList regs{Reg("ttyS0", 1, 3, 0)};
     ListPage page = Page(500, 300);
     page.MouseX = c.mx;
     page.MouseY = c.my;
-    const ListLayout l = LayoutList(regs, page, kMetrics, ports);
+    const ListLayout l = LayoutList(regs, page, kMetrics);
     EXPECT_EQ(l.HoverIndex, c.want) << c.mx << "," << c.my;
     EXPECT_EQ(l.Items.back().Bold, c.want == 0) << c.mx << "," << c.my;
   }
 }
 
-TEST(ListLayout, SelectionColoursWinOverRuleColoursAndHeadersKeepTheFontInForce) {
-  FakePorts ports;
-  ports.Names = {"ttyS0"};
+TEST_F(ListLayoutTest, SelectionColoursWinOverRuleColoursAndHeadersKeepTheFontInForce) {
+  Port("ttyS0");
   TViewReg ruled = Reg("ttyS0", 1, 3, 0);
   ruled.Style = {0x0000FF, 0x00FF00};
   TViewReg selected = ruled;
@@ -312,7 +334,7 @@ TEST(ListLayout, SelectionColoursWinOverRuleColoursAndHeadersKeepTheFontInForce)
   ListPage page = Page(500, 300);
   page.MouseX = 1;  // over the selected row
   page.MouseY = 61;
-  const ListLayout l = LayoutList(regs, page, kMetrics, ports);
+  const ListLayout l = LayoutList(regs, page, kMetrics);
   ASSERT_EQ(l.Items.size(), 7u);
   // port header, slave header: nothing set the font yet
   EXPECT_EQ(l.Items[0].BrushColor, clBtnShadow);

@@ -9,13 +9,14 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "fake_lines.h"
 #include "qt_gtest_main.h"
 #include "registry/port_registry.h"
+#include "seam_guard.h"
 #include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_port.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/view_list.h"
-#include "workspace_fake_ports.h"
 
 namespace vx {
 namespace {
@@ -32,15 +33,17 @@ TViewReg Reg(const QString& port, uint8_t fc, uint32_t addr, TRegType t, const c
 }
 
 TEST(Screenshot, ListWindowRendersToPng) {
-  test::FakePorts ports;
-  ports.Names = {"pts/3"};
-  const TDateTime now = Now();
-  ports.Set("pts/3", 1, 3, 0, 1234, stOk, now);
-  ports.Set("pts/3", 1, 3, 1, 0xFFFF);
-  ports.Set("pts/3", 1, 3, 2, 0x0FD0);  // 3.14159 as float, low word first
-  ports.Set("pts/3", 1, 3, 3, 0x4049);
-  ports.Set("pts/3", 1, 4, 0, 0, stTimeOut);
-  ports.Set("pts/3", 1, 1, 0, 1);
+  test::SeamGuard guard;
+  test::FakeLines lines;
+  const int32_t index = AddPort("pts/3", 9600, 8, 0, 1, "", mtRTU, 0, 1000, 50, 10);
+  TMBm* port = Ports()[static_cast<size_t>(index)];
+  const uint16_t holding[4] = {1234, 0xFFFF, 0x0FD0, 0x4049};  // 3.14159 as float, low word first
+  port->AddItems(1, 3, 0, 4, true, true, "", true);
+  port->StoreRange(1, 3, 0, 4, holding, stOk);
+  port->AddItems(1, 4, 0, 1, true, true, "", true);
+  port->StoreItem(1, 4, 0, 0, stTimeOut);
+  port->AddItems(1, 1, 0, 1, true, true, "", true);
+  port->StoreItem(1, 1, 0, 1, stOk);
   TFormView v;
   v.Regs = {Reg("pts/3", 3, 0, rtDec16, "Setpoint"), Reg("pts/3", 3, 1, rtInt16, "Offset"),
             Reg("pts/3", 3, 2, rtFloat32, "Pi"),     Reg("pts/3", 4, 0, rtDec16, "Counter"),
@@ -65,6 +68,7 @@ TEST(Screenshot, ListWindowRendersToPng) {
   EXPECT_EQ(img.pixelColor(inRow * img.devicePixelRatio()).rgb(),
             v.PaintBox1->palette().color(QPalette::Highlight).rgb());
   EXPECT_EQ(v.LastLayout().Items.back().Text, "[00000D]ttyUSB7不存在");
+  ClearPorts();
 }
 
 bool SaveShot(QWidget& w, const char* name) {
@@ -76,6 +80,8 @@ bool SaveShot(QWidget& w, const char* name) {
 // The port dialog with two ports, one selected, and the add dialog with its port list dropped
 // down once: dialogs_port.png and dialogs_add.png beside the test program.
 TEST(Screenshot, DialogsRenderToPng) {
+  test::SeamGuard guard;
+  test::FakeLines lines;
   AddPort("pts/3", 9600, 8, 0, 1, "NewSerial", mtRTU, 0, 1000, 50, 100);
   AddPort("ttyUSB0", 115200, 7, 2, 2, "Line2", mtASCII, 0, 1000, 50, 100);
   {

@@ -1,6 +1,7 @@
 // Start-up and the life of workspace windows: creation order, window numbers, closing, the menu
 // bar and its Alt captions, the refresh tick and command enabling, the register commands and the
-// file commands, with the ports, dialogs, file dialogs and message boxes replaced.
+// file commands, with the ports on scripted lines and the dialogs, file dialogs and message boxes
+// replaced.
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
@@ -9,7 +10,11 @@
 #include <QTest>
 
 #include "base/user_message.h"
+#include "fake_lines.h"
 #include "qt_gtest_main.h"
+#include "registry/port_registry.h"
+#include "registry/view_lists.h"
+#include "seam_guard.h"
 #include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_port.h"
 #include "ui/workspace/app_start.h"
@@ -18,12 +23,9 @@
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/view_list.h"
-#include "workspace_fake_ports.h"
 
 namespace vx {
 namespace {
-
-using test::FakePorts;
 
 TViewReg Reg(const QString& port, uint32_t addr, bool selected = false) {
   TViewReg r;
@@ -39,14 +41,12 @@ TViewReg Reg(const QString& port, uint32_t addr, bool selected = false) {
 struct Messages {
   std::vector<UserMessage> seen;
   MsgAnswer answer = MsgAnswer::Yes;
-  MessageHandler previous;
   Messages() {
-    previous = SetMessageHandler([this](const UserMessage& m) {
+    SetMessageHandler([this](const UserMessage& m) {
       seen.push_back(m);
       return m.buttons == MsgButtons::YesNo ? answer : MsgAnswer::Ok;
     });
   }
-  ~Messages() { SetMessageHandler(previous); }
   QStringList Texts() const {
     QStringList t;
     for (const auto& m : seen) t << m.text;
@@ -54,22 +54,20 @@ struct Messages {
   }
 };
 
-// The program started as the desktop starts it, torn down after each test.
+// The program started as the desktop starts it, torn down after each test; its end takes the
+// ports along.
 class Workspace : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Dialogs() = {};
-    started_ = CreateForms(ProgramForms());
-  }
-  void TearDown() override {
-    DestroyForms();
-    Dialogs() = {};
-    ConfigFiles() = {SaveConfigFile, LoadConfigFile};
-    TFormView::RunFileDialog() = [](QFileDialog*) { return QString(); };
-  }
+  void SetUp() override { started_ = CreateForms(ProgramForms()); }
+  void TearDown() override { DestroyForms(); }
   TFormView* First() { return started_.FirstView; }
+  // A port on a scripted line, not opened: rows read what the test stores, nothing polls.
+  static TMBm* AddTestPort(const QString& name) {
+    return Ports()[static_cast<size_t>(AddPort(name, 9600, 8, 0, 1, "", mtRTU, 0, 1000, 50, 10))];
+  }
 
-  FakePorts ports_;
+  test::SeamGuard guard_;
+  test::FakeLines lines_;
   Messages messages_;
   StartedForms started_;
 };
@@ -97,7 +95,7 @@ TEST_F(Workspace, StartsWithTheControlFormHiddenAndTheFirstWindowShown) {
   EXPECT_TRUE(v->Timer_RuleScan.isActive());
   EXPECT_EQ(v->DispMode, dmList);
   EXPECT_EQ(v->DispAddr, daDec);
-  EXPECT_EQ(ports_.Listed, std::vector<TRegList*>{&v->Regs});
+  EXPECT_EQ(ViewRegLists(), std::vector<TRegList*>{&v->Regs});
   // the paint box lies between the tool bar and the scroll bar
   const QPoint box = v->PaintBox1->mapTo(v, QPoint(0, 0));
   EXPECT_GE(box.y(), v->ToolBar_Add->geometry().bottom());
@@ -199,11 +197,12 @@ TEST_F(Workspace, WindowNumbersReuseOnlyTheHighest) {
 }
 
 TEST_F(Workspace, ClosingOneOfTwoWindowsReleasesOnlyItsRowsAndKeepsTheOtherRunning) {
-  ports_.Names = {"ttyS0"};
+  TMBm* port = AddTestPort("ttyS0");
   TFormView* w1 = First();
-  w1->Regs = {Reg("ttyS0", 10)};
+  w1->Regs = {Reg("ttyS0", 10), Reg("ttyS0", 21)};
   TFormView* w2 = w1->MenuItem_NewWindowClick();
   w2->Regs = {Reg("ttyS0", 20), Reg("ttyS0", 21)};
+  port->AddItems(1, 3, 20, 2, true, true, "", true);  // as w2's add dialog registered them
   QSignalSpy ended(FormCtrl(), &TFormCtrl::closed);
 
   w2->CloseWindow();
@@ -211,21 +210,20 @@ TEST_F(Workspace, ClosingOneOfTwoWindowsReleasesOnlyItsRowsAndKeepsTheOtherRunni
   EXPECT_FALSE(w2->isVisible());
   EXPECT_FALSE(w2->Timer_Loop.isActive());
   EXPECT_EQ(ViewList(), std::vector<TFormView*>{w1});
-  EXPECT_EQ(ports_.Listed, std::vector<TRegList*>{&w1->Regs});
-  ASSERT_EQ(ports_.Removed.size(), 2u);
-  EXPECT_EQ(ports_.Removed[0].Addr, 20u);
-  EXPECT_EQ(ports_.Removed[1].Addr, 21u);
+  EXPECT_EQ(ViewRegLists(), std::vector<TRegList*>{&w1->Regs});
+  EXPECT_FALSE(port->ItemExists(1, 3, 20));
+  EXPECT_TRUE(port->ItemExists(1, 3, 21));  // the other window still shows it
 
-  // The remaining window still reads its row on every tick.
+  // The remaining window still reads its rows on every tick, registering the one never polled.
   EXPECT_TRUE(w1->Timer_Loop.isActive());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !ports_.Added.empty(); }, 5000));
-  EXPECT_EQ(ports_.Added[0].second.Addr, 10u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return port->ItemExists(1, 3, 10); }, 5000));
 
   // Closing the last window ends the program; its rows are not released one by one.
   w1->CloseWindow();
   EXPECT_EQ(ended.count(), 1);
   EXPECT_TRUE(FormCtrl()->IsClosed());
-  EXPECT_EQ(ports_.Removed.size(), 2u);
+  EXPECT_TRUE(port->ItemExists(1, 3, 10));
+  EXPECT_TRUE(port->ItemExists(1, 3, 21));
 }
 
 TEST_F(Workspace, ExitEndsTheProgramWithoutAQuestion) {
@@ -263,7 +261,7 @@ class RefreshTick : public Workspace, public ::testing::WithParamInterface<TickC
 
 TEST_P(RefreshTick, EnablesCommandsFromSelectionAndMode) {
   const TickCase& c = GetParam();
-  if (c.port) ports_.Names = {"ttyS0"};
+  if (c.port) AddTestPort("ttyS0");
   TFormView* v = First();
   for (int i = 0; i < c.rows; ++i) v->Regs.push_back(Reg("ttyS0", i, c.selected && i == 0));
   v->DispMode = c.mode;
@@ -287,21 +285,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Workspace, DeletingTheLastRowLeavesTheLastTickState) {
-  ports_.Names = {"ttyS0"};
+  TMBm* port = AddTestPort("ttyS0");
   TFormView* v = First();
   v->Regs = {Reg("ttyS0", 0), Reg("ttyS0", 1, true)};
+  port->AddItems(1, 3, 0, 2, true, true, "", true);
   v->Timer_LoopTimer();
   ASSERT_TRUE(v->ToolButton_DelReg->isEnabled());
   v->MenuItem_DelRegClick();
   EXPECT_EQ(v->Regs.size(), 1u);
+  EXPECT_FALSE(port->ItemExists(1, 3, 1));  // the deleted row's request goes with it
+  EXPECT_TRUE(port->ItemExists(1, 3, 0));
   v->Regs[0].Selected = true;
   v->MenuItem_DelRegClick();
   EXPECT_TRUE(v->Regs.empty());
+  EXPECT_FALSE(port->ItemExists(1, 3, 0));
   v->Timer_LoopTimer();
   EXPECT_TRUE(v->ToolButton_DelReg->isEnabled());
   EXPECT_EQ(v->ScrollBar_Reg->maximum(), 1);
-  ASSERT_EQ(ports_.Removed.size(), 2u);
-  EXPECT_EQ(ports_.Removed[0].Addr, 1u);  // removed while still listed, last first
+}
+
+// A deleted row keeps the request of an address another window still shows.
+TEST_F(Workspace, DeletingKeepsWhatAnotherWindowShows) {
+  TMBm* port = AddTestPort("ttyS0");
+  TFormView* w1 = First();
+  TFormView* w2 = w1->MenuItem_NewWindowClick();
+  w1->Regs = {Reg("ttyS0", 5, true), Reg("ttyS0", 6, true)};
+  w2->Regs = {Reg("ttyS0", 6)};
+  port->AddItems(1, 3, 5, 2, true, true, "", true);
+  w1->MenuItem_DelRegClick();
+  EXPECT_TRUE(w1->Regs.empty());
+  EXPECT_FALSE(port->ItemExists(1, 3, 5));
+  EXPECT_TRUE(port->ItemExists(1, 3, 6));
 }
 
 // ---- Register commands -------------------------------------------------------------------------

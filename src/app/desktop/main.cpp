@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include "registry/port_registry.h"
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/message_boxes.h"
 
@@ -28,6 +27,5 @@ int main(int argc, char* argv[]) {
 
   const int rc = app.exec();
   vx::DestroyForms();
-  vx::ClearPorts();
   return rc;
 }

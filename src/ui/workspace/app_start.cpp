@@ -70,7 +70,6 @@ StartedForms CreateForms(const std::vector<FormFactory>& forms) {
   StartedForms s;
   s.FormCtrl = new TFormCtrl();
   SetFormCtrl(s.FormCtrl);
-  SetPortOwner(s.FormCtrl);
   s.Order << QStringLiteral("TFormCtrl");
   s.FirstView = new TFormView();
   s.Order << QStringLiteral("TFormView");
@@ -92,9 +91,11 @@ void OpenCommandLineFile(TFormView* view, const QStringList& positional) {
 void DestroyForms() {
   TFormCtrl* f = FormCtrl();
   SetFormCtrl(nullptr);
-  SetPortOwner(nullptr);
   delete f;
   Dialogs() = {};
+  // The engines end with the forms, as they would with the control form that stands for the
+  // program; the registry, their one owner, destroys them.
+  ClearPorts();
 }
 
 }  // namespace vx

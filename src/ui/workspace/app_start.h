@@ -32,8 +32,8 @@ struct StartedForms {
   QStringList Order;  // class names in order of creation
 };
 
-// Creates the control form (installed as FormCtrl() and as the owner of new port engines), then
-// the first workspace window (shown), then each of `forms` in order.
+// Creates the control form (installed as FormCtrl()), then the first workspace window (shown),
+// then each of `forms` in order.
 StartedForms CreateForms(const std::vector<FormFactory>& forms);
 
 // Opens the first of the command line's positional arguments (a .qcf file, relative to the
@@ -43,7 +43,8 @@ void OpenCommandLineFile(TFormView* view, const QStringList& positional);
 // The single port dialog (null before start-up).
 TFormPort* FormPort();
 
-// Destroys the control form and with it every workspace window, form and engine it owns.
+// Destroys the control form and with it every workspace window and form it owns, then every port
+// engine of the registry.
 void DestroyForms();
 
 }  // namespace vx

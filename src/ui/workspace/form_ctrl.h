@@ -1,5 +1,5 @@
-// TFormCtrl: the program's hidden main form. It owns the port engines (as their QObject parent)
-// and closing it ends the program; it is never left on screen.
+// TFormCtrl: the program's hidden main form. Closing it ends the program; it is never left on
+// screen. The port engines belong to the port registry and end with the forms (DestroyForms).
 #pragma once
 
 #include <QWidget>

@@ -12,10 +12,12 @@
 #include <QVBoxLayout>
 
 #include "base/user_message.h"
+#include "registry/port_registry.h"
+#include "registry/reg_removal.h"
+#include "registry/view_lists.h"
 #include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/list_paint.h"
-#include "ui/workspace/port_link.h"
 #include "ui/workspace/view_list.h"
 
 namespace vx {
@@ -30,7 +32,7 @@ TPaintBox::TPaintBox(TFormView* view) : QWidget(view), view_(view) {
 void TPaintBox::paintEvent(QPaintEvent*) { view_->PaintBox1Paint(); }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* e) {
-  if (WorkspacePorts().PortCount() == 0) {
+  if (Ports().empty()) {
     view_->MouseX = view_->MouseY = -1;  // no row can be under the pointer
     return;
   }
@@ -66,7 +68,7 @@ TFormView::TFormView() {
   // FormCreate
   Tag = NextWindowNumber();
   ViewList().push_back(this);
-  WorkspacePorts().ListWindow(&Regs);
+  AddViewRegList(&Regs);
 
   BuildMenus();
   BuildToolBar();
@@ -303,7 +305,7 @@ void TFormView::Unlist() {
   const auto it = std::find(list.begin(), list.end(), this);
   if (it == list.end()) return;
   list.erase(it);
-  WorkspacePorts().UnlistWindow(&Regs);
+  RemoveViewRegList(&Regs);
 }
 
 void TFormView::CloseWindow() {
@@ -313,7 +315,8 @@ void TFormView::CloseWindow() {
     closed_ = true;
     if (FormCtrl()) FormCtrl()->Close();
   } else {
-    for (const TViewReg& r : Regs) WorkspacePorts().RemoveViewReg(r);
+    // Released while still listed, so the count of windows showing an address includes this one.
+    ReleaseViewRegs(Regs);
     Unlist();
     closed_ = true;
   }
@@ -362,14 +365,14 @@ void TFormView::PaintBox1Paint() {
   page.DispAddr = DispAddr;
   page.Now = Now();
   const QFont f = PaintBox1->font();
-  lastLayout_ = LayoutList(Regs, page, MetricsOf(f), WorkspacePorts());
+  lastLayout_ = LayoutList(Regs, page, MetricsOf(f));
   HoverIndex = lastLayout_.HoverIndex;
   QPainter p(PaintBox1);
   PaintList(p, lastLayout_, f, PaintBox1->palette());
 }
 
 void TFormView::Timer_LoopTimer() {
-  if (WorkspacePorts().PortCount() == 0 || Regs.empty()) return;
+  if (Ports().empty() || Regs.empty()) return;
   CommandEnabling();
   const int max = static_cast<int>(Regs.size()) - 1;
   ScrollBar_Reg->setMaximum(max);
@@ -420,11 +423,7 @@ void TFormView::MenuItem_DelRegClick() {
     MenuItem_DelReg->setEnabled(false);
     return;
   }
-  for (int i = static_cast<int>(Regs.size()) - 1; i >= 0; --i) {
-    if (!Regs[i].Selected) continue;
-    WorkspacePorts().RemoveViewReg(Regs[i]);
-    Regs.erase(Regs.begin() + i);
-  }
+  DeleteSelectedRegs(Regs);
   PaintBox1->repaint();
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "model/row_text.h"
+#include "registry/row_reader.h"
 #include "ui/workspace/sys_colors.h"
 
 namespace vx {
@@ -14,29 +15,7 @@ int ListRowHeight(int textHeight) {
   return static_cast<int>(std::nearbyint(1.1 * textHeight));  // default rounding: ties to even
 }
 
-namespace {
-
-// The value part of a row, with the row's Words and ValueInvalid brought up to date.
-QString ValuePart(TViewReg& r, const ListPage& page, PortLink& ports) {
-  TRowReading reading;
-  reading.NotAvailable = ports.GetRegValues(static_cast<uint16_t>(RegWidth(r.RegType)),
-                                            reading.Words.data(), reading.Statuses.data(),
-                                            reading.Time, r);
-  int port = -1;
-  if (reading.NotAvailable) {
-    port = ports.FindPort(r.PortName);
-    reading.PortExists = port >= 0;
-  }
-  const TRowValue v = RowValue(r, reading, page.Now);
-  r.Words = v.Words;
-  r.ValueInvalid = v.ValueInvalid;
-  if (v.NeedsPolling) ports.AddItems(port, r);
-  return v.Text;
-}
-
-}  // namespace
-
-ListLayout LayoutList(TRegList& regs, const ListPage& page, const ListMetrics& m, PortLink& ports) {
+ListLayout LayoutList(TRegList& regs, const ListPage& page, const ListMetrics& m) {
   ListLayout out;
   out.RowHeight = ListRowHeight(m.TextHeight);
   out.CharWidth = m.TextWidth(QStringLiteral("A"));
@@ -68,7 +47,7 @@ ListLayout LayoutList(TRegList& regs, const ListPage& page, const ListMetrics& m
       if (y + 2 * rh > page.Height) breakColumn();
       header(ListItemKind::SlaveHeader, i, SlaveHeaderText(r.ID, r.FC), clScrollBar);
     }
-    const QString text = AddrText(r, page.DispAddr) + ValuePart(r, page, ports);
+    const QString text = AddrText(r, page.DispAddr) + RefreshRowValue(r, page.Now).Text;
     const int w = m.TextWidth(text);
     if (y + rh > page.Height) breakColumn();
     colWidth = std::max(colWidth, w);

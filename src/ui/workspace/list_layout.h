@@ -10,7 +10,6 @@
 #include "base/clock.h"
 #include "model/view_reg.h"
 #include "model/display_modes.h"
-#include "ui/workspace/port_link.h"
 
 namespace vx {
 
@@ -55,8 +54,9 @@ struct ListLayout {
 // RoundTo-nearest with ties to even, as the row height is defined.
 int ListRowHeight(int textHeight);
 
-// Lays out the page starting at row page.First; writes Words and ValueInvalid of each laid-out
-// row and asks `ports` to poll rows whose port exists but whose addresses it does not know yet.
-ListLayout LayoutList(TRegList& regs, const ListPage& page, const ListMetrics& m, PortLink& ports);
+// Lays out the page starting at row page.First. Each laid-out row is read from its port through
+// the register value access: its Words and ValueInvalid are written, and a row whose port exists
+// but does not know its addresses yet is registered with that port's engine.
+ListLayout LayoutList(TRegList& regs, const ListPage& page, const ListMetrics& m);
 
 }  // namespace vx

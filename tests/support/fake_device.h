@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <algorithm>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "engine/serial_line.h"
@@ -23,6 +25,9 @@ struct FakeLine {
 class FakeDevice : public SerialDevice {
  public:
   explicit FakeDevice(FakeLine* line) : line_(line) {}
+  // Shares the line with the test that scripts it: an engine the registry owns may outlive the
+  // test's own handle on the line.
+  explicit FakeDevice(std::shared_ptr<FakeLine> line) : keep_(std::move(line)), line_(keep_.get()) {}
   bool Open(const QString& name, const LineSettings& s) override {
     if (line_->refuseOpen || !IsSafeDeviceName(name)) return true;
     line_->open = true;
@@ -48,6 +53,7 @@ class FakeDevice : public SerialDevice {
   void DiscardInput() override { ++line_->discards; }
 
  private:
+  std::shared_ptr<FakeLine> keep_;
   FakeLine* line_;
 };
 

@@ -1,0 +1,86 @@
+// One guard per test for every global the program lets a test replace: the user-message handler,
+// the clock, the serial device factory and the window lists of the core; with the desktop
+// program's libraries (VELTRAPAX_TEST_UI, set by the widget suites) also the file-dialog runner,
+// the windows' dialog calls, the configuration file functions and the device tree. It saves them
+// when made and puts them back when destroyed, so a test replaces what it needs and resets
+// nothing by hand. Header-only.
+//
+// It also insists that a test ends the ports it made: ports still registered at its end are a
+// failure naming them, and are destroyed so that the next test starts without them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/user_message.h"
+#include "registry/port_registry.h"
+#include "registry/view_lists.h"
+
+#ifdef VELTRAPAX_TEST_UI
+#include "ui/dialogs/device_scan.h"
+#include "ui/workspace/config_io.h"
+#include "ui/workspace/dialog_calls.h"
+#include "ui/workspace/form_view.h"
+#endif
+
+namespace vx::test {
+
+class SeamGuard {
+ public:
+  SeamGuard()
+      : messages_(SetMessageHandler({})),
+        clock_(SetClockForTesting({})),
+        devices_(SetSerialDeviceFactory({})),
+        viewLists_(ViewRegLists()) {
+    // Reading a seam's setter-held value means taking it out; it goes straight back in.
+    SetMessageHandler(messages_);
+    SetClockForTesting(clock_);
+    SetSerialDeviceFactory(devices_);
+#ifdef VELTRAPAX_TEST_UI
+    fileDialog_ = TFormView::RunFileDialog();
+    dialogs_ = Dialogs();
+    configFiles_ = ConfigFiles();
+    deviceTree_ = Devices();
+#endif
+  }
+
+  ~SeamGuard() {
+    if (!Ports().empty()) {
+      QStringList names;
+      for (const TMBm* m : Ports()) names << m->SerialPort();
+      ADD_FAILURE() << "the test left ports behind: " << names.join(", ").toStdString();
+      ClearPorts();
+    }
+    SetMessageHandler(messages_);
+    SetClockForTesting(clock_);
+    SetSerialDeviceFactory(devices_);
+    ViewRegLists() = viewLists_;
+#ifdef VELTRAPAX_TEST_UI
+    TFormView::RunFileDialog() = fileDialog_;
+    Dialogs() = dialogs_;
+    ConfigFiles() = configFiles_;
+    Devices() = deviceTree_;
+#endif
+  }
+
+  SeamGuard(const SeamGuard&) = delete;
+  SeamGuard& operator=(const SeamGuard&) = delete;
+
+ private:
+  MessageHandler messages_;
+  std::function<TDateTime()> clock_;
+  SerialDeviceFactory devices_;
+  std::vector<TRegList*> viewLists_;
+#ifdef VELTRAPAX_TEST_UI
+  std::function<QString(QFileDialog*)> fileDialog_;
+  DialogCalls dialogs_;
+  ConfigIo configFiles_;
+  DeviceTree deviceTree_;
+#endif
+};
+
+}  // namespace vx::test
