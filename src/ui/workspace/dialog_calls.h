@@ -17,6 +17,10 @@ struct DialogCalls {
   std::function<void(TFormView* window)> ShowAddReg;
   // Creates the window's edit dialog on first use, fills it from Regs[row], centres and shows it.
   std::function<void(TFormView* window, int row)> ShowEditReg;
+  // Creates a new write dialog of the kind that suits Regs[row]'s type (binary, unsigned, signed,
+  // hexadecimal, coil or float), owned by the window, and shows it without waiting. The window
+  // calls it only for a valid row of those families.
+  std::function<void(TFormView* window, int row)> ShowWriteValue;
   // Statistics and log windows: shown without moving them.
   std::function<void(QWidget* window)> ShowInfo;
   std::function<void(QWidget* window)> ShowLog;
