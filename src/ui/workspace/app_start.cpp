@@ -9,6 +9,7 @@
 #include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_edit_reg.h"
 #include "ui/dialogs/form_port.h"
+#include "ui/dialogs/form_write_show.h"
 #include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/form_view.h"
@@ -35,6 +36,10 @@ void ConnectDialogCalls(TFormPort* port) {
     if (TFormEditReg* dlg = TFormEditReg::ShowFor(w, &w->Regs, w->EditRegDialog, row))
       QObject::connect(dlg, &TFormEditReg::registerChanged, w->PaintBox1,
                        qOverload<>(&QWidget::update), Qt::UniqueConnection);
+  };
+  d.ShowWriteValue = [](TFormView* w, int row) {
+    if (row >= 0 && row < static_cast<int>(w->Regs.size()))
+      ShowWriteDialog(w, w->Regs[static_cast<size_t>(row)]);
   };
   QObject::connect(port, &TFormPort::portsChanged, port, &RepaintAllWindows);
 }
