@@ -1,5 +1,6 @@
 // A workspace window: construction of its menus, tool bar, paint box and timers, its life from
-// creation to close, and the commands of its menus that are not file commands.
+// creation to close, its paint and refresh tick, and the window commands that open dialogs and
+// windows. What the user does to the rows, and the display switches, are in form_view_input.cpp.
 #include "ui/workspace/form_view.h"
 
 #include <QActionGroup>
@@ -31,20 +32,7 @@ TPaintBox::TPaintBox(TFormView* view) : QWidget(view), view_(view) {
 
 void TPaintBox::paintEvent(QPaintEvent*) { view_->PaintBox1Paint(); }
 
-void TPaintBox::mouseMoveEvent(QMouseEvent* e) {
-  if (Ports().empty()) {
-    view_->MouseX = view_->MouseY = -1;  // no row can be under the pointer
-    return;
-  }
-  view_->MouseX = e->position().toPoint().x();
-  view_->MouseY = e->position().toPoint().y();
-}
-
-void TPaintBox::leaveEvent(QEvent*) { view_->MouseX = view_->MouseY = 0; }
-
-void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {
-  if (view_->PopupMenu_PaintAutoPopup) view_->PopupMenu_Paint->popup(e->globalPos());
-}
+// The pointer handlers are in form_view_input.cpp.
 
 // ---- Window ---------------------------------------------------------------------------------
 
@@ -170,13 +158,11 @@ void TFormView::BuildMenus() {
   connect(MenuItem_DispModeList, &QAction::triggered, this, &TFormView::MenuItem_DispModeListClick);
   connect(MenuItem_DispModeChartLine, &QAction::triggered, this,
           &TFormView::MenuItem_DispModeChartLineClick);
-  connect(MenuItem_SetDisp, &QMenu::aboutToShow, this, [this] {  // MenuItem_SetDispDrawItem
-    MenuItem_DispModeList->setChecked(DispMode == dmList);
-    MenuItem_DispModeChartLine->setChecked(DispMode == dmChartLine);
-  });
-  connect(MenuItem_DispAddrDec, &QAction::triggered, this, [this] { SetDispAddr(daDec); });
-  connect(MenuItem_DispAddrHex, &QAction::triggered, this, [this] { SetDispAddr(daHex); });
-  connect(MenuItem_DispNickName, &QAction::triggered, this, [this] { SetDispAddr(daNickName); });
+  connect(MenuItem_SetDisp, &QMenu::aboutToShow, this, &TFormView::MenuItem_SetDispDrawItem);
+  connect(MenuItem_DispAddrDec, &QAction::triggered, this, &TFormView::MenuItem_DispAddrDecClick);
+  connect(MenuItem_DispAddrHex, &QAction::triggered, this, &TFormView::MenuItem_DispAddrHexClick);
+  connect(MenuItem_DispNickName, &QAction::triggered, this,
+          &TFormView::MenuItem_DispNickNameClick);
   connect(MenuItem_Info, &QAction::triggered, this, [this] {
     if (Dialogs().ShowInfo) Dialogs().ShowInfo(this);
   });
@@ -218,8 +204,8 @@ void TFormView::BuildMenus() {
   PopupMenu_Paint->setObjectName(QStringLiteral("PopupMenu_Paint"));
   MenuItem_Del = item(PopupMenu_Paint, "MenuItem_Del", QStringLiteral("删除"));
   MenuItem_Edit = item(PopupMenu_Paint, "MenuItem_Edit", QStringLiteral("编辑"));
-  connect(MenuItem_Del, &QAction::triggered, this, &TFormView::MenuItem_DelRegClick);
-  connect(MenuItem_Edit, &QAction::triggered, this, &TFormView::MenuItem_EditRegClick);
+  connect(MenuItem_Del, &QAction::triggered, this, &TFormView::MenuItem_DelClick);
+  connect(MenuItem_Edit, &QAction::triggered, this, &TFormView::MenuItem_EditClick);
 }
 
 void TFormView::BuildToolBar() {
@@ -251,8 +237,8 @@ void TFormView::BuildToolBar() {
   ToolButton_DelReg = button("ToolButton_DelReg", QStringLiteral("✕"), QStringLiteral("删除寄存器"));
   ToolButton_EditReg->setEnabled(false);
   ToolButton_DelReg->setEnabled(false);
-  connect(ToolButton_EditReg, &QToolButton::clicked, this, &TFormView::MenuItem_EditRegClick);
-  connect(ToolButton_DelReg, &QToolButton::clicked, this, &TFormView::MenuItem_DelRegClick);
+  connect(ToolButton_EditReg, &QToolButton::clicked, this, &TFormView::ToolButton_EditRegClick);
+  connect(ToolButton_DelReg, &QToolButton::clicked, this, &TFormView::ToolButton_DelRegClick);
   ToolBar_Add->addSeparator();
 
   ToolButton_DispModeList = button("ToolButton_DispModeList", QStringLiteral("列表"), QStringLiteral("列表"));
@@ -261,17 +247,10 @@ void TFormView::BuildToolBar() {
   ToolButton_DispModeList->setCheckable(true);
   ToolButton_DispModeChartLine->setCheckable(true);
   ToolButton_DispModeList->setChecked(true);
-  // The tool buttons switch the mode but keep the scroll position.
-  connect(ToolButton_DispModeList, &QToolButton::clicked, this, [this] {
-    const int pos = ScrollBar_Reg->value();
-    MenuItem_DispModeListClick();
-    ScrollBar_Reg->setValue(pos);
-  });
-  connect(ToolButton_DispModeChartLine, &QToolButton::clicked, this, [this] {
-    const int pos = ScrollBar_Reg->value();
-    MenuItem_DispModeChartLineClick();
-    ScrollBar_Reg->setValue(pos);
-  });
+  connect(ToolButton_DispModeList, &QToolButton::clicked, this,
+          &TFormView::ToolButton_DispModeListClick);
+  connect(ToolButton_DispModeChartLine, &QToolButton::clicked, this,
+          &TFormView::ToolButton_DispModeChartLineClick);
   ToolBar_Add->addSeparator();
 
   ToolButton_Log = button("ToolButton_Log", QStringLiteral("日志"), QStringLiteral("日志"));
@@ -340,6 +319,7 @@ bool TFormView::eventFilter(QObject* watched, QEvent* e) {
                        !(e->type() == QEvent::KeyRelease && k->key() == Qt::Key_Alt);
       if (e->type() == QEvent::KeyPress && alt) ShowAltCaptions(true);
       if (e->type() == QEvent::KeyRelease && !alt) ShowAltCaptions(false);
+      FilterSelectionKeys(e);
     }
   }
   return QMainWindow::eventFilter(watched, e);
@@ -355,18 +335,19 @@ void TFormView::ShowAltCaptions(bool alt) {
 // ---- Drawing and the refresh tick -----------------------------------------------------------
 
 void TFormView::PaintBox1Paint() {
-  if (DispMode != dmList) return;  // the chart draws itself elsewhere
+  // Until the chart is drawn, chart mode shows the list; HoverIndex stays as the list left it.
+  const bool list = DispMode == dmList;
   ListPage page;
   page.Width = PaintBox1->width();
   page.Height = PaintBox1->height();
   page.First = ScrollBar_Reg->value();
-  page.MouseX = MouseX;
-  page.MouseY = MouseY;
+  page.MouseX = list ? MouseX : -1;
+  page.MouseY = list ? MouseY : -1;
   page.DispAddr = DispAddr;
   page.Now = Now();
   const QFont f = PaintBox1->font();
   lastLayout_ = LayoutList(Regs, page, MetricsOf(f));
-  HoverIndex = lastLayout_.HoverIndex;
+  if (list) HoverIndex = lastLayout_.HoverIndex;
   QPainter p(PaintBox1);
   PaintList(p, lastLayout_, f, PaintBox1->palette());
 }
@@ -403,53 +384,6 @@ void TFormView::MenuItem_SetPortClick() {
 void TFormView::MenuItem_AddRegClick() {
   // The add dialog asks first when there is no port, and offers the port dialog.
   if (Dialogs().ShowAddReg) Dialogs().ShowAddReg(this);
-}
-
-void TFormView::MenuItem_EditRegClick() {
-  if (Regs.empty()) {
-    MenuItem_EditReg->setEnabled(false);
-    return;
-  }
-  for (int i = static_cast<int>(Regs.size()) - 1; i >= 0; --i) {
-    if (Regs[i].Selected) {
-      if (Dialogs().ShowEditReg) Dialogs().ShowEditReg(this, i);
-      return;
-    }
-  }
-}
-
-void TFormView::MenuItem_DelRegClick() {
-  if (Regs.empty()) {
-    MenuItem_DelReg->setEnabled(false);
-    return;
-  }
-  DeleteSelectedRegs(Regs);
-  PaintBox1->repaint();
-}
-
-void TFormView::MenuItem_DispModeListClick() {
-  MenuItem_DispModeList->setChecked(true);
-  MenuItem_DispModeChartLine->setChecked(false);
-  ScrollBar_Reg->setValue(0);
-  ToolButton_DispModeList->setChecked(true);
-  ToolButton_DispModeChartLine->setChecked(false);
-  DispMode = dmList;
-}
-
-void TFormView::MenuItem_DispModeChartLineClick() {
-  MenuItem_DispModeList->setChecked(false);
-  MenuItem_DispModeChartLine->setChecked(true);
-  ScrollBar_Reg->setValue(0);
-  ToolButton_DispModeList->setChecked(false);
-  ToolButton_DispModeChartLine->setChecked(true);
-  DispMode = dmChartLine;
-}
-
-void TFormView::SetDispAddr(TDispAddr a) {
-  DispAddr = a;
-  MenuItem_DispAddrDec->setChecked(a == daDec);
-  MenuItem_DispAddrHex->setChecked(a == daHex);
-  MenuItem_DispNickName->setChecked(a == daNickName);
 }
 
 TFormView* TFormView::MenuItem_NewWindowClick() {

@@ -23,7 +23,7 @@ class TFormAddReg;
 class TFormEditReg;
 class TFormView;
 
-// The paint box: forwards painting and pointer movement to its window.
+// The paint box: forwards painting and the pointer to its window.
 class TPaintBox : public QWidget {
   Q_OBJECT
  public:
@@ -31,12 +31,17 @@ class TPaintBox : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   TFormView* view_;
+  bool afterDblClick_ = false;  // the release that ends a double click is no click of its own
 };
 
 class TFormView : public QMainWindow {
@@ -61,6 +66,10 @@ class TFormView : public QMainWindow {
   int MouseX = 0;
   int MouseY = 0;
   int HoverIndex = 0;
+  int SingleSelIndex = 0;  // the only selected row at the last pointer move, else -1
+  bool DragPending = false;
+  int DownX = 0;
+  int DownY = 0;
   int RuleRegIndex = 0;
   bool Closed() const { return closed_; }
 
@@ -138,6 +147,28 @@ class TFormView : public QMainWindow {
   void MenuItem_DispModeListClick();
   void MenuItem_DispModeChartLineClick();
   void SetDispAddr(TDispAddr a);
+
+  // Pointer, keys and the row commands (form_view_input.cpp). Positions are paint box pixels.
+  void PaintBox1Click();
+  void PaintBox1DblClick();
+  void PaintBox1MouseDown(int X, int Y);
+  void PaintBox1MouseMove(int X, int Y);
+  void PaintBox1MouseUp(int X, int Y);
+  void PaintBox1MouseLeave();
+  void PaintBox1MouseWheel(int WheelDelta);
+  void FormKeyDown(Qt::KeyboardModifiers Shift);
+  void FormKeyUp(Qt::KeyboardModifiers Shift);
+  void FormKeyPress(QChar Key);
+  void MenuItem_DelClick();
+  void MenuItem_EditClick();
+  void ToolButton_DelRegClick();
+  void ToolButton_EditRegClick();
+  void ToolButton_DispModeListClick();
+  void ToolButton_DispModeChartLineClick();
+  void MenuItem_SetDispDrawItem();
+  void MenuItem_DispAddrDecClick();
+  void MenuItem_DispAddrHexClick();
+  void MenuItem_DispNickNameClick();
   TFormView* MenuItem_NewWindowClick();
   void ShowAltCaptions(bool alt);
 
@@ -156,6 +187,9 @@ class TFormView : public QMainWindow {
   void BuildMenus();
   void BuildToolBar();
   void Unlist();
+  void ShowDispMode(TDispMode m);  // menu checks, tool buttons and DispMode
+  // The key handlers' part of the event filter: Shift, Ctrl and Ctrl+A.
+  void FilterSelectionKeys(QEvent* e);
 
   ListLayout lastLayout_;
   bool closed_ = false;
