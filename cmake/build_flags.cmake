@@ -20,3 +20,23 @@ if(VELTRAPAX_FUZZ)
   target_compile_options(veltrapax_build_flags INTERFACE -fsanitize=fuzzer-no-link)
   target_link_options(veltrapax_build_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()
+
+# veltrapax_sanitizer_env(OUT [NO_LEAK_CHECK]): the environment a test of the sanitizer build runs
+# in (empty otherwise). Leak detection is on unless NO_LEAK_CHECK; known leaks of third-party
+# libraries are suppressed by tests/lsan.supp, never leaks of ours.
+function(veltrapax_sanitizer_env out)
+  cmake_parse_arguments(E "NO_LEAK_CHECK" "" "" ${ARGN})
+  set(env "")
+  if(VELTRAPAX_SANITIZE)
+    if(E_NO_LEAK_CHECK)
+      set(leaks 0)
+    else()
+      set(leaks 1)
+    endif()
+    list(APPEND env
+      "ASAN_OPTIONS=detect_leaks=${leaks}"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+      "UBSAN_OPTIONS=print_stacktrace=1")
+  endif()
+  set(${out} "${env}" PARENT_SCOPE)
+endfunction()
