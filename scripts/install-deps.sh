@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libqscintilla2-qt6-dev                 # Qt 6 Widgets and the rule editor control
   fonts-noto-cjk                                      # the user interface is Chinese
   python3-pymodbus socat                              # independent Modbus slave for the interop tests
+  python3-serial python3-serial-asyncio               # pymodbus's serial server (only recommended)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -12,7 +12,7 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=c
   -DVELTRAPAX_SANITIZE=ON -DVELTRAPAX_FUZZ=ON -DVELTRAPAX_GUI=OFF -DVELTRAPAX_BENCH=OFF
 cmake --build build-san -j "$jobs"
 set +e
-export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+# Each test sets its own sanitizer options (leak detection included) through CTest.
 echo "== tests (release build) =="
 ctest --test-dir build --output-on-failure -j "$jobs"
 rc1=$?

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "engine/mbm.h"
@@ -15,19 +16,56 @@ namespace {
 
 using test::WaitFor;
 
+// Debian's own interpreter, where python3-pymodbus installs (not the first python3 on PATH).
+const char* const kPython = "/usr/bin/python3";
+
+// The Debian packages of the programs and Python modules this suite needs that this machine lacks
+// (scripts/install-deps.sh installs them all); empty when nothing is missing.
+QStringList MissingPackages() {
+  QStringList missing;
+  if (QStandardPaths::findExecutable("socat").isEmpty()) missing << "socat";
+  if (!QFileInfo(kPython).isExecutable()) {
+    missing.append({"python3", "python3-pymodbus", "python3-serial-asyncio"});
+    return missing;
+  }
+  // pymodbus serves serial lines through serial_asyncio, a package Debian only recommends.
+  const std::pair<QString, QString> modules[] = {{"pymodbus", "python3-pymodbus"},
+                                                 {"serial", "python3-serial"},
+                                                 {"serial_asyncio", "python3-serial-asyncio"}};
+  QStringList args{"-c",
+                   "import importlib, sys\n"
+                   "for m in sys.argv[1:]:\n"
+                   "    try: importlib.import_module(m)\n"
+                   "    except Exception: print(m)\n"};
+  for (const auto& [module, package] : modules) args << module;
+  QProcess check;
+  check.start(kPython, args);
+  if (!check.waitForFinished(30000) || check.exitCode() != 0) return missing << "python3";
+  const QStringList failed =
+      QString::fromUtf8(check.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  for (const auto& [module, package] : modules)
+    if (failed.contains(module)) missing << package;
+  return missing;
+}
+
 class InteropTest : public ::testing::TestWithParam<TMbType> {
  protected:
   void SetUp() override {
+    static const QStringList missing = MissingPackages();
+    ASSERT_TRUE(missing.isEmpty())
+        << "the pymodbus slave on a socat pty pair cannot run, missing: install Debian package"
+        << (missing.size() > 1 ? "s " : " ") << missing.join(' ').toStdString();
     ASSERT_TRUE(dir_.isValid());
     const QString a = dir_.filePath("master"), b = dir_.filePath("slave");
     socat_.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
-    ASSERT_TRUE(socat_.waitForStarted()) << "socat is missing";
+    ASSERT_TRUE(socat_.waitForStarted()) << "socat did not start";
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(a) && QFileInfo::exists(b); }, 10000));
     slave_.setProcessChannelMode(QProcess::MergedChannels);
-    slave_.start("/usr/bin/python3", {VELTRAPAX_PYMODBUS_SLAVE, b, GetParam() == mtRTU ? "rtu" : "ascii"});
+    slave_.start(kPython, {VELTRAPAX_PYMODBUS_SLAVE, b, GetParam() == mtRTU ? "rtu" : "ascii"});
     ASSERT_TRUE(slave_.waitForStarted());
-    ASSERT_TRUE(WaitFor([&] { return slave_.readAll().contains("serving"); }, 20000))
-        << "pymodbus slave did not start";
+    QByteArray said;
+    ASSERT_TRUE(WaitFor([&] { return (said += slave_.readAll()).contains("serving"); }, 20000))
+        << "pymodbus slave did not start: " << said.toStdString();
     // The engine opens the master side by its name under /dev, as a user would pick it.
     const QString target = QFileInfo(a).symLinkTarget();
     ASSERT_TRUE(target.startsWith("/dev/")) << target.toStdString();

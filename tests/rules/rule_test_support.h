@@ -4,14 +4,10 @@
 
 #include <QString>
 #include <QStringList>
-#include <ostream>
 
 #include "model/view_reg.h"
 #include "rules/rule_engine.h"
 #include "rules/rule_host_functions.h"
-
-// Readable failure output for Qt strings.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace vx::rules::testing {
 
