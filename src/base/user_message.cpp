@@ -26,18 +26,21 @@ MsgAnswer ShowMessage(const UserMessage& m) {
 }
 
 // The program's own error notices are confirmed with Yes, like its other one-button notices.
-void ShowError(const QString& text) {
-  ShowMessage({"Error", text, MsgIcon::Error, MsgButtons::Yes});
+void ShowError(const QString& text, const QObject* origin) {
+  ShowMessage({"Error", text, MsgIcon::Error, MsgButtons::Yes, origin});
 }
-void ShowWarning(const QString& text) {
-  ShowMessage({"Warning", text, MsgIcon::Warning, MsgButtons::Ok});
+void ShowWarning(const QString& text, const QObject* origin) {
+  ShowMessage({"Warning", text, MsgIcon::Warning, MsgButtons::Ok, origin});
 }
-void ShowInfo(const QString& text) { ShowMessage({"Info", text, MsgIcon::Info, MsgButtons::Ok}); }
-void ShowConfirmation(const QString& text) {
-  ShowMessage({"Info", text, MsgIcon::Question, MsgButtons::Yes});
+void ShowInfo(const QString& text, const QObject* origin) {
+  ShowMessage({"Info", text, MsgIcon::Info, MsgButtons::Ok, origin});
 }
-bool AskQuestion(const QString& text) {
-  return ShowMessage({"Question", text, MsgIcon::Question, MsgButtons::YesNo}) == MsgAnswer::Yes;
+void ShowConfirmation(const QString& text, const QObject* origin) {
+  ShowMessage({"Info", text, MsgIcon::Question, MsgButtons::Yes, origin});
+}
+bool AskQuestion(const QString& text, const QObject* origin) {
+  return ShowMessage({"Question", text, MsgIcon::Question, MsgButtons::YesNo, origin}) ==
+         MsgAnswer::Yes;
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler) {

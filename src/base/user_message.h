@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class QObject;
+
 namespace vx {
 
 enum class MsgIcon { Error, Warning, Info, Question };
@@ -17,6 +19,10 @@ struct UserMessage {
   QString text;
   MsgIcon icon = MsgIcon::Info;
   MsgButtons buttons = MsgButtons::Ok;
+  // What raised the message (a dialog, a window), when the caller knows: the desktop shows the box
+  // over that object's window rather than whichever window happens to be active. The message
+  // itself stays free of widgets; only the desktop's handler looks behind the pointer.
+  const QObject* origin = nullptr;
 };
 
 using MessageHandler = std::function<MsgAnswer(const UserMessage&)>;
@@ -25,14 +31,15 @@ using MessageHandler = std::function<MsgAnswer(const UserMessage&)>;
 // answer is Ok (or No for a question: nothing is done that the user did not confirm).
 MsgAnswer ShowMessage(const UserMessage& m);
 
-// Convenience forms with the captions and icons of the program's message boxes.
+// Convenience forms with the captions and icons of the program's message boxes; `origin` as in
+// UserMessage.
 // Caption "Error" with the error icon and one Yes button.
-void ShowError(const QString& text);
-void ShowWarning(const QString& text);
-void ShowInfo(const QString& text);
+void ShowError(const QString& text, const QObject* origin = nullptr);
+void ShowWarning(const QString& text, const QObject* origin = nullptr);
+void ShowInfo(const QString& text, const QObject* origin = nullptr);
 // Caption "Info" with the confirmation icon and one Yes button.
-void ShowConfirmation(const QString& text);
-bool AskQuestion(const QString& text);  // true for "Yes"
+void ShowConfirmation(const QString& text, const QObject* origin = nullptr);
+bool AskQuestion(const QString& text, const QObject* origin = nullptr);  // true for "Yes"
 
 // Installs a handler and returns the previous one.
 MessageHandler SetMessageHandler(MessageHandler handler);

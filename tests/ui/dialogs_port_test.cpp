@@ -1,5 +1,6 @@
 // The port settings dialog: device list, adding, loading, modifying, deleting and switching ports,
-// field filters and range warnings, the discard warning and the close question.
+// field filters and range warnings, the discard warning and the close question, Enter and focus.
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -164,7 +165,8 @@ TEST_F(PortDialog, SelectingAPortLoadsItAndDiscardsPendingChanges) {
   EXPECT_EQ(msgs.Texts(), QStringList{"修改已被丢弃，未保存"});
   EXPECT_EQ(form.Edit_ExtNickName->text(), "First");
   EXPECT_EQ(form.Edit_ProtocolDelayTime->text(), "50");
-  EXPECT_EQ(form.ComboBox_ComPort->currentIndex(), -1);  // ttyUSB0 is not in the device list
+  // Its own device, though the scan does not offer it.
+  EXPECT_EQ(form.ComboBox_ComPort->currentText(), "ttyUSB0");
   EXPECT_FALSE(form.Modified());
   EXPECT_FALSE(form.Button_PortListEdit->isEnabled());
 
@@ -207,17 +209,114 @@ TEST_F(PortDialog, ModifyMovesTheWindowsRegistersWithThePort) {
   EXPECT_TRUE(msgs.shown.empty());
 }
 
-TEST_F(PortDialog, ModifyWithNoDeviceShownLeavesAnEmptyName) {
+// Fresh from start-up, the device list never dropped down: a port line still loads its device,
+// also one the machine no longer offers, so changing only the remark keeps the port where it is.
+TEST_F(PortDialog, ModifyingOnlyTheRemarkKeepsTheDevice) {
+  dev.Add("ttyUSB0");
+  AddTestPort("ttyUSB0");
+  AddTestPort("ttyACM7");  // its adapter is gone
+  TRegList window{OnPort("ttyUSB0"), OnPort("ttyACM7")};
+  ViewRegLists() = {&window};
+  form.show();
+  EXPECT_EQ(form.ComboBox_ComPort->count(), 1);
+  EXPECT_EQ(form.ComboBox_ComPort->itemText(0), "ttyUSB0");
+  const QString devices[] = {"ttyUSB0", "ttyACM7"};
+  for (int row : {0, 1}) {
+    form.ListBox_PortList->setCurrentRow(row);
+    EXPECT_EQ(form.ComboBox_ComPort->currentText(), devices[row]);
+    form.Edit_ExtNickName->setText("Renamed");
+    form.Button_PortListEditClick();
+    EXPECT_EQ(Ports()[row]->SerialPort(), devices[row]);
+    EXPECT_EQ(Ports()[row]->NickName(), "Renamed");
+    EXPECT_EQ(window[row].PortName, devices[row]);
+  }
+  EXPECT_TRUE(msgs.shown.empty());
+}
+
+// With no device shown, "修改" would rename the port and every register reading through it to "".
+TEST_F(PortDialog, ModifyAndAddRefuseWithoutADevice) {
   AddTestPort("ttyUSB0");
   TRegList window{OnPort("ttyUSB0")};
   ViewRegLists() = {&window};
-  form.FormShow();
+  form.show();
   form.ListBox_PortList->setCurrentRow(0);
-  form.Button_OK1Click();
+  form.Button_OK1Click();  // no device
+  form.Edit_ExtNickName->setText("X");
   form.Button_PortListEditClick();
-  EXPECT_EQ(Ports()[0]->SerialPort(), "");
-  EXPECT_EQ(window[0].PortName, "");
-  EXPECT_TRUE(form.ListBox_PortList->item(0)->text().startsWith("NewSerial  empty    19200   8N1"));
+  ASSERT_EQ(msgs.Texts(), QStringList{"请选择需要打开的端口"});
+  EXPECT_EQ(msgs.shown[0].origin, &form);
+  EXPECT_EQ(Ports()[0]->SerialPort(), "ttyUSB0");
+  EXPECT_EQ(Ports()[0]->NickName(), "P");
+  EXPECT_EQ(Ports()[0]->SerialSpeed(), 9600u);
+  EXPECT_EQ(window[0].PortName, "ttyUSB0");
+  EXPECT_TRUE(Lines()[0].startsWith("P          ttyUSB0  9600"));
+  // The changes stay pending, to be applied once a device is chosen.
+  EXPECT_TRUE(form.Modified());
+  EXPECT_TRUE(form.Button_PortListEdit->isEnabled());
+
+  msgs.Clear();
+  form.Button_PortListAddClick();
+  EXPECT_EQ(msgs.Texts(), QStringList{"请选择需要打开的端口"});
+  EXPECT_EQ(Ports().size(), 1u);
+}
+
+// Enter in a number field that fails its check warns and puts the default back, and goes no
+// further: "添加", the default button, does not run on the value put back.
+TEST_F(PortDialog, EnterInAFailingFieldAddsNothing) {
+  dev.Add("ttyUSB0");
+  form.show();
+  Pick(form.ComboBox_ComPort, "ttyUSB0");
+  struct Case {
+    QLineEdit* edit;
+    const char* text;
+    const char* warning;
+    const char* after;
+  } cases[] = {
+      {form.Edit_ProtocolDelayTime, "5", "范围为10~10000", "50"},
+      {form.Edit_ProtocolResponseTimeOut, "10001", "范围为10~10000", "1000"},
+      {form.Edit_ProtocolResponseTimeOut, "9", "范围为10~10000", "1000"},
+      {form.Edit_ExtHistoryRecSize, "0", "范围为1~10000", "100"},
+  };
+  for (const Case& c : cases) {
+    msgs.Clear();
+    c.edit->setText(c.text);
+    QTest::keyClick(c.edit, Qt::Key_Return);
+    EXPECT_EQ(msgs.Texts(), QStringList{c.warning}) << c.text;
+    EXPECT_EQ(c.edit->text(), c.after) << c.text;
+    EXPECT_TRUE(Ports().empty()) << c.text;
+    EXPECT_TRUE(form.isVisible()) << c.text;
+  }
+  // A value that passes lets Enter add the port.
+  msgs.Clear();
+  form.Edit_ProtocolDelayTime->setText("20");
+  QTest::keyClick(form.Edit_ProtocolDelayTime, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_TRUE(msgs.shown.empty());
+  ASSERT_EQ(Ports().size(), 1u);
+  EXPECT_EQ(Ports()[0]->ScanDelay(), 20u);
+}
+
+// A command that disables the button pressed leaves the focus on the port list, not on the next
+// button of the row: after "修改" that would be "删除", which deletes on Space without a question.
+TEST_F(PortDialog, FocusStaysOffDeleteAfterACommand) {
+  dev.Add("ttyUSB0");
+  AddTestPort("ttyUSB0");
+  AddTestPort("ttyUSB1");
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+  form.ListBox_PortList->setCurrentRow(0);
+  form.Edit_ExtNickName->setText("Renamed");
+  form.Button_PortListEdit->setFocus();
+  QTest::keyClick(form.Button_PortListEdit, Qt::Key_Space);
+  ASSERT_EQ(Ports()[0]->NickName(), "Renamed");
+  EXPECT_EQ(QApplication::focusWidget(), form.ListBox_PortList);
+
+  form.ListBox_PortList->setCurrentRow(1);
+  form.Button_PortListDel->setFocus();
+  QTest::keyClick(form.Button_PortListDel, Qt::Key_Space);
+  ASSERT_EQ(Ports().size(), 1u);
+  EXPECT_EQ(QApplication::focusWidget(), form.ListBox_PortList);
 }
 
 TEST_F(PortDialog, DeleteClosesTheGap) {

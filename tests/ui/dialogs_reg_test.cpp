@@ -1,5 +1,6 @@
 // The add and edit register dialogs: opening, port lists, function code and type interplay, range
-// warnings, adding with the duplicate question, function-20 addresses and editing in place.
+// warnings and Enter, runs that would pass 65535, adding with the duplicate question, function-20
+// addresses and editing in place.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -151,6 +152,92 @@ TEST_F(RegDialogs, AddFieldsWarnAndResetWhenLeft) {
     EXPECT_EQ(msgs.Texts(), c.warning ? QStringList{c.warning} : QStringList{}) << c.text;
     EXPECT_EQ(c.edit->text(), c.after) << c.text;
   }
+}
+
+// Enter in a field that fails its check warns and puts the default back, and goes no further:
+// "&OK", the default button, does not add on the value put back.
+TEST_F(RegDialogs, EnterInAFailingFieldAddsNothing) {
+  TMBm* port = NewPort("ttyUSB0");
+  OpenAdd();
+  struct Case {
+    const char* fc;
+    QLineEdit* edit;
+    const char* text;
+    const char* warning;
+    const char* after;
+  } cases[] = {
+      {"03", add->Edit_Addr, "99999", "Addr范围为0~65535", "0"},
+      {"03", add->Edit_Addr, "", "Addr不允许为空", "0"},
+      {"03", add->Edit_Num, "", "Num不允许为空", "1"},
+      {"03", add->Edit_Num, "0", "Num范围为1~65535", "1"},
+      {"03", add->Edit_ID, "256", "ID范围为1~255", "1"},
+      {"20", add->Edit_FileNum, "0", "文件号范围为1~65535", "1"},
+  };
+  for (const Case& c : cases) {
+    FillAdd(c.fc, "Dec16", "7", "2");
+    msgs.Clear();
+    c.edit->setText(c.text);
+    QTest::keyClick(c.edit, Qt::Key_Return);
+    EXPECT_EQ(msgs.Texts(), QStringList{c.warning}) << c.text;
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_EQ(msgs.shown[0].origin, add) << "the box belongs over the dialog that raised it";
+    EXPECT_EQ(c.edit->text(), c.after) << c.text;
+    EXPECT_TRUE(regs.empty()) << c.text;
+    EXPECT_TRUE(add->isVisible()) << c.text;
+  }
+  EXPECT_FALSE(port->ItemExists(1, 3, 0));
+  EXPECT_FALSE(port->ItemExists(1, 20, 65536 + 7));
+  // A value that passes lets Enter add.
+  FillAdd("03", "Dec16", "7", "2");
+  msgs.Clear();
+  QTest::keyClick(add->Edit_Addr, Qt::Key_Return);
+  EXPECT_TRUE(msgs.shown.empty());
+  EXPECT_EQ(regs.size(), 2u);
+  EXPECT_FALSE(add->isVisible());
+}
+
+// Addresses past 65535 would wrap in the requests while the rows showed them unwrapped and never
+// got a value: a run must end at 65535 (record 65535 for function 20).
+TEST_F(RegDialogs, AddRefusesARunPast65535) {
+  TMBm* port = NewPort("ttyUSB0");
+  struct Case {
+    const char* fc;
+    const char* type;
+    const char* addr;
+    const char* num;
+    const char* warning;  // nullptr: added
+  } cases[] = {
+      {"03", "Int64", "65000", "999", "末地址范围为0~65535"},
+      {"03", "Dec16", "65535", "2", "末地址范围为0~65535"},
+      {"03", "Float32", "65535", "1", "末地址范围为0~65535"},
+      {"20", "Dec64", "65533", "1", "末地址范围为0~65535"},
+      {"01", "Coil", "65530", "7", "末地址范围为0~65535"},
+      // the field itself, sent by "&OK" without leaving it
+      {"03", "Dec16", "99999", "1", "Addr范围为0~65535"},
+      {"03", "Dec16", "65535", "1", nullptr},
+      {"04", "Int32", "65534", "1", nullptr},
+      {"20", "Dec64", "65532", "1", nullptr},
+      {"02", "Coil", "65530", "6", nullptr},
+  };
+  for (const Case& c : cases) {
+    regs.clear();
+    OpenAdd();
+    FillAdd(c.fc, c.type, c.addr, c.num);
+    msgs.Clear();
+    add->Button_OKClick();
+    const QString label = QStringLiteral("%1 %2 %3×%4").arg(c.fc, c.type, c.addr, c.num);
+    if (c.warning) {
+      EXPECT_EQ(msgs.Texts(), QStringList{c.warning}) << qPrintable(label);
+      EXPECT_TRUE(regs.empty()) << qPrintable(label);
+      EXPECT_TRUE(add->isVisible()) << qPrintable(label);
+    } else {
+      EXPECT_TRUE(msgs.shown.empty()) << qPrintable(label);
+      EXPECT_FALSE(regs.empty()) << qPrintable(label);
+    }
+  }
+  // Refused runs asked the engine for nothing: a wrapped request would start at 0.
+  for (uint8_t fc : {1, 3, 20}) EXPECT_FALSE(port->ItemExists(1, fc, 0)) << int(fc);
+  EXPECT_FALSE(port->ItemExists(1, 3, 65000));
 }
 
 TEST_F(RegDialogs, AddingThreeInt32AppendsRowsAndPollsSixAddresses) {
@@ -383,6 +470,57 @@ TEST_F(RegDialogs, EditRefusalChangesNothing) {
   EXPECT_TRUE(port->ItemExists(1, 3, 1));
   EXPECT_EQ(regs[0].ID, 1);
   EXPECT_TRUE(edit->isVisible());
+}
+
+// The edit dialog checks no field on leaving but the file number; OK refuses an address whose
+// register would pass 65535, and Enter on a failing file number changes nothing.
+TEST_F(RegDialogs, EditRefusesAnAddressPast65535) {
+  TMBm* port = NewPort("ttyUSB0");
+  AddRegisters(regs, "ttyUSB0", 1, 3, 100, "R", rtFloat64, {}, otLoByteFirst, otLoRegFirst, true,
+               true, 1);
+  port->AddItems(1, 3, 100, 4, true, true, "R", true);
+  regs[0].Selected = true;
+  struct Case {
+    const char* fc;
+    const char* addr;
+    const char* file;
+    const char* warning;
+  } cases[] = {
+      {"03", "99999", "1", "Addr范围为0~65535"},
+      {"03", "65533", "1", "末地址范围为0~65535"},
+      {"20", "65535", "2", "末地址范围为0~65535"},
+  };
+  for (const Case& c : cases) {
+    OpenEdit();
+    Pick(edit->ComboBox_FC, c.fc);
+    edit->ComboBox_FCChange();
+    edit->Edit_Addr->setText(c.addr);
+    edit->Edit_FileNum->setText(c.file);
+    msgs.Clear();
+    edit->Button_OKClick();
+    EXPECT_EQ(msgs.Texts(), QStringList{c.warning}) << c.addr;
+    EXPECT_EQ(regs[0].Addr, 100u) << c.addr;
+    EXPECT_EQ(regs[0].FC, 3) << c.addr;
+    EXPECT_TRUE(port->ItemExists(1, 3, 100)) << c.addr;
+    EXPECT_TRUE(edit->isVisible()) << c.addr;
+  }
+
+  Pick(edit->ComboBox_FC, "20");
+  edit->ComboBox_FCChange();
+  edit->Edit_Addr->setText("5");
+  edit->Edit_FileNum->setText("0");
+  msgs.Clear();
+  QTest::keyClick(edit->Edit_FileNum, Qt::Key_Return);
+  EXPECT_EQ(msgs.Texts(), QStringList{"文件号范围为1~65535"});
+  EXPECT_EQ(edit->Edit_FileNum->text(), "1");
+  EXPECT_EQ(regs[0].FC, 3);
+  EXPECT_TRUE(edit->isVisible());
+
+  OpenEdit();
+  edit->Edit_Addr->setText("65532");  // the last of its four registers is 65535
+  edit->Button_OKClick();
+  EXPECT_EQ(regs[0].Addr, 65532u);
+  EXPECT_TRUE(port->ItemExists(1, 3, 65535));
 }
 
 TEST_F(RegDialogs, EditKeepsATypeTheListDoesNotOffer) {

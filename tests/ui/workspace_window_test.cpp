@@ -4,6 +4,8 @@
 // replaced.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDialog>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,7 +17,9 @@
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
 #include "seam_guard.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_add_reg.h"
+#include "ui/dialogs/form_edit_reg.h"
 #include "ui/dialogs/form_port.h"
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/config_io.h"
@@ -384,6 +388,39 @@ TEST_F(Workspace, AddWithoutPortAsksAndOpensThePortOrTheAddDialog) {
   TFormAddReg* first = v->AddRegDialog;
   v->MenuItem_AddRegClick();
   EXPECT_EQ(v->AddRegDialog, first);
+}
+
+// A window's dialogs go with it: left open, its add dialog would go on adding to a list nobody
+// sees and registering the addresses with the engine.
+TEST_F(Workspace, ClosingAWindowClosesItsDialogs) {
+  TMBm* port = AddTestPort("ttyS0");
+  TFormView* w1 = First();
+  TFormView* w2 = w1->MenuItem_NewWindowClick();
+  w1->MenuItem_AddRegClick();
+  w2->MenuItem_AddRegClick();
+  w2->Regs = {Reg("ttyS0", 5, true)};
+  w2->MenuItem_EditRegClick();
+  TFormAddReg* add = w2->AddRegDialog;
+  ASSERT_NE(add, nullptr);
+  ASSERT_NE(w2->EditRegDialog, nullptr);
+  auto* ruleEditor = new QDialog(add);  // a window the add dialog opened in turn
+  ruleEditor->show();
+  ASSERT_TRUE(add->isVisible() && w2->EditRegDialog->isVisible());
+
+  w2->CloseWindow();
+  EXPECT_FALSE(add->isVisible());
+  EXPECT_FALSE(w2->EditRegDialog->isVisible());
+  EXPECT_FALSE(ruleEditor->isVisible());
+  EXPECT_TRUE(w1->AddRegDialog->isVisible());  // the other window's dialog stays
+
+  // Its OK, however reached, adds nothing.
+  add->ComboBox_Port->addItem(QStringLiteral("ttyS0"), QStringLiteral("ttyS0"));
+  add->ComboBox_Port->setCurrentIndex(0);
+  add->ComboBox_FC->setCurrentIndex(2);  // "03"
+  add->Button_OKClick();
+  EXPECT_EQ(w2->Regs.size(), 1u);
+  EXPECT_FALSE(port->ItemExists(1, 3, 0));
+  EXPECT_TRUE(messages_.seen.empty());
 }
 
 // ---- File commands -----------------------------------------------------------------------------

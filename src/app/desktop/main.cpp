@@ -5,6 +5,7 @@
 
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/message_boxes.h"
+#include "ui/workspace/qt_translations.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -20,6 +21,9 @@ int main(int argc, char* argv[]) {
                                QStringLiteral("[file]"));
   parser.process(app);
 
+  // Before any form exists, so every dialog is built with the Chinese texts. Without the catalogue
+  // the program still runs, with Qt's English texts.
+  vx::InstallQtTranslations();
   vx::InstallMessageBoxes();
   const vx::StartedForms forms = vx::CreateForms(vx::ProgramForms());
 

@@ -4,9 +4,36 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 
 namespace vx {
+namespace {
+
+// Owned by its field, so it goes with it.
+class EnterCheck : public QObject {
+ public:
+  EnterCheck(QLineEdit* edit, std::function<bool()> check)
+      : QObject(edit), check_(std::move(check)) {
+    edit->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !check_()) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<bool()> check_;
+};
+
+}  // namespace
 
 void SetUpDialogWindow(QDialog* dialog, const QString& caption) {
   dialog->setWindowTitle(caption);
@@ -30,6 +57,19 @@ void ShowCentredOver(QWidget* dialog, const QWidget* window) {
   CentreDialogOver(dialog, window);
   dialog->raise();
   dialog->activateWindow();
+}
+
+void CheckBeforeEnter(QLineEdit* edit, std::function<bool()> check) {
+  new EnterCheck(edit, std::move(check));
+}
+
+void CloseOwnedWindows(QWidget* owner) {
+  // Collected first: closing a dialog may delete it and the windows it owns.
+  QList<QPointer<QWidget>> windows;
+  for (QWidget* w : owner->findChildren<QWidget*>())
+    if (w->isWindow() && w->isVisible()) windows.append(w);
+  for (const QPointer<QWidget>& w : windows)
+    if (w && w->isVisible()) w->close();
 }
 
 QIcon ImageListIcon(int index) {

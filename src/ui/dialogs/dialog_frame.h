@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QString>
+#include <functional>
 
 class QDialog;
+class QLineEdit;
 class QWidget;
 
 namespace vx {
@@ -19,6 +21,16 @@ void CentreDialogOver(QWidget* dialog, const QWidget* window);
 
 // Shows a non-modal dialog centred over the window and brings it to the front.
 void ShowCentredOver(QWidget* dialog, const QWidget* window);
+
+// Enter in a checked field runs the field's check before the dialog sees the key. The check warns
+// and puts the field's default back when it refuses (returning false); the key then stops there,
+// so the default button never runs on a value the user did not choose. When the check passes the
+// key goes on as usual.
+void CheckBeforeEnter(QLineEdit* edit, std::function<bool()> check);
+
+// Closes every window that `owner` owns, directly or through another owned window (its dialogs,
+// their rule editors), so none of them outlives its owner's close on screen.
+void CloseOwnedWindows(QWidget* owner);
 
 // The button images of the workspace window's 16 px image list, by their index there.
 QIcon ImageListIcon(int index);

@@ -32,12 +32,13 @@ constexpr FieldRule kIDRule{"ID不允许为空", "ID仅允许输入数字", "ID�
 constexpr FieldRule kNumRule{
     "Num不允许为空", "Num仅允许输入数字", "Num范围为1~65535", 1, 65535, "1"};
 
-void CheckField(QLineEdit* edit, const FieldRule& rule) {
+// Warns and puts the field's default back when the field fails; false then.
+bool CheckField(QLineEdit* edit, const FieldRule& rule, const QObject* origin) {
   const FieldCheck c = CheckUnsignedField(edit->text(), rule.lo, rule.hi);
   const char* text = nullptr;
   switch (c.fault) {
     case FieldFault::None:
-      return;
+      return true;
     case FieldFault::Empty:
       text = rule.empty;
       break;
@@ -48,8 +49,9 @@ void CheckField(QLineEdit* edit, const FieldRule& rule) {
       text = rule.range;
       break;
   }
-  ShowWarning(QString::fromUtf8(text));
+  ShowWarning(QString::fromUtf8(text), origin);
   edit->setText(QString::fromUtf8(rule.fallback));
+  return false;
 }
 
 }  // namespace
@@ -62,12 +64,16 @@ TFormAddReg::TFormAddReg(QWidget* window, TRegList* regs)
   connect(Edit_Addr, &QLineEdit::editingFinished, this, &TFormAddReg::Edit_AddrEditingDone);
   connect(Edit_Num, &QLineEdit::editingFinished, this, &TFormAddReg::Edit_NumEditingDone);
   connect(Edit_FileNum, &QLineEdit::editingFinished, this, &TFormAddReg::Edit_FileNumEditingDone);
+  CheckBeforeEnter(Edit_ID, [this] { return CheckField(Edit_ID, kIDRule, this); });
+  CheckBeforeEnter(Edit_Addr, [this] { return CheckField(Edit_Addr, kAddrRule, this); });
+  CheckBeforeEnter(Edit_Num, [this] { return CheckField(Edit_Num, kNumRule, this); });
+  CheckBeforeEnter(Edit_FileNum, [this] { return CheckField(Edit_FileNum, kFileRule, this); });
   for (QLineEdit* e : {Edit_ID, Edit_Addr, Edit_Num, Edit_NickName}) SelectAllOnClick(e);
 }
 
 TFormAddReg* TFormAddReg::ShowFor(QWidget* window, TRegList* regs, TFormAddReg*& dialog,
                                   TFormPort* portDialog) {
-  if (Ports().empty() && AskQuestion(QStringLiteral("当前没有可用端口，是否立刻添加？"))) {
+  if (Ports().empty() && AskQuestion(QStringLiteral("当前没有可用端口，是否立刻添加？"), window)) {
     if (portDialog) portDialog->ShowFor(window);
     return nullptr;
   }
@@ -83,32 +89,46 @@ TFormAddReg* TFormAddReg::ShowFor(QWidget* window, TRegList* regs, TFormAddReg*&
 
 void TFormAddReg::ComboBox_PortDropDown() { FillPortList(/*writableOnly=*/true); }
 
-void TFormAddReg::Edit_IDEditingDone() { CheckField(Edit_ID, kIDRule); }
-void TFormAddReg::Edit_AddrEditingDone() { CheckField(Edit_Addr, kAddrRule); }
-void TFormAddReg::Edit_NumEditingDone() { CheckField(Edit_Num, kNumRule); }
-void TFormAddReg::Edit_FileNumEditingDone() { CheckField(Edit_FileNum, kFileRule); }
+void TFormAddReg::Edit_IDEditingDone() { CheckField(Edit_ID, kIDRule, this); }
+void TFormAddReg::Edit_AddrEditingDone() { CheckField(Edit_Addr, kAddrRule, this); }
+void TFormAddReg::Edit_NumEditingDone() { CheckField(Edit_Num, kNumRule, this); }
+void TFormAddReg::Edit_FileNumEditingDone() { CheckField(Edit_FileNum, kFileRule, this); }
+
+// OK may come without the field being left (its "&OK" shortcut), so the fields are checked again
+// here; a field already checked passes silently.
+bool TFormAddReg::FieldsPass() {
+  if (!CheckField(Edit_ID, kIDRule, this) || !CheckField(Edit_Addr, kAddrRule, this)) return false;
+  if (FCidxToint(ComboBox_FC->currentIndex()) == 20 && !CheckField(Edit_FileNum, kFileRule, this))
+    return false;
+  return CheckField(Edit_Num, kNumRule, this);
+}
 
 // The rule editor comes with the rule language; until then the button opens nothing.
 void TFormAddReg::Button_RuleClick() {}
 
 void TFormAddReg::Button_OKClick() {
-  if (!PortAndFcChosen()) return;
+  if (WindowClosed()) {
+    close();
+    return;
+  }
+  if (!PortAndFcChosen() || !FieldsPass()) return;
   Entry e;
   if (!ReadEntry(e)) return;
+  const uint32_t count = e.num * static_cast<uint32_t>(RegWidth(e.type));
+  if (!RunInRange(e, count)) return;
   // The entry names its port by device; a port deleted since the list dropped down is gone.
   const int portIndex = FindPort(e.portName);
   if (portIndex < 0) {
-    ShowWarning(QStringLiteral("请选择端口"));
+    ShowWarning(QStringLiteral("请选择端口"), this);
     return;
   }
   TMBm* port = Ports()[static_cast<size_t>(portIndex)];
   if (FindIdentical(*regs_, port->SerialPort(), e.id, e.fc, e.addr, e.type, e.byteOrder, e.regOrder,
                     e.multiRd, e.multiWr) &&
-      !AskQuestion(QStringLiteral("发现待添加的寄存器已存在，是否继续重复添加？")))
+      !AskQuestion(QStringLiteral("发现待添加的寄存器已存在，是否继续重复添加？"), this))
     return;
-  const int width = RegWidth(e.type);
-  port->AddItems(e.id, e.fc, e.addr, static_cast<uint16_t>(e.num * static_cast<uint32_t>(width)),
-                 e.multiRd, e.multiWr, e.nickName, true);
+  port->AddItems(e.id, e.fc, e.addr, static_cast<uint16_t>(count), e.multiRd, e.multiWr,
+                 e.nickName, true);
   Rules.Enabled = CheckBox_Rule->isChecked();
   AddRegisters(*regs_, port->SerialPort(), e.id, e.fc, e.addr, e.nickName, e.type, Rules,
                e.byteOrder, e.regOrder, e.multiRd, e.multiWr, e.num);

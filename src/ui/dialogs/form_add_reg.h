@@ -36,6 +36,11 @@ class TFormAddReg : public TFormRegBase {
   void Edit_FileNumEditingDone();
   void Button_RuleClick() override;
   void Button_OKClick() override;
+
+ private:
+  // The four field checks as leaving the fields runs them (the file number only for function 20);
+  // false after the first refusal.
+  bool FieldsPass();
 };
 
 }  // namespace vx

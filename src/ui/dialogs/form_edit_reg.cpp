@@ -25,6 +25,7 @@ TFormEditReg::TFormEditReg(QWidget* window, TRegList* regs)
   Edit_Num->setEnabled(false);
   Edit_Num->setReadOnly(true);
   connect(Edit_FileNum, &QLineEdit::editingFinished, this, &TFormEditReg::Edit_FileNumEditingDone);
+  CheckBeforeEnter(Edit_FileNum, [this] { return FileNumPasses(); });
   connect(CheckBox_Rule, &QCheckBox::toggled, this, &TFormEditReg::CheckBox_RuleChange);
 }
 
@@ -106,13 +107,17 @@ void TFormEditReg::ComboBox_PortDropDown() {
   if (chosen >= 0 && chosen < ComboBox_Port->count()) ComboBox_Port->setCurrentIndex(chosen);
 }
 
-void TFormEditReg::Edit_FileNumEditingDone() {
+void TFormEditReg::Edit_FileNumEditingDone() { FileNumPasses(); }
+
+bool TFormEditReg::FileNumPasses() {
   const FieldCheck c = CheckUnsignedField(Edit_FileNum->text(), 1, 65535);
-  if (c.fault == FieldFault::None) return;
+  if (c.fault == FieldFault::None) return true;
   ShowWarning(c.fault == FieldFault::Empty       ? QStringLiteral("文件号不允许为空")
               : c.fault == FieldFault::NotNumber ? QStringLiteral("文件号仅允许输入数字")
-                                                 : QStringLiteral("文件号范围为1~65535"));
+                                                 : QStringLiteral("文件号范围为1~65535"),
+              this);
   Edit_FileNum->setText(QStringLiteral("1"));
+  return false;
 }
 
 void TFormEditReg::CheckBox_RuleChange() { Rules.Enabled = CheckBox_Rule->isChecked(); }
@@ -121,6 +126,10 @@ void TFormEditReg::CheckBox_RuleChange() { Rules.Enabled = CheckBox_Rule->isChec
 void TFormEditReg::Button_RuleClick() {}
 
 void TFormEditReg::Button_OKClick() {
+  if (WindowClosed()) {
+    close();
+    return;
+  }
   if (!PortAndFcChosen()) return;
   // All fields are read before the engine is touched, so a refusal changes nothing.
   Entry e;
@@ -131,7 +140,7 @@ void TFormEditReg::Button_OKClick() {
       Ports()[static_cast<size_t>(portIndex)]->SerialPort() != e.portName)
     portIndex = FindPort(e.portName);
   if (portIndex < 0) {
-    ShowWarning(QStringLiteral("请选择端口"));
+    ShowWarning(QStringLiteral("请选择端口"), this);
     return;
   }
   const int row = LastSelected(*regs_);
@@ -140,13 +149,14 @@ void TFormEditReg::Button_OKClick() {
     return;
   }
   if (ComboBox_Type->currentIndex() < 0) e.type = (*regs_)[static_cast<size_t>(row)].RegType;
+  const uint32_t count = e.num * static_cast<uint32_t>(RegWidth(e.type));
+  if (!RunInRange(e, count)) return;
   if (editKey_.Port >= 0 && editKey_.Port < static_cast<int>(Ports().size()))
     Ports()[static_cast<size_t>(editKey_.Port)]->RemoveItems(editKey_.ID, editKey_.FC,
                                                              editKey_.Addr, 1);
   TMBm* port = Ports()[static_cast<size_t>(portIndex)];
-  const int width = RegWidth(e.type);
-  port->AddItems(e.id, e.fc, e.addr, static_cast<uint16_t>(e.num * static_cast<uint32_t>(width)),
-                 e.multiRd, e.multiWr, e.nickName, true);
+  port->AddItems(e.id, e.fc, e.addr, static_cast<uint16_t>(count), e.multiRd, e.multiWr,
+                 e.nickName, true);
 
   TViewReg& reg = (*regs_)[static_cast<size_t>(row)];
   reg.PortName = port->SerialPort();

@@ -53,6 +53,8 @@ class TFormEditReg : public TFormRegBase {
 
  private:
   void RecordEditKey();
+  // The file-number check of leaving the field; false after it warned and put "1" back.
+  bool FileNumPasses();
 
   TEditKey editKey_;
   int keyPort_ = -1;  // the register's port in the registry as the command found it

@@ -65,11 +65,11 @@ void AddRow(QGridLayout* grid, int row, const QString& label, QWidget* field,
 }
 
 // A conversion failure reads as the toolkit's standard message for an invalid integer.
-bool ReadNumber(const QString& text, uint32_t& value) {
+bool ReadNumber(const QString& text, uint32_t& value, const QObject* origin) {
   if (ParseUnsigned(text, value)) return true;
   // The toolkit's own conversion message: an error box with OK.
   ShowMessage({QStringLiteral("Error"), QStringLiteral("\"%1\" is an invalid integer").arg(text),
-               MsgIcon::Error, MsgButtons::Ok});
+               MsgIcon::Error, MsgButtons::Ok, origin});
   return false;
 }
 
@@ -196,6 +196,9 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   for (QLineEdit* e : {Edit_ProtocolResponseTimeOut, Edit_ProtocolDelayTime, Edit_ExtHistoryRecSize,
                        Edit_ExtNickName})
     e->installEventFilter(this);
+  CheckBeforeEnter(Edit_ProtocolResponseTimeOut, [this] { return TimeOutPasses(); });
+  CheckBeforeEnter(Edit_ProtocolDelayTime, [this] { return DelayPasses(); });
+  CheckBeforeEnter(Edit_ExtHistoryRecSize, [this] { return HistoryPasses(); });
   connect(ListBox_PortList, &QListWidget::itemSelectionChanged, this,
           &TFormPort::ListBox_PortListSelectionChange);
   connect(Button_PortListAdd, &QPushButton::clicked, this, &TFormPort::Button_PortListAddClick);
@@ -211,6 +214,9 @@ void TFormPort::ShowFor(QWidget* window) { ShowCentredOver(this, window); }
 void TFormPort::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FormShow();
+  // The device box shows what the machine offers from the start, not only once dropped down, so
+  // the device a port line loads is there to be shown.
+  FillDeviceList(ComboBox_ComPort->currentText());
 }
 
 // A click selects the whole text, so that typing replaces it.
@@ -234,10 +240,36 @@ void TFormPort::FormShow() {
   for (TMBm* port : Ports()) ListBox_PortList->addItem(PortListLine(SummaryOf(*port)));
 }
 
-void TFormPort::ComboBox_ComPortDropDown() {
+void TFormPort::ComboBox_ComPortDropDown() { FillDeviceList(ComboBox_ComPort->currentText()); }
+
+void TFormPort::FillDeviceList(const QString& shown) {
+  QStringList devices = ScanSerialDevices();
+  // A port's own device stays choosable for its line even when the scan no longer offers it (the
+  // adapter was pulled), so changing the port's other settings does not mean moving it.
+  const int selected = SelectedIndex();
+  if (selected >= 0 && selected < static_cast<int>(Ports().size())) {
+    const QString own = Ports()[static_cast<size_t>(selected)]->SerialPort();
+    if (!own.isEmpty() && !devices.contains(own)) devices << own;
+  }
   ComboBox_ComPort->clear();
-  ComboBox_ComPort->addItems(ScanSerialDevices());
-  ComboBox_ComPort->setCurrentIndex(-1);
+  ComboBox_ComPort->addItems(devices);
+  ComboBox_ComPort->setCurrentIndex(shown.isEmpty() ? -1 : ComboBox_ComPort->findText(shown));
+}
+
+// Without a device the port would be renamed to "" along with every register that reads through
+// it, and stop polling while its list line still said "Run".
+bool TFormPort::DeviceChosen() {
+  if (ComboBox_ComPort->currentIndex() >= 0 && !ComboBox_ComPort->currentText().isEmpty())
+    return true;
+  ShowWarning(QStringLiteral("请选择需要打开的端口"), this);
+  return false;
+}
+
+// Disabling the focused button would hand the focus on to the next button in the row, "删除"
+// after "修改", where Space deletes a port unasked; the list is where the user picked the port.
+void TFormPort::DisableListButton(QPushButton* button) {
+  if (button->hasFocus()) ListBox_PortList->setFocus(Qt::OtherFocusReason);
+  button->setEnabled(false);
 }
 
 void TFormPort::MarkModified() {
@@ -265,24 +297,34 @@ void TFormPort::Edit_ExtNickNameChange() {
   MarkModified();
 }
 
-void TFormPort::CheckRange(QLineEdit* edit, uint32_t lo, uint32_t hi, const QString& rangeText,
+bool TFormPort::CheckRange(QLineEdit* edit, uint32_t lo, uint32_t hi, const QString& rangeText,
                            const QString& fallback) {
   const FieldCheck c = CheckUnsignedField(edit->text(), lo, hi);
-  if (c.fault == FieldFault::None) return;
-  ShowWarning(c.fault == FieldFault::OutOfRange ? rangeText : QStringLiteral("仅允许输入数字"));
+  if (c.fault == FieldFault::None) return true;
+  ShowWarning(c.fault == FieldFault::OutOfRange ? rangeText : QStringLiteral("仅允许输入数字"),
+              this);
   edit->setText(fallback);
+  return false;
 }
 
-void TFormPort::Edit_ProtocolResponseTimeOutEditingDone() {
-  CheckRange(Edit_ProtocolResponseTimeOut, 10, 10000, QStringLiteral("范围为10~10000"),
-             kDefTimeOut);
+bool TFormPort::TimeOutPasses() {
+  return CheckRange(Edit_ProtocolResponseTimeOut, 10, 10000, QStringLiteral("范围为10~10000"),
+                    kDefTimeOut);
 }
-void TFormPort::Edit_ProtocolDelayTimeEditingDone() {
-  CheckRange(Edit_ProtocolDelayTime, 10, 10000, QStringLiteral("范围为10~10000"), kDefDelay);
+bool TFormPort::DelayPasses() {
+  return CheckRange(Edit_ProtocolDelayTime, 10, 10000, QStringLiteral("范围为10~10000"),
+                    kDefDelay);
 }
-void TFormPort::Edit_ExtHistoryRecSizeEditingDone() {
-  CheckRange(Edit_ExtHistoryRecSize, 1, 10000, QStringLiteral("范围为1~10000"), kDefHistory);
+bool TFormPort::HistoryPasses() {
+  return CheckRange(Edit_ExtHistoryRecSize, 1, 10000, QStringLiteral("范围为1~10000"), kDefHistory);
 }
+// The buttons may run without the field being left, so they check the fields again; a field
+// already checked passes silently.
+bool TFormPort::FieldsPass() { return TimeOutPasses() && DelayPasses() && HistoryPasses(); }
+
+void TFormPort::Edit_ProtocolResponseTimeOutEditingDone() { TimeOutPasses(); }
+void TFormPort::Edit_ProtocolDelayTimeEditingDone() { DelayPasses(); }
+void TFormPort::Edit_ExtHistoryRecSizeEditingDone() { HistoryPasses(); }
 
 void TFormPort::SetEnButton(bool poll) {
   Button_PortListEn->setText(poll ? kDisable : kEnable);
@@ -292,7 +334,7 @@ void TFormPort::SetEnButton(bool poll) {
 
 void TFormPort::ListBox_PortListSelectionChange() {
   if (modified_) {
-    ShowWarning(QStringLiteral("修改已被丢弃，未保存"));
+    ShowWarning(QStringLiteral("修改已被丢弃，未保存"), this);
     modified_ = false;
     Button_PortListEdit->setEnabled(false);
   }
@@ -310,7 +352,7 @@ void TFormPort::ListBox_PortListSelectionChange() {
   SetEnButton(port.GetPoll());
 
   ComboBox_Protocol->setCurrentIndex(static_cast<int>(port.ProtocolType()));
-  ComboBox_ComPort->setCurrentIndex(ComboBox_ComPort->findText(port.SerialPort()));
+  FillDeviceList(port.SerialPort());
   ComboBox_ComSpeed->setCurrentIndex(
       ComboBox_ComSpeed->findText(QString::number(port.SerialSpeed())));
   ComboBox_ComBits->setCurrentIndex(port.SerialBits() - 7);
@@ -327,21 +369,19 @@ void TFormPort::ListBox_PortListSelectionChange() {
 }
 
 void TFormPort::Button_PortListAddClick() {
+  if (!DeviceChosen()) return;
   const QString device = ComboBox_ComPort->currentText();
-  if (ComboBox_ComPort->currentIndex() < 0 || device.isEmpty()) {
-    ShowWarning(QStringLiteral("请选择需要打开的端口"));
-    return;
-  }
   if (FindPort(device) >= 0) {
-    ShowWarning(QStringLiteral("端口") + device + QStringLiteral("已打开，无法重复添加"));
+    ShowWarning(QStringLiteral("端口") + device + QStringLiteral("已打开，无法重复添加"), this);
     return;
   }
+  if (!FieldsPass()) return;
   uint32_t speed = 0, bits = 0, timeOut = 0, delay = 0, history = 0;
-  if (!ReadNumber(ComboBox_ComSpeed->currentText(), speed) ||
-      !ReadNumber(ComboBox_ComBits->currentText(), bits) ||
-      !ReadNumber(Edit_ProtocolResponseTimeOut->text(), timeOut) ||
-      !ReadNumber(Edit_ProtocolDelayTime->text(), delay) ||
-      !ReadNumber(Edit_ExtHistoryRecSize->text(), history))
+  if (!ReadNumber(ComboBox_ComSpeed->currentText(), speed, this) ||
+      !ReadNumber(ComboBox_ComBits->currentText(), bits, this) ||
+      !ReadNumber(Edit_ProtocolResponseTimeOut->text(), timeOut, this) ||
+      !ReadNumber(Edit_ProtocolDelayTime->text(), delay, this) ||
+      !ReadNumber(Edit_ExtHistoryRecSize->text(), history, this))
     return;
   const int index = AddPort(
       device, speed, static_cast<uint8_t>(bits),
@@ -355,25 +395,31 @@ void TFormPort::Button_PortListAddClick() {
   port->SetPoll(true);
   FormShow();
   modified_ = false;
-  Button_PortListEdit->setEnabled(false);
+  DisableListButton(Button_PortListEdit);
   emit portsChanged();
   port->SetPoll(true);
 }
 
 void TFormPort::Button_PortListEditClick() {
-  modified_ = false;
-  Button_PortListEdit->setEnabled(false);
   const int index = SelectedIndex();
-  if (index < 0 || index >= static_cast<int>(Ports().size())) return;
+  if (index < 0 || index >= static_cast<int>(Ports().size())) {
+    modified_ = false;
+    DisableListButton(Button_PortListEdit);
+    return;
+  }
+  // A refusal keeps the pending changes and the button, so the user can correct and apply them.
+  if (!DeviceChosen() || !FieldsPass()) return;
   TMBm* port = Ports()[static_cast<size_t>(index)];
   // Every value is read before anything changes, so a field that does not convert leaves the port
   // and the windows as they were.
   uint32_t speed = 0, timeOut = 0, delay = 0, history = 0;
-  if (!ReadNumber(ComboBox_ComSpeed->currentText(), speed) ||
-      !ReadNumber(Edit_ProtocolResponseTimeOut->text(), timeOut) ||
-      !ReadNumber(Edit_ProtocolDelayTime->text(), delay) ||
-      !ReadNumber(Edit_ExtHistoryRecSize->text(), history))
+  if (!ReadNumber(ComboBox_ComSpeed->currentText(), speed, this) ||
+      !ReadNumber(Edit_ProtocolResponseTimeOut->text(), timeOut, this) ||
+      !ReadNumber(Edit_ProtocolDelayTime->text(), delay, this) ||
+      !ReadNumber(Edit_ExtHistoryRecSize->text(), history, this))
     return;
+  modified_ = false;
+  DisableListButton(Button_PortListEdit);
   const QString device = ComboBox_ComPort->currentText();
   RenamePortInViews(port->SerialPort(), device);
   port->SetProtocolType(static_cast<TMbType>(ComboBox_Protocol->currentIndex()));
@@ -394,12 +440,12 @@ void TFormPort::Button_PortListEditClick() {
 void TFormPort::Button_PortListDelClick() {
   const int index = SelectedIndex();
   if (index < 0) {
-    ShowWarning(QStringLiteral("请选择端口"));
+    ShowWarning(QStringLiteral("请选择端口"), this);
     return;
   }
   if (index < static_cast<int>(Ports().size())) RemovePort(index);
-  Button_PortListDel->setEnabled(false);
-  Button_PortListEn->setEnabled(false);
+  DisableListButton(Button_PortListDel);
+  DisableListButton(Button_PortListEn);
   FormShow();
   emit portsChanged();
 }
@@ -407,7 +453,7 @@ void TFormPort::Button_PortListDelClick() {
 void TFormPort::Button_PortListEnClick() {
   const int index = SelectedIndex();
   if (index < 0) {
-    ShowWarning(QStringLiteral("请选择端口"));
+    ShowWarning(QStringLiteral("请选择端口"), this);
     return;
   }
   if (index < static_cast<int>(Ports().size()))
@@ -431,7 +477,8 @@ void TFormPort::Button_OK1Click() {
 }
 
 void TFormPort::Button_OKClick() {
-  if (modified_ && !AskQuestion(QStringLiteral("退出将放弃未生效的修改，是否继续退出？"))) return;
+  if (modified_ && !AskQuestion(QStringLiteral("退出将放弃未生效的修改，是否继续退出？"), this))
+    return;
   close();
 }
 

@@ -85,9 +85,19 @@ class TFormPort : public QDialog {
 
  private:
   int SelectedIndex() const;  // -1 when no line is selected
+  // Scans the devices into the device box and shows `shown` when listed (else no device). The
+  // selected port's own device is always listed.
+  void FillDeviceList(const QString& shown);
+  bool DeviceChosen();  // warns when the device box shows no device
+  void DisableListButton(QPushButton* button);
   void FilterDigits(QLineEdit* edit, const QString& fallback);
-  void CheckRange(QLineEdit* edit, uint32_t lo, uint32_t hi, const QString& rangeText,
+  // The range checks of leaving a number field: false after warning and putting the default back.
+  bool CheckRange(QLineEdit* edit, uint32_t lo, uint32_t hi, const QString& rangeText,
                   const QString& fallback);
+  bool TimeOutPasses();
+  bool DelayPasses();
+  bool HistoryPasses();
+  bool FieldsPass();
   void SetEnButton(bool poll);
 
   bool modified_ = false;

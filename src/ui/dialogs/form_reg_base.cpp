@@ -36,11 +36,11 @@ QLineEdit* FieldEdit(const QString& text, int maxLength, bool digitsOnly) {
   return e;
 }
 
-bool ReadNumber(const QString& text, uint32_t& value) {
+bool ReadNumber(const QString& text, uint32_t& value, const QObject* origin) {
   if (ParseUnsigned(text, value)) return true;
   // The toolkit's own conversion message: an error box with OK.
   ShowMessage({QStringLiteral("Error"), QStringLiteral("\"%1\" is an invalid integer").arg(text),
-               MsgIcon::Error, MsgButtons::Ok});
+               MsgIcon::Error, MsgButtons::Ok, origin});
   return false;
 }
 
@@ -207,25 +207,42 @@ void TFormRegBase::ComboBox_TypeChange() {
 
 bool TFormRegBase::PortAndFcChosen() const {
   if (ComboBox_Port->currentIndex() < 0) {
-    ShowWarning(QStringLiteral("请选择端口"));
+    ShowWarning(QStringLiteral("请选择端口"), this);
     return false;
   }
   if (ComboBox_FC->currentIndex() < 0) {
-    ShowWarning(QStringLiteral("请选择功能码"));
+    ShowWarning(QStringLiteral("请选择功能码"), this);
     return false;
   }
   return true;
 }
+
+bool TFormRegBase::RunInRange(const Entry& e, uint32_t count) const {
+  constexpr uint32_t kLast = 0xFFFF;
+  if (e.first > kLast) {
+    ShowWarning(QStringLiteral("Addr范围为0~65535"), this);
+    return false;
+  }
+  if (count > 0 && count - 1 > kLast - e.first) {
+    ShowWarning(QStringLiteral("末地址范围为0~65535"), this);
+    return false;
+  }
+  return true;
+}
+
+bool TFormRegBase::WindowClosed() const { return !Window() || !Window()->isVisible(); }
 
 bool TFormRegBase::ReadEntry(Entry& e) const {
   e.portName = ComboBox_Port->currentData().toString();
   e.fc = FCidxToint(ComboBox_FC->currentIndex());
   e.type = static_cast<TRegType>(qMax(0, ComboBox_Type->currentIndex()));
   uint32_t id = 0, addr = 0, file = 0, num = 0;
-  if (!ReadNumber(Edit_ID->text(), id) || !ReadNumber(Edit_Addr->text(), addr)) return false;
-  if (e.fc == 20 && !ReadNumber(Edit_FileNum->text(), file)) return false;
-  if (!ReadNumber(Edit_Num->text(), num)) return false;
+  if (!ReadNumber(Edit_ID->text(), id, this) || !ReadNumber(Edit_Addr->text(), addr, this))
+    return false;
+  if (e.fc == 20 && !ReadNumber(Edit_FileNum->text(), file, this)) return false;
+  if (!ReadNumber(Edit_Num->text(), num, this)) return false;
   e.id = static_cast<uint8_t>(id);
+  e.first = addr;
   e.addr = e.fc == 20 ? FileRecordAddr(file & 0xFFFFu, addr) : addr;
   e.num = num;
   e.byteOrder = CheckBox_ByteOrder->isChecked() ? otHiByteFirst : otLoByteFirst;

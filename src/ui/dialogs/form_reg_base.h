@@ -75,6 +75,7 @@ class TFormRegBase : public QDialog {
     uint8_t id = 0;
     uint8_t fc = 0;
     uint32_t addr = 0;
+    uint32_t first = 0;  // the address field: the address, or the record for function 20
     uint32_t num = 0;
     TRegType type = rtDec16;
     TByteOrder byteOrder = otLoByteFirst;
@@ -86,6 +87,13 @@ class TFormRegBase : public QDialog {
   bool ReadEntry(Entry& e) const;
   // The checks both OK buttons start with: a port and a function code are chosen (warns if not).
   bool PortAndFcChosen() const;
+  // Every register of the entry's run lies within 0..65535 (records within 0..65535 for function
+  // 20): the address field itself, then the last register of `count` registers. Warns if not.
+  // Addresses past 65535 would wrap in the frames while the rows showed them unwrapped, never
+  // getting a value.
+  bool RunInRange(const Entry& e, uint32_t count) const;
+  // The dialog's window has been closed: its list is no longer shown, so OK must not touch it.
+  bool WindowClosed() const;
 
   // Fills the port list with one entry per port (all, or those whose device may be written),
   // each carrying its device name, then selects the first entry when none is selected.

@@ -16,6 +16,7 @@
 #include "registry/port_registry.h"
 #include "registry/reg_removal.h"
 #include "registry/view_lists.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/list_paint.h"
@@ -301,6 +302,9 @@ void TFormView::CloseWindow() {
   }
   Timer_Loop.stop();
   Timer_RuleScan.stop();
+  // Its add and edit dialogs work on this window's list: left open they would go on adding to a
+  // list nobody sees, and registering its addresses with the engines.
+  CloseOwnedWindows(this);
   hide();
 }
 

@@ -8,9 +8,21 @@
 
 namespace vx {
 
+// The active window alone is not enough: a field check that runs because the user clicked into
+// another window raises its warning after that other window became active, and right after a file
+// dialog closes no window may be active yet.
+QWidget* MessageBoxParent(const UserMessage& m) {
+  if (const auto* w = qobject_cast<const QWidget*>(m.origin)) {
+    QWidget* window = const_cast<QWidget*>(w)->window();
+    if (window->isVisible()) return window;
+  }
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
 void InstallMessageBoxes() {
   SetMessageHandler([](const UserMessage& m) {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(MessageBoxParent(m));
     box.setWindowTitle(m.caption);
     box.setText(m.text);
     switch (m.icon) {

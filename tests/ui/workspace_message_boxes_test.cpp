@@ -1,0 +1,87 @@
+// The desktop's message boxes: a box is shown over the window that raised it, whichever window is
+// active, and centred on it.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "base/user_message.h"
+#include "qt_gtest_main.h"
+#include "seam_guard.h"
+#include "ui/workspace/message_boxes.h"
+
+namespace vx {
+namespace {
+
+struct SeenBox {
+  QWidget* parent = nullptr;
+  QRect geometry;
+  QString text;
+};
+
+// Runs `raise`, which shows a modal box; a timer records the box once it is up and accepts it.
+SeenBox Raise(const std::function<void()>& raise) {
+  SeenBox seen;
+  QTimer poll;
+  int ticks = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box && box->isVisible()) {
+      seen = {box->parentWidget(), box->frameGeometry(), box->text()};
+      box->accept();
+    } else if (modal && ++ticks > 1000) {
+      modal->close();  // never wait for ever on a box that is not ours
+    }
+  });
+  poll.start(5);
+  raise();
+  return seen;
+}
+
+class MessageBoxes : public ::testing::Test {
+ protected:
+  MessageBoxes() {
+    InstallMessageBoxes();
+    window1.setGeometry(10, 10, 300, 200);
+    window2.setGeometry(420, 300, 360, 260);
+    window1.show();
+    window2.show();
+    dialog.setGeometry(450, 330, 300, 200);
+    dialog.show();
+    // The user has gone back to window 1: it is the active window when the warning comes.
+    window1.activateWindow();
+  }
+
+  test::SeamGuard guard_;
+  QWidget window1;
+  QWidget window2;
+  QDialog dialog{&window2};  // window 2's dialog
+  QLineEdit* field = new QLineEdit(&dialog);
+};
+
+TEST_F(MessageBoxes, BoxIsCentredOnTheDialogThatRaisedIt) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window1));
+  const SeenBox seen = Raise([&] { ShowWarning(QStringLiteral("Addr范围为0~65535"), field); });
+  EXPECT_EQ(seen.text, "Addr范围为0~65535");
+  EXPECT_EQ(seen.parent, &dialog);
+  const QPoint off = seen.geometry.center() - dialog.frameGeometry().center();
+  EXPECT_LE(off.manhattanLength(), 2) << off.x() << "," << off.y();
+}
+
+TEST_F(MessageBoxes, WithoutAnOriginTheActiveWindowHoldsTheBox) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window1));
+  EXPECT_EQ(Raise([] { ShowWarning(QStringLiteral("x")); }).parent, &window1);
+  // An origin no longer on screen gives way to the active window too.
+  dialog.hide();
+  window1.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window1));
+  EXPECT_EQ(Raise([&] { ShowWarning(QStringLiteral("x"), field); }).parent, &window1);
+}
+
+}  // namespace
+}  // namespace vx
