@@ -8,6 +8,7 @@ packages=(
   fonts-noto-cjk                                      # the user interface is Chinese
   python3-pymodbus socat                              # independent Modbus slave for the interop tests
   python3-serial python3-serial-asyncio               # pymodbus's serial server (only recommended)
+  qt6-translations-l10n                               # Qt's own Chinese texts for standard dialogs and buttons
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "config/qcf_file.h"
+#include "sim_qcf.h"
 #include "sim/pty_slave.h"
 #include "wait.h"
 
@@ -66,32 +67,18 @@ class PollCommandTest : public ::testing::Test {
   // The simulator's port, then a port section for each of otherPorts.
   QString WriteFile(const std::vector<TQcfReg>& regs, const char* name = "p.qcf",
                     const QStringList& otherPorts = {}) {
-    TQcfFile f;
-    f.Version = "1.0.0.1";
-    f.SavedAt = "20260101000000";
-    TQcfPort p;
-    p.SerialPort = sim.DeviceName();
-    p.NickName = "sim";
-    p.SerialSpeed = 9600;
-    p.SerialBits = 8;
-    p.SerialStops = 1;
-    p.HistoryRecSize = 10;
-    p.ScanDelay = 10;
-    p.RxTimeOut = 300;
-    f.Ports.push_back(p);
+    std::vector<TQcfPort> ports{test::SimPortSection(sim.DeviceName())};
     for (const QString& other : otherPorts) {
-      p.SerialPort = other;
-      f.Ports.push_back(p);
+      ports.push_back(ports.front());
+      ports.back().SerialPort = other;
     }
+    std::vector<TQcfReg> withPort;
     for (TQcfReg r : regs) {
       if (r.PortName.isEmpty()) r.PortName = sim.DeviceName();
-      f.Regs.push_back(r);
+      withPort.push_back(r);
     }
-    f.Form = {10, 10, 300, 400};
     const QString path = dir.filePath(name);
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(FormatQcf(f));
+    EXPECT_TRUE(test::WriteQcf(path, ports, withPort));
     return path;
   }
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "config/qcf_file.h"
+#include "sim_qcf.h"
 #include "sim/pty_slave.h"
 #include "wait.h"
 
@@ -138,31 +139,15 @@ TEST_F(WriteCommandTest, ExceptionSilenceAndBadInput) {
 TEST_F(WriteCommandTest, PollPrintsTheTrafficToStandardError) {
   sim.Data(1).SetHolding(0, 42);
   QTemporaryDir dir;
-  TQcfFile f;
-  f.Version = "1.0.0.1";
-  f.SavedAt = "20260101000000";
-  TQcfPort p;
-  p.SerialPort = sim.DeviceName();
-  p.SerialSpeed = 9600;
-  p.SerialBits = 8;
-  p.SerialStops = 1;
-  p.HistoryRecSize = 10;
-  p.ScanDelay = 10;
-  p.RxTimeOut = 300;
-  f.Ports.push_back(p);
   TQcfReg reg;
   reg.ID = 1;
   reg.FC = 3;
   reg.PortName = sim.DeviceName();
   reg.RegType = 3;
   reg.MultiRd = reg.MultiWr = 1;
-  f.Regs.push_back(reg);
-  f.Form = {10, 10, 300, 400};
-  QFile out(dir.filePath("t.qcf"));
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(FormatQcf(f));
-  out.close();
-  const CliRun r = Run("poll", {out.fileName(), "--traffic"});
+  const QString file = dir.filePath("t.qcf");
+  ASSERT_TRUE(test::WriteQcf(file, {test::SimPortSection(sim.DeviceName())}, {reg}));
+  const CliRun r = Run("poll", {file, "--traffic"});
   EXPECT_EQ(r.exitCode, 0);
   const QString port = "[" + sim.DeviceName() + "]";
   EXPECT_TRUE(r.err.contains(port + "[T] 010300000001")) << r.err.toStdString();
