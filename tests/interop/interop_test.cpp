@@ -1,5 +1,6 @@
-// Our engine against pymodbus serving RTU and then ASCII on a socat pseudo-terminal pair: it reads
-// all four tables and writes with functions 5, 6, 15 and 16, and what it reads back matches.
+// Our engine and veltrapax-cli write against pymodbus serving RTU and then ASCII on a socat
+// pseudo-terminal pair: reads of all four tables, writes with functions 5, 6, 15 and 16, and what
+// is read back matches.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -133,6 +134,37 @@ TEST_P(InteropTest, ReadsAllTablesAndWritesWithEveryWriteFunction) {
   EXPECT_EQ(Values(3, 10, 1), std::vector<int>{4321});
   EXPECT_EQ(Values(1, 20, 10), (std::vector<int>{1, 1, 0, 1, 0, 1, 1, 1, 0, 1}));
   EXPECT_EQ(Values(3, 20, 4), (std::vector<int>{0xAAAA, 0x5555, 0x0001, 0xFFFF}));
+}
+
+// veltrapax-cli write against the same slave, one write per function; then read back. The engine
+// opens the line only after the command has finished with it.
+TEST_P(InteropTest, CommandLineWritesWithEveryWriteFunction) {
+  const QString device = m_.SerialPort();
+  struct Case {
+    QStringList args;
+  };
+  const QStringList common{"write", device, "--id", "1", "--timeout", "1000"};
+  const QStringList framing = GetParam() == mtASCII ? QStringList{"--ascii"} : QStringList{};
+  const Case cases[] = {
+      {{"--addr", "2", "--type", "Coil", "1"}},                            // 5
+      {{"--addr", "5", "--fc", "15", "on"}},                               // 15
+      {{"--addr", "30", "4321"}},                                          // 6
+      {{"--addr", "31", "--type", "Int32", "--", "-2"}},                   // 16
+  };
+  for (const Case& c : cases) {
+    QProcess cli;
+    cli.start(VELTRAPAX_CLI_PROGRAM, common + framing + c.args);
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitCode(), 0) << c.args.join(' ').toStdString() << ": "
+                                 << cli.readAllStandardOutput().toStdString()
+                                 << cli.readAllStandardError().toStdString();
+  }
+  m_.AddItems(1, 1, 2, 4, true, false, "", true);
+  m_.AddItems(1, 3, 30, 3, true, false, "", true);
+  m_.SetPoll(true);
+  ASSERT_TRUE(m_.GetPoll());
+  EXPECT_EQ(Values(1, 2, 4), (std::vector<int>{1, 1, 0, 1}));  // coils 2 and 5 written on
+  EXPECT_EQ(Values(3, 30, 3), (std::vector<int>{4321, 0xFFFE, 0xFFFF}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pymodbus, InteropTest, ::testing::Values(mtRTU, mtASCII),
