@@ -1,7 +1,7 @@
 // Writing values end to end over a pseudo terminal: a window lists rows of every writable family on
-// a simulated slave, the window's write call opens each row's dialog as a double click does, the
-// user's input goes out with the function code, byte and register order the row calls for, and
-// the slave ends up holding the value that was meant.
+// a simulated slave, a double click on each row opens its dialog, the user's input goes out with
+// the function code, byte and register order the row calls for, and the slave ends up holding the
+// value that was meant.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -25,6 +25,7 @@
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_view.h"
+#include "ui/workspace/list_layout.h"
 #include "wait.h"
 
 namespace vx {
@@ -146,10 +147,27 @@ TEST(WriteEndToEnd, EachFamilyWritesTheMeantValueWithItsFunction) {
     return true;
   }, 10000));
 
+  // The middle of a row's text as the last paint placed it.
+  const auto rowPoint = [&](int row, QPoint& p) {
+    for (const ListItem& it : w->LastLayout().Items)
+      if (it.Kind == ListItemKind::Row && it.Row == row) {
+        p = {it.X + it.Width / 2, it.Y + w->LastLayout().RowHeight / 2};
+        return true;
+      }
+    return false;
+  };
+  w->resize(900, 700);  // every row in view
+  w->show();
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    Dialogs().ShowWriteValue(w, int(i));
+    QPoint p;
+    ASSERT_TRUE(WaitFor([&] { return rowPoint(int(i), p); }));
+    QTest::mouseMove(w->PaintBox1, p);
+    ASSERT_TRUE(WaitFor([&] { return w->HoverIndex == int(i); }));
+    QTest::mouseClick(w->PaintBox1, Qt::LeftButton, {}, p);
+    QTest::mouseDClick(w->PaintBox1, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(w->PaintBox1, Qt::LeftButton, {}, p);
     const auto open = w->findChildren<TFormWriteBase*>();
     ASSERT_EQ(open.size(), 1);
     QPointer<TFormWriteBase> d = open.front();
