@@ -1,9 +1,9 @@
 // One guard per test for every global the program lets a test replace: the user-message handler,
 // the clock, the serial device factory and the window lists of the core; with the desktop
 // program's libraries (VELTRAPAX_TEST_UI, set by the widget suites) also the file-dialog runner,
-// the windows' dialog calls, the configuration file functions and the device tree. It saves them
-// when made and puts them back when destroyed, so a test replaces what it needs and resets
-// nothing by hand. Header-only.
+// the windows' dialog calls, the configuration file functions, the device tree and the link
+// opener. It saves them when made and puts them back when destroyed, so a test replaces what it
+// needs and resets nothing by hand. Header-only.
 //
 // It also insists that a test ends the ports it made: ports still registered at its end are a
 // failure naming them, and are destroyed so that the next test starts without them.
@@ -22,6 +22,7 @@
 
 #ifdef VELTRAPAX_TEST_UI
 #include "ui/dialogs/device_scan.h"
+#include "ui/widgets/url_label.h"
 #include "ui/workspace/config_io.h"
 #include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_view.h"
@@ -45,6 +46,7 @@ class SeamGuard {
     dialogs_ = Dialogs();
     configFiles_ = ConfigFiles();
     deviceTree_ = Devices();
+    urlOpener_ = TUrlLabel::OpenUrl();
 #endif
   }
 
@@ -64,6 +66,7 @@ class SeamGuard {
     Dialogs() = dialogs_;
     ConfigFiles() = configFiles_;
     Devices() = deviceTree_;
+    TUrlLabel::OpenUrl() = urlOpener_;
 #endif
   }
 
@@ -80,6 +83,7 @@ class SeamGuard {
   DialogCalls dialogs_;
   ConfigIo configFiles_;
   DeviceTree deviceTree_;
+  TUrlLabel::Opener urlOpener_;
 #endif
 };
 
