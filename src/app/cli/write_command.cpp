@@ -231,7 +231,7 @@ bool Queue(TMBm& m, const WriteOptions& o, const TWords& w) {
   }
 }
 
-// The binary form of a frame on the wire, without its checksum; empty when it does not decode.
+// The binary form of a received block, without its checksum; empty when it does not decode.
 QByteArray Binary(TMbType type, const QByteArray& wire) {
   uint8_t frame[TMBm::kRxBufSize];
   const int n = DecodeFrame(type, reinterpret_cast<const uint8_t*>(wire.constData()),
@@ -282,16 +282,15 @@ int WriteMain(const QStringList& args) {
     return 2;
   }
 
-  QByteArray request;
+  // The engine keeps the binary form of the request it sent; a block answers it or not.
   std::optional<uint8_t> exception;
   bool answered = false;
-  QObject::connect(&m, &TMBm::frameSent, [&](const QByteArray& wire) { request = Binary(o.framing, wire); });
   QObject::connect(&m, &TMBm::blockProcessed, [&](const QByteArray& raw, bool valid) {
     const QByteArray reply = valid ? Binary(o.framing, raw) : QByteArray();
-    const auto span = [](const QByteArray& b) {
-      return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
-    };
-    if (request.isEmpty() || reply.isEmpty() || !ReplyAnswersRequest(span(reply), span(request))) return;
+    const std::span<const uint8_t> request(m.LastRequest(), m.LastRequestLen());
+    const std::span<const uint8_t> payload(reinterpret_cast<const uint8_t*>(reply.constData()),
+                                           size_t(reply.size()));
+    if (m.CntSendFrames() == 0 || reply.isEmpty() || !ReplyAnswersRequest(payload, request)) return;
     answered = true;
     if (uint8_t(reply[1]) & 0x80) exception = uint8_t(reply[2]);
   });
@@ -299,7 +298,7 @@ int WriteMain(const QStringList& args) {
   QDeadlineTimer deadline(o.timeoutMs + 2000);
   QTimer wake;
   wake.start(10);
-  while (!answered && !(!request.isEmpty() && !m.Busy()) && !deadline.hasExpired())
+  while (!answered && !(m.CntSendFrames() > 0 && !m.Busy()) && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   m.SetPoll(false);
 
