@@ -6,6 +6,7 @@
 #include "app/cli/poll_command.h"
 #include "app/cli/write_command.h"
 #include "base/terminal_text.h"
+#include "base/version.h"
 #include "rules/check_rule_command.h"
 
 namespace {
@@ -18,7 +19,8 @@ const char* const kUsage =
     "  write DEVICE --id N --addr A [--type TYPE] [--fc F] [options] [--] VALUE\n"
     "                    write one value to a slave and wait for its answer\n"
     "  check-rule FILE   compile a rule script, run it once against test values, report\n"
-    "  --help            this text; COMMAND --help for a command's own\n";
+    "  --help            this text; COMMAND --help for a command's own\n"
+    "  --version         the program's version\n";
 
 }  // namespace
 
@@ -32,6 +34,10 @@ int main(int argc, char** argv) {
   const QString command = args.takeFirst();
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("veltrapax-cli %s\n", vx::kVersion);
     return 0;
   }
   if (command == "poll") return vx::PollMain(args);
