@@ -1,8 +1,8 @@
 // One guard per test for every global the program lets a test replace: the user-message handler,
 // the clock, the serial device factory and the window lists of the core; with the desktop
 // program's libraries (VELTRAPAX_TEST_UI, set by the widget suites) also the file-dialog runner,
-// the windows' dialog calls, the configuration file functions, the device tree and the link
-// opener. It saves them when made and puts them back when destroyed, so a test replaces what it
+// the windows' dialog calls, the configuration file functions, the device tree, the link
+// opener and the help page opener. It saves them when made and puts them back when destroyed, so a test replaces what it
 // needs and resets nothing by hand. Header-only.
 //
 // It also insists that a test ends the ports it made: ports still registered at its end are a
@@ -26,6 +26,7 @@
 #include "ui/workspace/config_io.h"
 #include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_view.h"
+#include "ui/workspace/help_page.h"
 #endif
 
 namespace vx::test {
@@ -47,6 +48,7 @@ class SeamGuard {
     configFiles_ = ConfigFiles();
     deviceTree_ = Devices();
     urlOpener_ = TUrlLabel::OpenUrl();
+    helpOpener_ = OpenHelpUrl();
 #endif
   }
 
@@ -67,6 +69,7 @@ class SeamGuard {
     ConfigFiles() = configFiles_;
     Devices() = deviceTree_;
     TUrlLabel::OpenUrl() = urlOpener_;
+    OpenHelpUrl() = helpOpener_;
 #endif
   }
 
@@ -84,6 +87,7 @@ class SeamGuard {
   ConfigIo configFiles_;
   DeviceTree deviceTree_;
   TUrlLabel::Opener urlOpener_;
+  HelpOpener helpOpener_;
 #endif
 };
 

@@ -77,8 +77,9 @@ class Workspace : public ::testing::Test {
 };
 
 TEST_F(Workspace, StartsWithTheControlFormHiddenAndTheFirstWindowShown) {
-  EXPECT_EQ(started_.Order, (QStringList{"TFormCtrl", "TFormView", "TFormPort", "TFormAddReg",
-                                         "TFormEditReg", "TFormHelp"}));
+  EXPECT_EQ(started_.Order,
+            (QStringList{"TFormCtrl", "TFormView", "TFormPort", "TFormAddReg", "TFormAbout",
+                         "TFormEditReg", "TFormHelp", "TFormEditFile"}));
   EXPECT_NE(FormPort(), nullptr);
   EXPECT_FALSE(FormPort()->isVisible());
   EXPECT_EQ(FormCtrl(), started_.FormCtrl);
@@ -129,14 +130,14 @@ TEST_F(Workspace, MenuItemsCarryTheirCaptionsAndShortcuts) {
       {v->MenuItem_DispNickName, "昵称", {}, true},
       {v->MenuItem_Info, "统计信息...", {}, true},
       {v->MenuItem_Log, "日志...", {}, true},
-      {v->MenuItem_FileRW, "文件读写", {}, true},
+      {v->MenuItem_EditFile, "文件读写", {}, true},
       {v->MenuItem_UserCmd, "自定义指令", {}, true},
       {v->MenuItem_NewWindow, "新建窗口", QKeySequence("Ctrl+N"), true},
       {v->MenuItem_CloseWindow, "关闭当前窗口", QKeySequence("Ctrl+C"), true},
       {v->MenuItem_Tile, "平铺显示", QKeySequence("Ctrl+L"), true},
       {v->MenuItem_Cascade, "层叠显示", QKeySequence("Ctrl+T"), true},
       {v->MenuItem_Minimize, "最小化", QKeySequence("Ctrl+M"), true},
-      {v->MenuItem_HelpHelp, "帮助...", {}, false},
+      {v->MenuItem_HelpHelp, "帮助...", {}, true},
       {v->MenuItem_About, "关于...", {}, true},
   };
   for (const Item& it : items) {

@@ -3,16 +3,22 @@
 #include "ui/workspace/app_start.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include "registry/port_registry.h"
+#include "ui/dialogs/dialog_frame.h"
+#include "ui/dialogs/form_about.h"
 #include "ui/dialogs/form_add_reg.h"
+#include "ui/dialogs/form_edit_file.h"
 #include "ui/dialogs/form_edit_reg.h"
 #include "ui/dialogs/form_port.h"
 #include "ui/dialogs/form_write_show.h"
+#include "ui/widgets/url_label.h"
 #include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/form_view.h"
+#include "ui/workspace/help_page.h"
 #include "ui/workspace/view_list.h"
 
 namespace vx {
@@ -60,6 +66,16 @@ std::vector<FormFactory> ProgramForms() {
   // The program-wide add and edit instances exist but are never shown: every window opens its own.
   forms.push_back({QStringLiteral("TFormAddReg"),
                    [](TFormCtrl* owner) { return new TFormAddReg(owner, nullptr); }});
+  // The about box; its guide link follows the help setting, read at every opening.
+  forms.push_back({QStringLiteral("TFormAbout"), [](TFormCtrl* owner) {
+                     QPointer<TFormAbout> about = new TFormAbout(owner);
+                     Dialogs().ShowAbout = [about](QWidget* window) {
+                       if (!about) return;
+                       about->UrlLabel1->SetURL(HelpUrl().toString());
+                       ShowCentredOver(about, window);
+                     };
+                     return about.data();
+                   }});
   forms.push_back({QStringLiteral("TFormEditReg"),
                    [](TFormCtrl* owner) { return new TFormEditReg(owner, nullptr); }});
   // An empty form kept for the help command.
@@ -67,6 +83,13 @@ std::vector<FormFactory> ProgramForms() {
                      auto* w = new QWidget(owner, Qt::Window);
                      w->setObjectName(QStringLiteral("FormHelp"));
                      return w;
+                   }});
+  forms.push_back({QStringLiteral("TFormEditFile"), [](TFormCtrl* owner) {
+                     QPointer<TFormEditFile> dlg = new TFormEditFile(owner);
+                     Dialogs().ShowFileRecord = [dlg](QWidget* window) {
+                       if (dlg) ShowCentredOver(dlg, window);
+                     };
+                     return dlg.data();
                    }});
   return forms;
 }

@@ -19,6 +19,7 @@
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_ctrl.h"
+#include "ui/workspace/help_page.h"
 #include "ui/workspace/list_paint.h"
 #include "ui/workspace/view_list.h"
 
@@ -172,10 +173,10 @@ void TFormView::BuildMenus() {
   });
 
   MenuItem_Func = mb->addMenu(QStringLiteral("功能"));
-  MenuItem_FileRW = item(MenuItem_Func, "MenuItem_FileRW", QStringLiteral("文件读写"));
+  MenuItem_EditFile = item(MenuItem_Func, "MenuItem_EditFile", QStringLiteral("文件读写"));
   MenuItem_UserCmd = item(MenuItem_Func, "MenuItem_UserCmd", QStringLiteral("自定义指令"));
   MenuItem_Func->menuAction()->setVisible(false);
-  connect(MenuItem_FileRW, &QAction::triggered, this, [this] {
+  connect(MenuItem_EditFile, &QAction::triggered, this, [this] {
     if (Dialogs().ShowFileRecord) Dialogs().ShowFileRecord(this);
   });
 
@@ -195,7 +196,8 @@ void TFormView::BuildMenus() {
 
   MenuItem_Help = mb->addMenu(QStringLiteral("帮助"));
   MenuItem_HelpHelp = item(MenuItem_Help, "MenuItem_HelpHelp", QStringLiteral("帮助..."));
-  MenuItem_HelpHelp->setEnabled(false);
+  // Opens the user guide shipped with the program, or the page its setting names.
+  connect(MenuItem_HelpHelp, &QAction::triggered, this, [this] { OpenHelpPage(this); });
   MenuItem_About = item(MenuItem_Help, "MenuItem_About", QStringLiteral("关于..."));
   connect(MenuItem_About, &QAction::triggered, this, [this] {
     if (Dialogs().ShowAbout) Dialogs().ShowAbout(this);

@@ -96,7 +96,7 @@ class TFormView : public QMainWindow {
   QAction* MenuItem_DispNickName = nullptr;
   QAction* MenuItem_Info = nullptr;
   QAction* MenuItem_Log = nullptr;
-  QAction* MenuItem_FileRW = nullptr;
+  QAction* MenuItem_EditFile = nullptr;
   QAction* MenuItem_UserCmd = nullptr;
   QAction* MenuItem_NewWindow = nullptr;
   QAction* MenuItem_CloseWindow = nullptr;

@@ -1,0 +1,70 @@
+// The help command's address and its opening.
+#include "ui/workspace/help_page.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+#include "base/user_message.h"
+
+#ifndef VELTRAPAX_GUIDE_FROM_BIN
+#define VELTRAPAX_GUIDE_FROM_BIN "../share/doc/veltrapax/guide/index.html"
+#endif
+
+namespace vx {
+namespace {
+
+void ShowHelpError(const QString& text, QWidget* window) {
+  ShowMessage({QStringLiteral("Error"),
+               text + QStringLiteral("\n帮助页面的地址可在设置文件 %1 中以 %2 修改。")
+                          .arg(ProgramSettings()->fileName(), QString::fromLatin1(kHelpUrlKey)),
+               MsgIcon::Error, MsgButtons::Ok, window});
+}
+
+}  // namespace
+
+std::unique_ptr<QSettings> ProgramSettings() {
+  return std::make_unique<QSettings>(QStringLiteral("Veltrapax"), QStringLiteral("Veltrapax"));
+}
+
+QUrl DefaultHelpUrl() {
+  const QString installed = QDir::cleanPath(
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(VELTRAPAX_GUIDE_FROM_BIN)));
+#ifdef VELTRAPAX_GUIDE_IN_BUILD
+  const QString inBuild = QStringLiteral(VELTRAPAX_GUIDE_IN_BUILD);
+  if (!QFileInfo::exists(installed) && QFileInfo::exists(inBuild))
+    return QUrl::fromLocalFile(inBuild);
+#endif
+  return QUrl::fromLocalFile(installed);
+}
+
+QUrl HelpUrl() {
+  const QString text = ProgramSettings()->value(QLatin1String(kHelpUrlKey)).toString().trimmed();
+  if (text.isEmpty()) return DefaultHelpUrl();
+  // A plain absolute path is taken as a file, anything else as the address it spells.
+  return QDir::isAbsolutePath(text) ? QUrl::fromLocalFile(text) : QUrl(text);
+}
+
+HelpOpener& OpenHelpUrl() {
+  static HelpOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  return opener;
+}
+
+void OpenHelpPage(QWidget* window) {
+  const QUrl url = HelpUrl();
+  if (!url.isValid() || url.scheme().isEmpty()) {
+    const QString text = ProgramSettings()->value(QLatin1String(kHelpUrlKey)).toString();
+    ShowHelpError(QStringLiteral("帮助页面的地址无效：%1").arg(text), window);
+    return;
+  }
+  if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
+    ShowHelpError(QStringLiteral("找不到帮助页面：%1").arg(url.toLocalFile()), window);
+    return;
+  }
+  if (!OpenHelpUrl() || !OpenHelpUrl()(url))
+    ShowHelpError(QStringLiteral("无法在浏览器中打开帮助页面：%1").arg(url.toString()), window);
+}
+
+}  // namespace vx
