@@ -82,7 +82,7 @@ std::vector<Seg> Lines(const ChartLayout& l, std::initializer_list<ChartPart> pa
   std::vector<Seg> out;
   for (const ChartItem& it : l.Items)
     if (std::find(parts.begin(), parts.end(), it.Part) != parts.end())
-      out.push_back({it.Points.front(), it.Points.back(), it.Pen});
+      out.push_back({it.Line.p1(), it.Line.p2(), it.Pen});
   return out;
 }
 
@@ -156,8 +156,8 @@ TEST_P(ChartCases, DrawTheHistoryAsTheRulesSay) {
   EXPECT_EQ(Lines(l, {ChartPart::Wave, ChartPart::Edge}), c.wave);
 }
 
-// Sample x positions: of two samples 10, 195; of three 10, 133, 257 (values) or 10, 195, 380
-// (bits); of four bits 10, 133, 257, 380. Bottom scale: y = 290 - 260 * (v - min) / range.
+// Sample x positions: of two values 10, 195; of three bits 10, 195, 380; of four bits 10, 133,
+// 257, 380. Bottom scale: y = 290 - 260 * (v - min) / range.
 const std::vector<ChartCase> kChartCases = {
     {"OneSampleIsAPointWithAllTexts", Reg(rtDec16), {42}, 0, 9,
      {{12, 285, "42"}, {12, 275, "42"},
@@ -176,11 +176,12 @@ const std::vector<ChartCase> kChartCases = {
      {{0, 150, "0"}, {12, 254, "-100"},
       {300, 15, "Val:-100"}, {300, 30, "Max:50"}, {300, 45, "Min:-100"}, {300, 60, "Avg:-25.00"}},
      {{10, 269}, {10, 269}, {195, 91}}, 180, {}},
-    // m = 1: the line lies at 150 - round(120 / 2).
-    {"Float32AllOne", Reg(rtFloat32), {0x3F800000, 0x3F800000, 0x3F800000}, 0, 11,
+    // m = 1: the line lies at 150 - round(120 / 2). Four samples sit at k * 92.5 + 10, where
+    // 92.5 rounds to 92 and 277.5 to 278 (ties to even).
+    {"Float32AllOne", Reg(rtFloat32), {0x3F800000, 0x3F800000, 0x3F800000, 0x3F800000}, 0, 11,
      {{0, 150, "0"}, {12, 75, "1"},
       {300, 15, "Val:1.00"}, {300, 30, "Max:1"}, {300, 45, "Min:1"}, {300, 60, "Avg:1.00"}},
-     {{10, 90}, {10, 90}, {133, 90}, {257, 90}}, 90, {}},
+     {{10, 90}, {10, 90}, {102, 90}, {195, 90}, {288, 90}}, 90, {}},
     // Eight digits, 14 character widths (98 px) from the right edge; the high register comes
     // first on the wire, so the raw sample has the words swapped.
     {"Hex32TextsFromTheRight",
@@ -211,6 +212,26 @@ const std::vector<ChartCase> kChartCases = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChartCases, ::testing::ValuesIn(kChartCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Nine samples on a chart 2 px wide between its sample columns: three samples to a column. Each
+// column draws its dots and edges once; a second down edge at 11 and up edge at 12 would only
+// cover the same pixels again.
+TEST_F(ChartLayoutTest, SquareWaveDrawsEachLineOfAColumnOnce) {
+  const TViewReg bin = Reg(rtBin16);
+  Fill(bin, {1, 0, 1, 0, 1, 0, 1, 0, 1});
+  ChartPage page = Page();
+  page.Width = 32;
+  const ChartLayout l = LayoutChart({bin}, page, kMetrics);
+  EXPECT_EQ(Lines(l, {ChartPart::Wave, ChartPart::Edge}),
+            (std::vector<Seg>{{{10, 20}, {10, 20}, kLevel},   {{10, 20}, {10, 290}, kEdge},
+                              {{10, 290}, {10, 290}, kLevel}, {{10, 290}, {10, 20}, kEdge},
+                              {{10, 20}, {11, 20}, kLevel},   {{11, 20}, {11, 290}, kEdge},
+                              {{11, 290}, {11, 290}, kLevel}, {{11, 290}, {11, 20}, kEdge},
+                              {{11, 20}, {11, 20}, kLevel},
+                              {{11, 290}, {12, 290}, kLevel}, {{12, 290}, {12, 20}, kEdge},
+                              {{12, 20}, {12, 20}, kLevel},   {{12, 20}, {12, 290}, kEdge},
+                              {{12, 290}, {12, 290}, kLevel}}));
+}
 
 // ---- Frame ----------------------------------------------------------------------------------
 

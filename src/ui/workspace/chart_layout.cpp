@@ -23,13 +23,14 @@ namespace {
 using Real = long double;
 constexpr Real kExtendedMax = 1.1e4932L;
 
-// Pixel coordinate of a real position: to nearest, ties to even (the default rounding mode).
+// Pixel coordinate of a real position: to nearest, ties to even (the default rounding mode;
+// lrint rather than nearbyint, which saves and restores the FPU state on every call).
 // Values that are not numbers land on 0 and infinities at a far but harmless distance, so a
 // register holding a NaN or Inf pattern draws instead of overflowing an int.
 int Px(Real v) {
   if (std::isnan(v)) return 0;
   constexpr Real kFar = 1 << 20;
-  return static_cast<int>(std::nearbyint(std::clamp(v, -kFar, kFar)));
+  return static_cast<int>(std::lrint(std::clamp(v, -kFar, kFar)));
 }
 
 // Fixed notation with `decimals` decimals and a "." whatever the locale; "Nan", "+Inf" and
@@ -73,28 +74,25 @@ class Builder {
       : out_(out), m_(m), W(page.Width), H(page.Height) {}
 
   void Line(ChartPart part, QPoint a, QPoint b, ChartPen pen = {}) {
-    ChartItem it;
+    ChartItem& it = out_.Items.emplace_back();
     it.Part = part;
     it.Pen = pen;
-    it.Points = {a, b};
-    out_.Items.push_back(std::move(it));
+    it.Line = {a, b};
   }
   void Polyline(ChartPart part, std::vector<QPoint> points, ChartPen pen) {
-    ChartItem it;
+    ChartItem& it = out_.Items.emplace_back();
     it.Part = part;
     it.Pen = pen;
     it.Points = std::move(points);
-    out_.Items.push_back(std::move(it));
   }
   // Each text is measured here, once; the paint step draws with the stored width.
   void Text(ChartPart part, int x, int y, const QString& s) {
-    ChartItem it;
+    ChartItem& it = out_.Items.emplace_back();
     it.Part = part;
     it.X = x;
     it.Y = y;
     it.Width = m_.TextWidth(s);
     it.Text = s;
-    out_.Items.push_back(std::move(it));
   }
 
   void VerticalAxis() {
@@ -145,14 +143,34 @@ void BitChart(Builder& b, const std::vector<uint8_t>& bits) {
   b.BottomAxis();
   const auto xb = [&](int k) { return Px(Real(k) * (b.W - 30) / (n - 1)) + 10; };
   const ChartPen level{2, false}, edge{1, true};
+  b.out_.Items.reserve(b.out_.Items.size() + 2 * size_t(n));
+  // A history longer than the chart is wide puts many samples in one pixel column, and the same
+  // line drawn again there changes no pixel (one colour, no blending). So a column draws each of
+  // its four lines (a dot at either level, an edge up or down) once: a long wave costs what its
+  // columns show, not what its samples number.
+  enum : unsigned { kLowDot = 1, kHighDot = 2, kUp = 4, kDown = 8 };
+  int column = -1;
+  unsigned drawn = 0;
+  const auto once = [&](int x, unsigned line) {
+    if (x != column) {
+      column = x;
+      drawn = 0;
+    }
+    const bool first = !(drawn & line);
+    drawn |= line;
+    return first;
+  };
   for (int k = 0; k + 1 < n; ++k) {
     const int x0 = xb(k), x1 = xb(k + 1);
     if (bits[size_t(k)] == 0) {
-      b.Line(ChartPart::Wave, {x0, H - 10}, {x1, H - 10}, level);
-      if (bits[size_t(k) + 1] == 1) b.Line(ChartPart::Edge, {x1, H - 10}, {x1, 20}, edge);
+      if (x0 != x1 || once(x1, kLowDot))
+        b.Line(ChartPart::Wave, {x0, H - 10}, {x1, H - 10}, level);
+      if (bits[size_t(k) + 1] == 1 && once(x1, kUp))
+        b.Line(ChartPart::Edge, {x1, H - 10}, {x1, 20}, edge);
     } else {
-      b.Line(ChartPart::Wave, {x0, 20}, {x1, 20}, level);
-      if (bits[size_t(k) + 1] == 0) b.Line(ChartPart::Edge, {x1, 20}, {x1, H - 10}, edge);
+      if (x0 != x1 || once(x1, kHighDot)) b.Line(ChartPart::Wave, {x0, 20}, {x1, 20}, level);
+      if (bits[size_t(k) + 1] == 0 && once(x1, kDown))
+        b.Line(ChartPart::Edge, {x1, 20}, {x1, H - 10}, edge);
     }
   }
 }

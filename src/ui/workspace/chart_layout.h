@@ -3,6 +3,7 @@
 // row's history from its port and nothing else: no row is registered or written.
 #pragma once
 
+#include <QLine>
 #include <QPoint>
 #include <QString>
 #include <vector>
@@ -32,11 +33,12 @@ struct ChartPen {
   bool operator==(const ChartPen&) const = default;
 };
 
-// One drawing step: a text when Text is set (Points empty), otherwise a line through Points (two
-// for a single line, more for the curve).
+// One drawing step: a text when Text is set, else the curve through Points when there are any,
+// else one Line. A single line keeps its ends inline: a long square wave is thousands of them.
 struct ChartItem {
   ChartPart Part = ChartPart::Axis;
   ChartPen Pen;
+  QLine Line;
   std::vector<QPoint> Points;
   int X = 0;  // a text's top left corner and its width in the window's font
   int Y = 0;
