@@ -335,13 +335,12 @@ TEST_F(ChartLayoutTest, WindowInChartModeRendersToPng) {
   // the pen colour at or next to every vertex.
   const QRgb ink = v.PaintBox1->palette().color(QPalette::WindowText).rgb();
   const std::vector<QPoint>& curve = Find(v.LastChart(), ChartPart::Curve)->Points;
+  const qreal dpr = img.devicePixelRatio();
   for (size_t k = 1; k <= 30; ++k) {
     bool inked = false;
     for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy) {
-        const QPoint at = v.PaintBox1->mapTo(&v, curve[k] + QPoint(dx, dy)) * img.devicePixelRatio();
-        inked = inked || img.pixel(at) == ink;
-      }
+      for (int dy = -1; dy <= 1; ++dy)
+        inked = inked || img.pixel(v.PaintBox1->mapTo(&v, curve[k] + QPoint(dx, dy)) * dpr) == ink;
     EXPECT_TRUE(inked) << "vertex " << k << " at " << curve[k].x() << "," << curve[k].y();
   }
 }

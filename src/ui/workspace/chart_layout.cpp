@@ -62,36 +62,37 @@ QString TitleText(const TViewReg& r, const ChartPage& page, bool bit) {
       addr = QStringLiteral("Addr:") + QString::number(r.Addr & 0xFFFF);
       break;
   }
-  QString t = QStringLiteral("Port:") + r.PortName.leftJustified(8, QChar(' ')) + "  ID:" +
-              QString::number(r.ID) + "  FC:" + QString::number(r.FC) + "  " + addr;
+  QString t = QStringLiteral("Port:") + r.PortName.leftJustified(8, QChar(' ')) +
+              "  ID:" + QString::number(r.ID) + "  FC:" + QString::number(r.FC) + "  " + addr;
   if (bit) t += QStringLiteral("  Bit:") + QString::number(page.ChartBit);
   return t;
 }
 
-class Builder {
- public:
+// Appends the drawing steps to a layout; the chart's fixed geometry (axes, average line, value
+// columns) lives here, the scaling of each family in the functions below.
+struct Builder {
   Builder(ChartLayout& out, const ChartPage& page, const ListMetrics& m)
-      : out_(out), m_(m), W(page.Width), H(page.Height) {}
+      : Out(out), Metrics(m), W(page.Width), H(page.Height) {}
 
   void Line(ChartPart part, QPoint a, QPoint b, ChartPen pen = {}) {
-    ChartItem& it = out_.Items.emplace_back();
+    ChartItem& it = Out.Items.emplace_back();
     it.Part = part;
     it.Pen = pen;
     it.Line = {a, b};
   }
   void Polyline(ChartPart part, std::vector<QPoint> points, ChartPen pen) {
-    ChartItem& it = out_.Items.emplace_back();
+    ChartItem& it = Out.Items.emplace_back();
     it.Part = part;
     it.Pen = pen;
     it.Points = std::move(points);
   }
   // Each text is measured here, once; the paint step draws with the stored width.
   void Text(ChartPart part, int x, int y, const QString& s) {
-    ChartItem& it = out_.Items.emplace_back();
+    ChartItem& it = Out.Items.emplace_back();
     it.Part = part;
     it.X = x;
     it.Y = y;
-    it.Width = m_.TextWidth(s);
+    it.Width = Metrics.TextWidth(s);
     it.Text = s;
   }
 
@@ -119,18 +120,16 @@ class Builder {
     Line(ChartPart::Axis, {9, H - 5}, {17, H - 17});
     Line(ChartPart::Axis, {3, H - 17}, {17, H - 17});
   }
-  void AverageLine(int y) {
-    Line(ChartPart::Average, {10, y}, {W - 17, y}, {1, true});
-  }
+  void AverageLine(int y) { Line(ChartPart::Average, {10, y}, {W - 17, y}, {1, true}); }
   // The four value texts at the right, one line each from the first row height down.
   void RightTexts(int x, const QString (&texts)[4]) {
-    for (int i = 0; i < 4; ++i) Text(ChartPart::Text, x, (i + 1) * out_.RowHeight, texts[i]);
+    for (int i = 0; i < 4; ++i) Text(ChartPart::Text, x, (i + 1) * Out.RowHeight, texts[i]);
   }
   // x of sample k of n in the value charts: the newest next to the axis.
   int X(int k, int n) const { return Px(Real(k) * (W - 30) / n) + 10; }
 
-  ChartLayout& out_;
-  const ListMetrics& m_;
+  ChartLayout& Out;
+  const ListMetrics& Metrics;
   const int W;
   const int H;
 };
@@ -143,7 +142,7 @@ void BitChart(Builder& b, const std::vector<uint8_t>& bits) {
   b.BottomAxis();
   const auto xb = [&](int k) { return Px(Real(k) * (b.W - 30) / (n - 1)) + 10; };
   const ChartPen level{2, false}, edge{1, true};
-  b.out_.Items.reserve(b.out_.Items.size() + 2 * size_t(n));
+  b.Out.Items.reserve(b.Out.Items.size() + 2 * size_t(n));
   // A history longer than the chart is wide puts many samples in one pixel column, and the same
   // line drawn again there changes no pixel (one colour, no blending). So a column draws each of
   // its four lines (a dot at either level, an edge up or down) once: a long wave costs what its
@@ -163,8 +162,7 @@ void BitChart(Builder& b, const std::vector<uint8_t>& bits) {
   for (int k = 0; k + 1 < n; ++k) {
     const int x0 = xb(k), x1 = xb(k + 1);
     if (bits[size_t(k)] == 0) {
-      if (x0 != x1 || once(x1, kLowDot))
-        b.Line(ChartPart::Wave, {x0, H - 10}, {x1, H - 10}, level);
+      if (x0 != x1 || once(x1, kLowDot)) b.Line(ChartPart::Wave, {x0, H - 10}, {x1, H - 10}, level);
       if (bits[size_t(k) + 1] == 1 && once(x1, kUp))
         b.Line(ChartPart::Edge, {x1, H - 10}, {x1, 20}, edge);
     } else {
@@ -194,7 +192,7 @@ void BottomChart(Builder& b, const std::vector<uint64_t>& v, bool hex, int width
 
   b.BottomAxis();
   b.Text(ChartPart::Text, 12, H - 15, text(min));
-  b.Text(ChartPart::Text, 12, y(Real(cur)) - b.out_.RowHeight, text(cur));
+  b.Text(ChartPart::Text, 12, y(Real(cur)) - b.Out.RowHeight, text(cur));
   std::vector<QPoint> curve;
   curve.reserve(size_t(n) + 1);
   curve.emplace_back(10, y(Real(cur)));
@@ -205,7 +203,7 @@ void BottomChart(Builder& b, const std::vector<uint64_t>& v, bool hex, int width
     const uint64_t ravg = r >= 0x1p64L ? std::numeric_limits<uint64_t>::max() : uint64_t(r);
     const QString texts[4] = {"Val:" + Hex(cur, width), "Max:" + Hex(max, width),
                               "Min:" + Hex(min, width), "Avg:" + Hex(ravg, width)};
-    b.RightTexts(W - (4 * width + 6) * b.out_.CharWidth, texts);
+    b.RightTexts(W - (4 * width + 6) * b.Out.CharWidth, texts);
   } else {
     const auto u9 = [](uint64_t x) { return QString::number(x).leftJustified(9, QChar(' ')); };
     const QString texts[4] = {"Val:" + u9(cur), "Max:" + u9(max), "Min:" + u9(min),
@@ -239,7 +237,7 @@ void MiddleChart(Builder& b, const std::vector<Real>& v, const QString& curText,
   const auto y = [&](Real x) { return mid - Px(half * (x / (m + 1))); };
 
   b.MiddleAxis();
-  b.Text(ChartPart::Text, 12, mid - Px(b.out_.RowHeight + half * (cur / (m + 1))), curText);
+  b.Text(ChartPart::Text, 12, mid - Px(b.Out.RowHeight + half * (cur / (m + 1))), curText);
   std::vector<QPoint> curve;
   curve.reserve(size_t(n) + 1);
   curve.emplace_back(10, y(cur));
@@ -258,11 +256,18 @@ std::vector<uint64_t> OrderedHistory(const TViewReg& r) {
   if (n <= 0) return {};
   std::vector<uint64_t> s(size_t(n), 0);
   switch (RegWidth(r.RegType)) {
-    case 1: GetRegHistory16(r.PortName, r.ID, r.FC, r.Addr, s.data()); break;
-    case 2: GetRegHistory32(r.PortName, r.ID, r.FC, r.Addr, s.data()); break;
-    default: GetRegHistory64(r.PortName, r.ID, r.FC, r.Addr, s.data()); break;
+    case 1:
+      GetRegHistory16(r.PortName, r.ID, r.FC, r.Addr, s.data());
+      break;
+    case 2:
+      GetRegHistory32(r.PortName, r.ID, r.FC, r.Addr, s.data());
+      break;
+    default:
+      GetRegHistory64(r.PortName, r.ID, r.FC, r.Addr, s.data());
+      break;
   }
-  for (uint64_t& x : s) x = WordsToU64(ApplyOrders(U64ToWords(x), r.ByteOrder, r.RegOrder, r.RegType));
+  for (uint64_t& x : s)
+    x = WordsToU64(ApplyOrders(U64ToWords(x), r.ByteOrder, r.RegOrder, r.RegType));
   return s;
 }
 
@@ -289,15 +294,16 @@ ChartLayout LayoutChart(const TRegList& regs, const ChartPage& page, const ListM
   if (family == 0 || coil) {
     const int bit = std::clamp(page.ChartBit, 0, 63);
     std::vector<uint8_t> bits(s.size());
-    for (size_t k = 0; k < s.size(); ++k)
-      bits[k] = coil ? s[k] != 0 : uint8_t(s[k] >> bit & 1);
+    for (size_t k = 0; k < s.size(); ++k) bits[k] = coil ? s[k] != 0 : uint8_t(s[k] >> bit & 1);
     BitChart(b, bits);
   } else if (family == 1 || family == 3) {
     BottomChart(b, s, family == 3, width);
   } else if (family == 2) {
     std::vector<Real> v(s.size());
     for (size_t k = 0; k < s.size(); ++k)
-      v[k] = width == 1 ? Real(int16_t(s[k])) : width == 2 ? Real(int32_t(s[k])) : Real(int64_t(s[k]));
+      v[k] = width == 1   ? Real(int16_t(s[k]))
+             : width == 2 ? Real(int32_t(s[k]))
+                          : Real(int64_t(s[k]));
     const QString cur = QString::number(int64_t(v[0]));
     MiddleChart(b, v, cur, cur);
   } else if (family == 4) {

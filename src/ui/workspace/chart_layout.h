@@ -44,14 +44,14 @@ struct ChartItem {
   int Y = 0;
   int Width = 0;
   QString Text;
-  TColor FontColor = clDefault;   // texts take the default colours
+  TColor FontColor = clDefault;  // texts take the default colours
   TColor BrushColor = clDefault;
 };
 
 struct ChartLayout {
   int RowHeight = 0;
   int CharWidth = 0;
-  int Samples = 0;  // history length drawn, 0 when nothing past the frame was
+  int Samples = 0;               // history length drawn, 0 when nothing past the frame was
   std::vector<ChartItem> Items;  // in drawing order
 };
 

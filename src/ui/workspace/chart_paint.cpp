@@ -22,8 +22,9 @@ class Pens {
       if (key == c) return pen;
     // Square ends: a one-sample curve still shows as a dot, and the ends of consecutive steps
     // overlap so that the curve has no notches at its corners.
-    return made_.emplace_back(c, QPen(ToQColor(c.Color, ColorUse::Font, pal_), c.Width,
-                                      c.Dotted ? Qt::DotLine : Qt::SolidLine, Qt::SquareCap))
+    return made_
+        .emplace_back(c, QPen(ToQColor(c.Color, ColorUse::Font, pal_), c.Width,
+                              c.Dotted ? Qt::DotLine : Qt::SolidLine, Qt::SquareCap))
         .second;
   }
 
@@ -63,7 +64,8 @@ void PaintChart(QPainter& p, const ChartLayout& layout, const QFont& font, const
     // thousands of short lines several times faster than one path through all the points.
     std::vector<QLine> steps;
     steps.reserve(it.Points.size());
-    for (size_t k = 1; k < it.Points.size(); ++k) steps.emplace_back(it.Points[k - 1], it.Points[k]);
+    for (size_t k = 1; k < it.Points.size(); ++k)
+      steps.emplace_back(it.Points[k - 1], it.Points[k]);
     p.drawLines(steps.data(), static_cast<int>(steps.size()));
   }
 }
