@@ -18,6 +18,7 @@
 #include "registry/view_lists.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/workspace/dialog_calls.h"
+#include "ui/workspace/chart_paint.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/help_page.h"
 #include "ui/workspace/list_paint.h"
@@ -341,20 +342,30 @@ void TFormView::ShowAltCaptions(bool alt) {
 // ---- Drawing and the refresh tick -----------------------------------------------------------
 
 void TFormView::PaintBox1Paint() {
-  // Until the chart is drawn, chart mode shows the list; HoverIndex stays as the list left it.
-  const bool list = DispMode == dmList;
+  const QFont f = PaintBox1->font();
+  QPainter p(PaintBox1);
+  if (DispMode == dmChartLine) {
+    // The chart reads only the row's history; HoverIndex stays as the last list paint left it.
+    ChartPage page;
+    page.Width = PaintBox1->width();
+    page.Height = PaintBox1->height();
+    page.Row = ScrollBar_Reg->value();
+    page.DispAddr = DispAddr;
+    page.ChartBit = ChartBit;
+    lastChart_ = LayoutChart(Regs, page, MetricsOf(f));
+    PaintChart(p, lastChart_, f, PaintBox1->palette());
+    return;
+  }
   ListPage page;
   page.Width = PaintBox1->width();
   page.Height = PaintBox1->height();
   page.First = ScrollBar_Reg->value();
-  page.MouseX = list ? MouseX : -1;
-  page.MouseY = list ? MouseY : -1;
+  page.MouseX = MouseX;
+  page.MouseY = MouseY;
   page.DispAddr = DispAddr;
   page.Now = Now();
-  const QFont f = PaintBox1->font();
   lastLayout_ = LayoutList(Regs, page, MetricsOf(f));
-  if (list) HoverIndex = lastLayout_.HoverIndex;
-  QPainter p(PaintBox1);
+  HoverIndex = lastLayout_.HoverIndex;
   PaintList(p, lastLayout_, f, PaintBox1->palette());
 }
 

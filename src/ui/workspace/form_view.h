@@ -1,5 +1,5 @@
 // TFormView: a workspace window. It owns its register list and its add and edit dialogs, draws the
-// list on PaintBox1 every 50 ms, and carries the menu bar, tool bar and file commands of a window.
+// list or chart on PaintBox1 every 50 ms, and carries the menu bar, tool bar and file commands.
 #pragma once
 
 #include <QFileDialog>
@@ -12,6 +12,7 @@
 
 #include "model/view_reg.h"
 #include "model/display_modes.h"
+#include "ui/workspace/chart_layout.h"
 #include "ui/workspace/list_layout.h"
 
 class QMenu;
@@ -172,8 +173,9 @@ class TFormView : public QMainWindow {
   TFormView* MenuItem_NewWindowClick();
   void ShowAltCaptions(bool alt);
 
-  // The last list layout painted (for tests and the pointer handling).
+  // The last list layout painted (for tests and the pointer handling), and the last chart (tests).
   const ListLayout& LastLayout() const { return lastLayout_; }
+  const ChartLayout& LastChart() const { return lastChart_; }
 
   // Runs a file dialog and returns the chosen file, empty when cancelled; tests replace it.
   static std::function<QString(QFileDialog*)>& RunFileDialog();
@@ -192,6 +194,7 @@ class TFormView : public QMainWindow {
   void FilterSelectionKeys(QEvent* e);
 
   ListLayout lastLayout_;
+  ChartLayout lastChart_;  // the chart of the last paint in chart mode
   bool closed_ = false;
   friend class TPaintBox;
 };
