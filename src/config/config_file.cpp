@@ -6,17 +6,15 @@
 
 #include "base/file_read.h"
 #include "base/user_message.h"
+#include "base/version.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "registry/reg_removal.h"
 
-#ifndef VELTRAPAX_FILE_VERSION
-#define VELTRAPAX_FILE_VERSION "0.0.0.0"
-#endif
-
 namespace vx {
 
-QString ProgramFileVersion() { return QStringLiteral(VELTRAPAX_FILE_VERSION); }
+// Line 1 of every saved file: the project version as four numbers.
+QString ProgramFileVersion() { return QString::fromLatin1(kVersion) + QStringLiteral(".0"); }
 
 TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QString& Version,
                        TDateTime SavedAt) {
