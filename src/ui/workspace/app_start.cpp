@@ -8,11 +8,14 @@
 #include "registry/port_registry.h"
 #include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_edit_reg.h"
+#include "ui/dialogs/form_info.h"
+#include "ui/dialogs/form_logs.h"
 #include "ui/dialogs/form_port.h"
 #include "ui/dialogs/form_write_show.h"
 #include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/form_view.h"
+#include "ui/workspace/tool_windows.h"
 #include "ui/workspace/view_list.h"
 
 namespace vx {
@@ -60,6 +63,10 @@ std::vector<FormFactory> ProgramForms() {
   // The program-wide add and edit instances exist but are never shown: every window opens its own.
   forms.push_back({QStringLiteral("TFormAddReg"),
                    [](TFormCtrl* owner) { return new TFormAddReg(owner, nullptr); }});
+  forms.push_back({QStringLiteral("TFormInfo"),
+                   [](TFormCtrl* owner) -> QWidget* { return CreateFormInfo(owner); }});
+  forms.push_back({QStringLiteral("TFormLogs"),
+                   [](TFormCtrl* owner) -> QWidget* { return CreateFormLogs(owner); }});
   forms.push_back({QStringLiteral("TFormEditReg"),
                    [](TFormCtrl* owner) { return new TFormEditReg(owner, nullptr); }});
   // An empty form kept for the help command.
