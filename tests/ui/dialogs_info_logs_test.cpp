@@ -1,5 +1,5 @@
 // The statistics window (counter table, the notice without ports, the reset by double click) and
-// the log window (live lines capped like their list, reload after hiding, clear, save under the
+// the log window (live lines capped like their list, also while hidden, clear, save under the
 // proposed name, a failed save), with ports on scripted lines and file dialogs and message boxes
 // replaced.
 #include <gtest/gtest.h>
@@ -148,7 +148,7 @@ class Log : public ToolWindowTest {
   QTemporaryDir dir_;
 };
 
-TEST_F(Log, ShowsNewLinesLiveCappedLikeItsListAndReloadsAfterBeingHidden) {
+TEST_F(Log, ShowsNewLinesLiveCappedLikeItsListAndFollowsItWhileHidden) {
   EXPECT_EQ(logs_.size(), QSize(400, 220));
   EXPECT_TRUE(logs_.Memo_Log->isReadOnly());
   EXPECT_EQ(logs_.Memo_Log->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -156,13 +156,13 @@ TEST_F(Log, ShowsNewLinesLiveCappedLikeItsListAndReloadsAfterBeingHidden) {
   for (const char* l : {"a", "b", "c", "d"}) list_.AddLine(l);
   EXPECT_TRUE(test::WaitFor([&] { return Shown() == "b\nc\nd"; })) << Shown().toStdString();
 
+  // Closed, it keeps up, so showing it again costs nothing.
   logs_.close();
   EXPECT_FALSE(logs_.isVisible());
   list_.AddLine("e");
   list_.AddLine("f");
-  EXPECT_EQ(Shown(), "b\nc\nd") << "a hidden window is not written to";
+  EXPECT_TRUE(test::WaitFor([&] { return Shown() == "d\ne\nf"; })) << Shown().toStdString();
   logs_.show();
-  EXPECT_EQ(Shown(), "d\ne\nf");
   list_.AddLine("g");
   EXPECT_TRUE(test::WaitFor([&] { return Shown() == "e\nf\ng"; })) << Shown().toStdString();
 }

@@ -79,20 +79,12 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines)
 }
 
 void TFormLogs::LineAdded(const QString& line) {
-  if (!isVisible()) {
-    stale_ = true;
-    return;
-  }
   pending_.append(line);
   if (!batch_.isActive()) batch_.start();
 }
 
 void TFormLogs::FlushLines() {
   batch_.stop();
-  if (stale_) {
-    Reload();
-    return;
-  }
   if (pending_.isEmpty()) return;
   // One call for the whole batch; it keeps the view at the end when it was there.
   Memo_Log->appendPlainText(pending_.join(u'\n'));
@@ -102,7 +94,6 @@ void TFormLogs::FlushLines() {
 void TFormLogs::Reload() {
   batch_.stop();
   pending_.clear();
-  stale_ = false;
   Memo_Log->setPlainText(lines_->Lines().join(u'\n'));
   Memo_Log->verticalScrollBar()->setValue(Memo_Log->verticalScrollBar()->maximum());
 }
@@ -110,7 +101,6 @@ void TFormLogs::Reload() {
 void TFormLogs::Cleared() {
   batch_.stop();
   pending_.clear();
-  stale_ = false;
   Memo_Log->clear();
 }
 
@@ -136,19 +126,12 @@ void TFormLogs::Button_SaveToClick() {
 
 void TFormLogs::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (e->spontaneous()) return;
-  if (stale_) Reload();
-  emit visibilityChanged(true);
+  if (!e->spontaneous()) emit visibilityChanged(true);
 }
 
 void TFormLogs::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
-  if (e->spontaneous()) return;
-  // Lines still waiting are not appended to a hidden window; showing it reloads the list.
-  if (!pending_.isEmpty()) stale_ = true;
-  pending_.clear();
-  batch_.stop();
-  emit visibilityChanged(false);
+  if (!e->spontaneous()) emit visibilityChanged(false);
 }
 
 }  // namespace vx

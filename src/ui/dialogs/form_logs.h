@@ -4,9 +4,10 @@
 // toggles that same window with its tool button.
 //
 // At the fastest cycle several ports add well over a hundred lines a second. The window does not
-// touch the text widget per line: new lines wait in a batch that a short timer appends in one call,
-// and while the window is hidden nothing is appended at all; showing it again reloads the list.
-// The text widget keeps at most as many lines as the list does, so it shows exactly the list.
+// touch the text widget per line: new lines wait in a batch that a short timer appends in one call.
+// The text widget keeps at most as many lines as the list does, so it shows exactly the list. It
+// follows the list while hidden too: a batch costs little, whereas loading a full list into the
+// widget when the window is shown again stalls the program for a second or more.
 #pragma once
 
 #include <QStringList>
@@ -64,7 +65,6 @@ class TFormLogs : public QWidget {
 
   LineList* lines_;
   QStringList pending_;
-  bool stale_ = false;  // lines came while hidden: the text is reloaded from the list when shown
   QTimer batch_;
 };
 
