@@ -20,12 +20,15 @@
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_edit_reg.h"
+#include "ui/dialogs/form_info.h"
+#include "ui/dialogs/form_logs.h"
 #include "ui/dialogs/form_port.h"
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/config_io.h"
 #include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/form_view.h"
+#include "ui/workspace/tool_windows.h"
 #include "ui/workspace/view_list.h"
 
 namespace vx {
@@ -78,8 +81,8 @@ class Workspace : public ::testing::Test {
 
 TEST_F(Workspace, StartsWithTheControlFormHiddenAndTheFirstWindowShown) {
   EXPECT_EQ(started_.Order,
-            (QStringList{"TFormCtrl", "TFormView", "TFormPort", "TFormAddReg", "TFormAbout",
-                         "TFormEditReg", "TFormHelp", "TFormEditFile"}));
+            (QStringList{"TFormCtrl", "TFormView", "TFormPort", "TFormAddReg", "TFormInfo",
+                         "TFormLogs", "TFormAbout", "TFormEditReg", "TFormHelp", "TFormEditFile"}));
   EXPECT_NE(FormPort(), nullptr);
   EXPECT_FALSE(FormPort()->isVisible());
   EXPECT_EQ(FormCtrl(), started_.FormCtrl);
@@ -128,15 +131,15 @@ TEST_F(Workspace, MenuItemsCarryTheirCaptionsAndShortcuts) {
       {v->MenuItem_DispAddrDec, "Dec", {}, true},
       {v->MenuItem_DispAddrHex, "Hex", {}, true},
       {v->MenuItem_DispNickName, "昵称", {}, true},
-      {v->MenuItem_Info, "统计信息...", {}, true},
-      {v->MenuItem_Log, "日志...", {}, true},
+      {v->MenuItem1, "统计信息...", {}, true},
+      {v->MenuItem9, "日志...", {}, true},
       {v->MenuItem_EditFile, "文件读写", {}, true},
       {v->MenuItem_UserCmd, "自定义指令", {}, true},
       {v->MenuItem_NewWindow, "新建窗口", QKeySequence("Ctrl+N"), true},
       {v->MenuItem_CloseWindow, "关闭当前窗口", QKeySequence("Ctrl+C"), true},
-      {v->MenuItem_Tile, "平铺显示", QKeySequence("Ctrl+L"), true},
-      {v->MenuItem_Cascade, "层叠显示", QKeySequence("Ctrl+T"), true},
-      {v->MenuItem_Minimize, "最小化", QKeySequence("Ctrl+M"), true},
+      {v->MenuItem_Cascade, "平铺显示", QKeySequence("Ctrl+L"), true},
+      {v->MenuItem_Tile, "层叠显示", QKeySequence("Ctrl+T"), true},
+      {v->MenuItem_Min, "最小化", QKeySequence("Ctrl+M"), true},
       {v->MenuItem_HelpHelp, "帮助...", {}, true},
       {v->MenuItem_About, "关于...", {}, true},
   };
@@ -238,15 +241,25 @@ TEST_F(Workspace, ExitEndsTheProgramWithoutAQuestion) {
 }
 
 TEST_F(Workspace, LaterWindowsOpenWithStatisticsAndLogBeside) {
-  std::vector<QWidget*> info, log;
-  Dialogs().ShowInfo = [&](QWidget* w) { info.push_back(w); };
-  Dialogs().ShowLog = [&](QWidget* w) { log.push_back(w); };
+  TFormInfo* info = FormInfo();
+  TFormLogs* log = FormLogs();
+  ASSERT_TRUE(info && log);
+  // Made visible at start-up, beside the first window.
+  EXPECT_TRUE(info->isVisible());
+  EXPECT_TRUE(log->isVisible());
+  EXPECT_EQ(info->x(), First()->x() + First()->frameGeometry().width());
+
   TFormView* w2 = First()->MenuItem_NewWindowClick();
-  EXPECT_EQ(info, std::vector<QWidget*>{w2});
-  EXPECT_EQ(log, std::vector<QWidget*>{w2});
-  EXPECT_TRUE(w2->ToolButton_Info->isChecked());
-  EXPECT_TRUE(w2->ToolButton_Log->isChecked());
-  EXPECT_FALSE(First()->ToolButton_Info->isChecked());
+  const int right = w2->x() + w2->frameGeometry().width();
+  EXPECT_EQ(info->geometry().size(), QSize(400, 100));
+  EXPECT_EQ(info->pos(), QPoint(right, w2->y()));
+  // The log below the statistics, its bottom on the window's bottom.
+  EXPECT_EQ(log->geometry().size(), QSize(400, w2->height() - 100 - 32));
+  EXPECT_EQ(log->pos(), QPoint(right, w2->y() + w2->height() - log->height()));
+  for (TFormView* v : {First(), w2}) {
+    EXPECT_TRUE(v->ToolButton_Info->isChecked());
+    EXPECT_TRUE(v->ToolButton_Log->isChecked());
+  }
 }
 
 // ---- Refresh tick ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -72,6 +73,13 @@ void CloseOwnedWindows(QWidget* owner) {
     if (w && w->isVisible()) w->close();
 }
 
+std::function<QString(QFileDialog*)>& FileDialogRunner() {
+  static std::function<QString(QFileDialog*)> run = [](QFileDialog* d) {
+    return d->exec() == QDialog::Accepted ? d->selectedFiles().value(0) : QString();
+  };
+  return run;
+}
+
 QIcon ImageListIcon(int index) {
   QStyle* style = QApplication::style();
   switch (index) {
@@ -81,6 +89,10 @@ QIcon ImageListIcon(int index) {
       return style->standardIcon(QStyle::SP_FileDialogDetailedView);  // modify
     case 2:
       return style->standardIcon(QStyle::SP_TrashIcon);  // delete
+    case 3:
+      return style->standardIcon(QStyle::SP_DialogResetButton);  // clear
+    case 4:
+      return style->standardIcon(QStyle::SP_DialogSaveButton);  // save
     case 6:
       return style->standardIcon(QStyle::SP_MediaPlay);  // enable
     case 7:

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QDialog;
+class QFileDialog;
 class QLineEdit;
 class QWidget;
 
@@ -31,6 +32,10 @@ void CheckBeforeEnter(QLineEdit* edit, std::function<bool()> check);
 // Closes every window that `owner` owns, directly or through another owned window (its dialogs,
 // their rule editors), so none of them outlives its owner's close on screen.
 void CloseOwnedWindows(QWidget* owner);
+
+// Runs a file dialog and returns the chosen file, empty when cancelled: the program's one way of
+// asking for a file, which tests replace.
+std::function<QString(QFileDialog*)>& FileDialogRunner();
 
 // The button images of the workspace window's 16 px image list, by their index there.
 QIcon ImageListIcon(int index);

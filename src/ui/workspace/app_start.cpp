@@ -12,6 +12,8 @@
 #include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_edit_file.h"
 #include "ui/dialogs/form_edit_reg.h"
+#include "ui/dialogs/form_info.h"
+#include "ui/dialogs/form_logs.h"
 #include "ui/dialogs/form_port.h"
 #include "ui/dialogs/form_write_show.h"
 #include "ui/widgets/url_label.h"
@@ -19,6 +21,7 @@
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/help_page.h"
+#include "ui/workspace/tool_windows.h"
 #include "ui/workspace/view_list.h"
 
 namespace vx {
@@ -66,6 +69,10 @@ std::vector<FormFactory> ProgramForms() {
   // The program-wide add and edit instances exist but are never shown: every window opens its own.
   forms.push_back({QStringLiteral("TFormAddReg"),
                    [](TFormCtrl* owner) { return new TFormAddReg(owner, nullptr); }});
+  forms.push_back({QStringLiteral("TFormInfo"),
+                   [](TFormCtrl* owner) -> QWidget* { return CreateFormInfo(owner); }});
+  forms.push_back({QStringLiteral("TFormLogs"),
+                   [](TFormCtrl* owner) -> QWidget* { return CreateFormLogs(owner); }});
   // The about box; its guide link follows the help setting, read at every opening.
   forms.push_back({QStringLiteral("TFormAbout"), [](TFormCtrl* owner) {
                      QPointer<TFormAbout> about = new TFormAbout(owner);

@@ -22,6 +22,7 @@
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/help_page.h"
 #include "ui/workspace/list_paint.h"
+#include "ui/workspace/tool_windows.h"
 #include "ui/workspace/view_list.h"
 
 namespace vx {
@@ -39,12 +40,8 @@ void TPaintBox::paintEvent(QPaintEvent*) { view_->PaintBox1Paint(); }
 
 // ---- Window ---------------------------------------------------------------------------------
 
-std::function<QString(QFileDialog*)>& TFormView::RunFileDialog() {
-  static std::function<QString(QFileDialog*)> run = [](QFileDialog* d) {
-    return d->exec() == QDialog::Accepted ? d->selectedFiles().value(0) : QString();
-  };
-  return run;
-}
+// The dialogs' runner, so that the log window's save goes through the same seam.
+std::function<QString(QFileDialog*)>& TFormView::RunFileDialog() { return FileDialogRunner(); }
 
 TFormView::TFormView() {
   setObjectName(QStringLiteral("FormView"));
@@ -152,8 +149,8 @@ void TFormView::BuildMenus() {
   for (QAction* a : {MenuItem_DispAddrDec, MenuItem_DispAddrHex, MenuItem_DispNickName})
     a->setCheckable(true);
   MenuItem_DispAddrDec->setChecked(true);
-  MenuItem_Info = item(MenuItem_Set, "MenuItem_Info", QStringLiteral("统计信息..."));
-  MenuItem_Log = item(MenuItem_Set, "MenuItem_Log", QStringLiteral("日志..."));
+  MenuItem1 = item(MenuItem_Set, "MenuItem1", QStringLiteral("统计信息..."));
+  MenuItem9 = item(MenuItem_Set, "MenuItem9", QStringLiteral("日志..."));
   connect(MenuItem_SetPort, &QAction::triggered, this, &TFormView::MenuItem_SetPortClick);
   connect(MenuItem_AddReg, &QAction::triggered, this, &TFormView::MenuItem_AddRegClick);
   connect(MenuItem_EditReg, &QAction::triggered, this, &TFormView::MenuItem_EditRegClick);
@@ -166,12 +163,8 @@ void TFormView::BuildMenus() {
   connect(MenuItem_DispAddrHex, &QAction::triggered, this, &TFormView::MenuItem_DispAddrHexClick);
   connect(MenuItem_DispNickName, &QAction::triggered, this,
           &TFormView::MenuItem_DispNickNameClick);
-  connect(MenuItem_Info, &QAction::triggered, this, [this] {
-    if (Dialogs().ShowInfo) Dialogs().ShowInfo(this);
-  });
-  connect(MenuItem_Log, &QAction::triggered, this, [this] {
-    if (Dialogs().ShowLog) Dialogs().ShowLog(this);
-  });
+  connect(MenuItem1, &QAction::triggered, this, &TFormView::MenuItem1Click);
+  connect(MenuItem9, &QAction::triggered, this, &TFormView::MenuItem9Click);
 
   MenuItem_Func = mb->addMenu(QStringLiteral("功能"));
   MenuItem_EditFile = item(MenuItem_Func, "MenuItem_EditFile", QStringLiteral("文件读写"));
@@ -186,14 +179,19 @@ void TFormView::BuildMenus() {
                             QKeySequence(Qt::CTRL | Qt::Key_N));
   MenuItem_CloseWindow = item(MenuItem_Window, "MenuItem_CloseWindow",
                               QStringLiteral("关闭当前窗口"), QKeySequence(Qt::CTRL | Qt::Key_C));
-  MenuItem_Tile = item(MenuItem_Window, "MenuItem_Tile", QStringLiteral("平铺显示"),
-                       QKeySequence(Qt::CTRL | Qt::Key_L));
-  MenuItem_Cascade = item(MenuItem_Window, "MenuItem_Cascade", QStringLiteral("层叠显示"),
-                          QKeySequence(Qt::CTRL | Qt::Key_T));
-  MenuItem_Minimize = item(MenuItem_Window, "MenuItem_Minimize", QStringLiteral("最小化"),
-                           QKeySequence(Qt::CTRL | Qt::Key_M));
+  MenuItem_Cascade = item(MenuItem_Window, "MenuItem_Cascade", QStringLiteral("平铺显示"),
+                          QKeySequence(Qt::CTRL | Qt::Key_L));
+  MenuItem_Tile = item(MenuItem_Window, "MenuItem_Tile", QStringLiteral("层叠显示"),
+                       QKeySequence(Qt::CTRL | Qt::Key_T));
+  MenuItem_Min = item(MenuItem_Window, "MenuItem_Min", QStringLiteral("最小化"),
+                      QKeySequence(Qt::CTRL | Qt::Key_M));
+  MenuItem_WinSep = MenuItem_Window->addSeparator();
   connect(MenuItem_NewWindow, &QAction::triggered, this, [this] { MenuItem_NewWindowClick(); });
   connect(MenuItem_CloseWindow, &QAction::triggered, this, &TFormView::CloseWindow);
+  connect(MenuItem_Cascade, &QAction::triggered, this, &TFormView::MenuItem_CascadeClick);
+  connect(MenuItem_Tile, &QAction::triggered, this, &TFormView::MenuItem_TileClick);
+  connect(MenuItem_Min, &QAction::triggered, this, &TFormView::MenuItem_MinClick);
+  connect(MenuItem_Window, &QMenu::aboutToShow, this, &TFormView::MenuItem_WinClick);
 
   MenuItem_Help = mb->addMenu(QStringLiteral("帮助"));
   MenuItem_HelpHelp = item(MenuItem_Help, "MenuItem_HelpHelp", QStringLiteral("帮助..."));
@@ -261,25 +259,22 @@ void TFormView::BuildToolBar() {
   ToolButton_Info = button("ToolButton_Info", QStringLiteral("统计"), QStringLiteral("统计信息"));
   ToolButton_Log->setCheckable(true);
   ToolButton_Info->setCheckable(true);
-  connect(ToolButton_Log, &QToolButton::clicked, this, [this] {
-    if (Dialogs().ShowLog) Dialogs().ShowLog(this);
-  });
-  connect(ToolButton_Info, &QToolButton::clicked, this, [this] {
-    if (Dialogs().ShowInfo) Dialogs().ShowInfo(this);
-  });
+  connect(ToolButton_Log, &QToolButton::clicked, this, &TFormView::ToolButton_LogClick);
+  connect(ToolButton_Info, &QToolButton::clicked, this, &TFormView::ToolButton_InfoClick);
 }
 
 void TFormView::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (e->spontaneous()) return;
-  // FormShow: later windows open with the statistics and log windows placed beside them.
-  if (Dialogs().ShowInfo) {
+  // FormShow: later windows open with the statistics and log windows placed beside them; the
+  // first one is shown before they exist.
+  if (FormInfo()) {
     ToolButton_Info->setChecked(true);
-    Dialogs().ShowInfo(this);
+    ToolButton_InfoClick();
   }
-  if (Dialogs().ShowLog) {
+  if (FormLogs()) {
     ToolButton_Log->setChecked(true);
-    Dialogs().ShowLog(this);
+    ToolButton_LogClick();
   }
 }
 

@@ -95,15 +95,17 @@ class TFormView : public QMainWindow {
   QAction* MenuItem_DispAddrDec = nullptr;
   QAction* MenuItem_DispAddrHex = nullptr;
   QAction* MenuItem_DispNickName = nullptr;
-  QAction* MenuItem_Info = nullptr;
-  QAction* MenuItem_Log = nullptr;
+  QAction* MenuItem1 = nullptr;  // "统计信息..."
+  QAction* MenuItem9 = nullptr;  // "日志..."
   QAction* MenuItem_EditFile = nullptr;
   QAction* MenuItem_UserCmd = nullptr;
   QAction* MenuItem_NewWindow = nullptr;
   QAction* MenuItem_CloseWindow = nullptr;
-  QAction* MenuItem_Tile = nullptr;
-  QAction* MenuItem_Cascade = nullptr;
-  QAction* MenuItem_Minimize = nullptr;
+  // The arrangement items' names and captions are crossed: the caption says what the item does.
+  QAction* MenuItem_Cascade = nullptr;  // "平铺显示": tiles
+  QAction* MenuItem_Tile = nullptr;     // "层叠显示": cascades
+  QAction* MenuItem_Min = nullptr;
+  QAction* MenuItem_WinSep = nullptr;  // ends the window menu's fixed items
   QAction* MenuItem_HelpHelp = nullptr;
   QAction* MenuItem_About = nullptr;
 
@@ -172,6 +174,16 @@ class TFormView : public QMainWindow {
   void MenuItem_DispNickNameClick();
   TFormView* MenuItem_NewWindowClick();
   void ShowAltCaptions(bool alt);
+
+  // The window menu, arrangement and tool windows (window_menu.cpp).
+  void MenuItem_WinClick();
+  void MenuItem_CascadeClick();  // tile
+  void MenuItem_TileClick();     // cascade
+  void MenuItem_MinClick();
+  void ToolButton_InfoClick();
+  void ToolButton_LogClick();
+  void MenuItem1Click();
+  void MenuItem9Click();
 
   // The last list layout painted (for tests and the pointer handling), and the last chart (tests).
   const ListLayout& LastLayout() const { return lastLayout_; }

@@ -1,0 +1,60 @@
+// TFormInfo: the statistics window, a table of every port's traffic counters repainted ten times a
+// second; a double click resets the counters. There is one for the whole program, made at start-up:
+// it shows the counters of the one port registry, and every workspace window places and toggles
+// that same window with its tool button.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <vector>
+
+#include "registry/port_registry.h"
+
+namespace vx {
+
+// One text of the table at its place, in pixels from the window's top left corner (y is the top
+// of the text's line).
+struct InfoText {
+  int X = 0;
+  int Y = 0;
+  QString Text;
+  bool operator==(const InfoText&) const = default;
+};
+
+// The table for `ports` with text height h and the width w of "A": a header row, one row per port
+// in registry order and, a row further down, the hint that a double click resets; with no port
+// only the notice that statistics are not available.
+std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w);
+
+class TFormInfo : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFormInfo(QWidget* owner = nullptr);
+
+  QTimer Timer_Count;
+
+  void FormPaint();
+  void Timer_CountTimer() { update(); }
+  void FormDblClick();
+
+  // What the last paint drew.
+  const std::vector<InfoText>& LastTexts() const { return lastTexts_; }
+
+ signals:
+  // Shown (FormShow) or closed (FormClose): the workspace windows set their ToolButton_Info down
+  // or up to match.
+  void visibilityChanged(bool shown);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  std::vector<InfoText> lastTexts_;
+};
+
+}  // namespace vx

@@ -1,0 +1,230 @@
+// The statistics window (counter table, the notice without ports, the reset by double click) and
+// the log window (live lines capped like their list, also while hidden, clear, save under the
+// proposed name, a failed save), with ports on scripted lines and file dialogs and message boxes
+// replaced.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "base/clock.h"
+#include "base/user_message.h"
+#include "engine/frame_codec.h"
+#include "fake_lines.h"
+#include "qt_gtest_main.h"
+#include "registry/port_registry.h"
+#include "seam_guard.h"
+#include "ui/dialogs/dialog_frame.h"
+#include "ui/dialogs/form_info.h"
+#include "ui/dialogs/form_logs.h"
+#include "wait.h"
+
+namespace vx {
+namespace {
+
+QByteArray WithCrc(const QByteArray& bin) {
+  const uint16_t crc = CheckSum_mb_rtu(reinterpret_cast<const uint8_t*>(bin.data()), bin.size());
+  QByteArray f = bin;
+  f.append(static_cast<char>(crc & 0xFF)).append(static_cast<char>(crc >> 8));
+  return f;
+}
+
+TMBm* AddTestPort(const QString& name) {
+  return Ports()[static_cast<size_t>(AddPort(name, 9600, 8, 0, 1, "", mtRTU, 0, 1000, 50, 10))];
+}
+
+// Sends `frames` requests of 8 bytes and takes in `replies` good replies of 7 bytes, as the cycle
+// would on the line.
+void Traffic(TMBm* m, int frames, int replies) {
+  const QByteArray request = WithCrc(QByteArray::fromHex("010300000001"));
+  const QByteArray reply = WithCrc(QByteArray::fromHex("010302002a"));
+  for (int i = 0; i < frames; ++i)
+    m->SendFrame(reinterpret_cast<const uint8_t*>(request.data()), request.size());
+  for (int i = 0; i < replies; ++i) {
+    m->InjectReceived(reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+    m->DealFrame();
+  }
+}
+
+class ToolWindowTest : public ::testing::Test {
+ protected:
+  ToolWindowTest() {
+    SetMessageHandler([this](const UserMessage& m) {
+      messages_.push_back(m);
+      return MsgAnswer::Ok;
+    });
+  }
+  ~ToolWindowTest() override {
+    ClearPorts();
+    ProgramLog().Clear();
+  }
+
+  test::SeamGuard guard_;
+  test::FakeLines lines_;
+  std::vector<UserMessage> messages_;
+};
+
+// ---- Statistics ----------------------------------------------------------------------------
+
+using Statistics = ToolWindowTest;
+
+TEST_F(Statistics, TwoPortsGiveTheirRowsAndTheHintAfterAnEmptyRow) {
+  Traffic(AddTestPort("ttyS0"), 3, 2);
+  AddTestPort("ttyUSB12");
+  const int h = 14, w = 7;
+  const std::vector<InfoText> expected = {
+      {0, 0, "端口"},
+      {70, 0, "发送帧"},
+      {154, 0, "发送字节"},
+      {238, 0, "接受帧"},
+      {322, 0, "接受字节"},
+      {0, h, "ttyS0    "},
+      {70, h, "3          "},
+      {154, h, "24         "},
+      {238, h, "2          "},
+      {322, h, "14         "},
+      {0, 2 * h, "ttyUSB12 "},
+      {70, 2 * h, "0          "},
+      {154, 2 * h, "0          "},
+      {238, 2 * h, "0          "},
+      {322, 2 * h, "0          "},
+      {0, 4 * h, "双击界面将统计信息清零"},
+  };
+  EXPECT_EQ(LayoutInfo(Ports(), h, w), expected);
+}
+
+TEST_F(Statistics, WithoutPortsOnlyTheNoticeIsShownAndADoubleClickChangesNothing) {
+  TFormInfo info;
+  info.show();
+  ASSERT_TRUE(test::WaitFor([&] { return !info.LastTexts().empty(); }));
+  const std::vector<InfoText> notice = {{0, 0, "尚未打开任何端口，统计信息不可用"}};
+  EXPECT_EQ(info.LastTexts(), notice);
+  QTest::mouseDClick(&info, Qt::LeftButton);
+  EXPECT_EQ(info.LastTexts(), notice);
+}
+
+TEST_F(Statistics, TheWindowFollowsTheCountersAndADoubleClickResetsEveryPort) {
+  TMBm* a = AddTestPort("ttyS0");
+  TMBm* b = AddTestPort("ttyS1");
+  TFormInfo info;
+  EXPECT_EQ(info.size(), QSize(400, 100));
+  EXPECT_EQ(info.Timer_Count.interval(), 100);
+  info.show();
+  // The number under "发送帧" in the row of port `row` (from 1), as last painted.
+  auto sentFrames = [&](int row) {
+    const QFontMetrics fm(info.font());
+    for (const InfoText& t : info.LastTexts())
+      if (t.X == 10 * fm.horizontalAdvance(u'A') && t.Y == row * fm.height())
+        return t.Text.trimmed();
+    return QString();
+  };
+  Traffic(a, 3, 2);
+  Traffic(b, 1, 0);
+  // No event but the timer's repaint brings the new numbers.
+  EXPECT_TRUE(test::WaitFor([&] { return sentFrames(1) == "3" && sentFrames(2) == "1"; }));
+
+  QTest::mouseDClick(&info, Qt::LeftButton);
+  for (const TMBm* m : {a, b}) {
+    EXPECT_EQ(m->CntSendFrames(), 0u);
+    EXPECT_EQ(m->CntSendBytes(), 0u);
+    EXPECT_EQ(m->CntRecvFrames(), 0u);
+    EXPECT_EQ(m->CntRecvBytes(), 0u);
+  }
+  EXPECT_TRUE(test::WaitFor([&] { return sentFrames(1) == "0" && sentFrames(2) == "0"; }));
+}
+
+// ---- Log -----------------------------------------------------------------------------------
+
+class Log : public ToolWindowTest {
+ protected:
+  QString Shown() { return logs_.Memo_Log->toPlainText(); }
+  LineList list_{nullptr, 3};
+  TFormLogs logs_{nullptr, &list_};
+  QTemporaryDir dir_;
+};
+
+TEST_F(Log, ShowsNewLinesLiveCappedLikeItsListAndFollowsItWhileHidden) {
+  EXPECT_EQ(logs_.size(), QSize(400, 220));
+  EXPECT_TRUE(logs_.Memo_Log->isReadOnly());
+  EXPECT_EQ(logs_.Memo_Log->lineWrapMode(), QPlainTextEdit::NoWrap);
+  logs_.show();
+  for (const char* l : {"a", "b", "c", "d"}) list_.AddLine(l);
+  EXPECT_TRUE(test::WaitFor([&] { return Shown() == "b\nc\nd"; })) << Shown().toStdString();
+
+  // Closed, it keeps up, so showing it again costs nothing.
+  logs_.close();
+  EXPECT_FALSE(logs_.isVisible());
+  list_.AddLine("e");
+  list_.AddLine("f");
+  EXPECT_TRUE(test::WaitFor([&] { return Shown() == "d\ne\nf"; })) << Shown().toStdString();
+  logs_.show();
+  list_.AddLine("g");
+  EXPECT_TRUE(test::WaitFor([&] { return Shown() == "e\nf\ng"; })) << Shown().toStdString();
+}
+
+TEST_F(Log, ClearEmptiesTheListAndTheWindow) {
+  logs_.show();
+  list_.AddLine("a");
+  logs_.FlushLines();
+  list_.AddLine("b");  // still waiting for its batch
+  QTest::mouseClick(logs_.Button_Clear, Qt::LeftButton);
+  EXPECT_TRUE(list_.Lines().isEmpty());
+  EXPECT_EQ(Shown(), "");
+  logs_.FlushLines();
+  EXPECT_EQ(Shown(), "") << "a line from before the clear came back";
+}
+
+TEST_F(Log, SaveProposesTheTimeAsNameTellsTheNameAndWritesTheLines) {
+  SetClockForTesting([] { return ToDateTime(QDateTime(QDate(2022, 2, 1), QTime(9, 5, 3))); });
+  const QString path = dir_.filePath("traffic.log");
+  QString proposed;
+  QString answer;
+  FileDialogRunner() = [&](QFileDialog* d) {
+    EXPECT_EQ(d, logs_.SaveDialog1);
+    proposed = d->selectedFiles().value(0).section('/', -1);
+    return answer;
+  };
+  logs_.show();
+  list_.AddLine("[09:05:01.000][ttyS0][T] 01 03 00 00 00 01 84 0A");
+  list_.AddLine("[09:05:01.030][ttyS0][R] 01 03 02 00 2A 39 9B");
+
+  // Cancelled: nothing is said or written.
+  QTest::mouseClick(logs_.Button_SaveTo, Qt::LeftButton);
+  EXPECT_EQ(proposed, "20220201090503.log");
+  EXPECT_TRUE(messages_.empty());
+
+  answer = path;
+  logs_.Button_SaveToClick();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, path);
+  EXPECT_EQ(messages_[0].buttons, MsgButtons::Ok);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(),
+            "[09:05:01.000][ttyS0][T] 01 03 00 00 00 01 84 0A\n"
+            "[09:05:01.030][ttyS0][R] 01 03 02 00 2A 39 9B\n");
+}
+
+TEST_F(Log, AFileThatCannotBeWrittenIsReportedAndTheLogKept) {
+  const QString path = dir_.filePath("no/such/dir/x.log");
+  FileDialogRunner() = [&](QFileDialog*) { return path; };
+  logs_.show();
+  list_.AddLine("a");
+  logs_.FlushLines();
+  logs_.Button_SaveToClick();
+  ASSERT_EQ(messages_.size(), 2u);  // the notice of the name, then the error
+  EXPECT_EQ(messages_[1].caption, "Error");
+  EXPECT_TRUE(messages_[1].text.startsWith("文件保存失败!" + path))
+      << messages_[1].text.toStdString();
+  EXPECT_EQ(list_.Lines(), QStringList{"a"});
+  EXPECT_EQ(Shown(), "a");
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+}  // namespace
+}  // namespace vx
