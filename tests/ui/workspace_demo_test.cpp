@@ -18,7 +18,7 @@ namespace vx {
 namespace {
 
 // The top of the source tree, two folders above this file.
-QString SourceDir() { return QDir::cleanPath(QStringLiteral(__FILE__) + "/../../.."); }
+QString SourceDir() { return QStringLiteral(VELTRAPAX_SOURCE_DIR); }
 
 TEST(Demo, DemoConfigurationShowsLiveValues) {
   test::SeamGuard guard;
