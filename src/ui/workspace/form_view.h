@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
 #include "model/view_reg.h"
 #include "model/display_modes.h"
@@ -22,6 +23,7 @@ namespace vx {
 class TFormAddReg;
 class TFormEditReg;
 class TFormView;
+class RuleScan;
 
 // The paint box: forwards painting and the pointer to its window.
 class TPaintBox : public QWidget {
@@ -192,6 +194,7 @@ class TFormView : public QMainWindow {
   void FilterSelectionKeys(QEvent* e);
 
   ListLayout lastLayout_;
+  std::unique_ptr<RuleScan> ruleScan_;
   bool closed_ = false;
   friend class TPaintBox;
 };
