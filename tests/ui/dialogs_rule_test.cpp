@@ -81,6 +81,13 @@ TEST_F(RuleEditor, DefaultRulePassesItsCheckAndAnyChangeDisablesSave) {
   e->BitBtn_Check->click();  // the first check's lines stay
   EXPECT_EQ(MemoLines(e), QStringList({"检查通过", "检查通过"}));
   EXPECT_TRUE(e->BitBtn_SaveClose->isEnabled());
+
+  // Esc in the code closes the editor without storing anything.
+  QPointer<TFormRule> gone = e;
+  QTest::keyClick(e->SynEdit_Code, Qt::Key_Escape);
+  EXPECT_TRUE(test::WaitFor([&] { return gone.isNull(); }));
+  EXPECT_FALSE(add->Rules.Source);
+  EXPECT_FALSE(add->CheckBox_Rule->isChecked());
   EXPECT_TRUE(msgs.shown.empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,9 +29,10 @@ constexpr int kFoldMargin = 3;
 constexpr int kBookmark = 0;
 constexpr int kChanged = 1;
 
-QFont CodeFont() {
+// 13 pixels, handed over in points: the code control sizes its styles by points only.
+QFont CodeFont(const QWidget* w) {
   QFont f(QStringLiteral("DejaVu Sans Mono"));
-  f.setPixelSize(13);
+  f.setPointSizeF(13.0 * 72.0 / w->logicalDpiY());
   f.setFixedPitch(true);
   f.setStyleHint(QFont::TypeWriter, QFont::NoAntialias);
   return f;
@@ -84,7 +86,7 @@ TFormRule::TFormRule(TFormRegBase* owner) : QDialog(owner), owner_(owner) {
 
 void TFormRule::SetUpCodeEditor() {
   QsciScintilla* e = SynEdit_Code;
-  const QFont font = CodeFont();
+  const QFont font = CodeFont(e);
   e->setFont(font);
   e->setUtf8(true);
   e->setEolMode(QsciScintilla::EolUnix);
@@ -130,6 +132,18 @@ void TFormRule::SetUpCodeEditor() {
           });
 
   e->setFolding(QsciScintilla::BoxedTreeFoldStyle, kFoldMargin);
+
+  // Esc closes the editor as it closes every dialog; the control would keep it for itself.
+  e->installEventFilter(this);
+}
+
+bool TFormRule::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == SynEdit_Code && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    close();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TFormRule::MarkChangedLines(int position, int modificationType, int linesAdded) {

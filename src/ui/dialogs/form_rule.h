@@ -42,6 +42,9 @@ class TFormRule : public QDialog {
   void BitBtn_CheckClick();
   void BitBtn_SaveCloseClick();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void SetUpCodeEditor();
   // Marks the lines an edit touched in the change-mark margin.
