@@ -20,8 +20,8 @@
 #include "registry/port_registry.h"
 #include "ui/dialogs/device_scan.h"
 #include "ui/dialogs/dialog_frame.h"
-#include "ui/dialogs/form_rule.h"
 #include "ui/dialogs/field_checks.h"
+#include "ui/dialogs/form_rule.h"
 #include "ui/dialogs/port_line.h"
 
 namespace vx {
