@@ -1,12 +1,17 @@
 // Running a register's rule: the editor's default rule from its stored form, per run and as the
-// number of rules one 100 ms scan could afford; also loading plus running, and compiling.
+// number of rules one 100 ms scan could afford; also loading plus running, compiling, and one
+// window's scan of 200 rows.
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
 
 #include "model/view_reg.h"
 #include "rules/rule_engine.h"
+#include "rules/rule_check.h"
 #include "rules/rule_host_functions.h"
+#ifdef VELTRAPAX_BENCH_RULE_SCAN
+#include "ui/workspace/rule_scan.h"
+#endif
 
 namespace {
 
@@ -74,6 +79,31 @@ void BM_DefaultRuleCompile(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(vx::rules::CompileRule(text, vx::rules::LiveBindings()));
 }
 BENCHMARK(BM_DefaultRuleCompile);
+
+#ifdef VELTRAPAX_BENCH_RULE_SCAN
+// One tick of a window's rule scan over 200 Dec16 rows, each with the default rule already
+// started, i.e. run from its kept program.
+void BM_RuleScan200Rows(benchmark::State& state) {
+  constexpr int kRows = 200;
+  vx::TViewReg row = Row();
+  row.Rules.Enabled = true;
+  row.Rules.Started = true;
+  row.Rules.Source = std::make_shared<const QStringList>(vx::rules::DefaultRuleLines());
+  row.Rules.Compiled = Compiled();
+  vx::TRegList regs(kRows, row);
+  for (int i = 0; i < kRows; ++i) regs[size_t(i)].Words[0] = static_cast<uint16_t>(i * 5);
+  vx::RuleScan scan;
+  int ruleRegIndex = 0;
+  for (auto _ : state) {
+    scan.Pass(regs, ruleRegIndex);
+    benchmark::DoNotOptimize(regs.back().Style.FontColor);
+  }
+  // Rows of this kind one tick could afford, as rules_per_100ms_scan counts single runs.
+  state.counters["rows_per_100ms_tick"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kRows * kScanSeconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RuleScan200Rows);
+#endif
 
 }  // namespace
 

@@ -40,8 +40,9 @@ struct TFontStyle {
 struct TRules {
   bool Enabled = false;
   bool Started = false;
-  // The rule's source lines belong to the rule editor that produced them; copies share them.
-  std::shared_ptr<QStringList> Source;
+  // A copy of the rule editor's lines as they were stored, never changed afterwards: copies of the
+  // record share it, and it outlives the editor and the dialog that produced it.
+  std::shared_ptr<const QStringList> Source;
   QByteArray Compiled;
   QString DispString;
 };

@@ -40,8 +40,26 @@ bool RuleProgram::Run(const RuleBindings& bindings, TViewReg& row, RunError* err
 }
 
 bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, RunError* error) {
+  LoadedRule once;
+  return RunRegisterRule(row, bindings, once, error);
+}
+
+const RuleProgram* LoadedRule::Get(const QByteArray& compiled, QString* error) {
+  // A row keeps sharing the bytes it was given, so the comparison is mostly a pointer test.
+  const bool held = !form_.isNull() && (form_.isSharedWith(compiled) || form_ == compiled);
+  if (!held) {
+    form_ = compiled;
+    loadError_.clear();
+    program_.Load(compiled, &loadError_);
+  }
+  if (program_.IsLoaded()) return &program_;
+  if (error) *error = loadError_;
+  return nullptr;
+}
+
+bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, LoadedRule& loaded, RunError* error) {
   if (!row.Rules.Enabled || row.Rules.Compiled.isEmpty()) return false;
-  RuleProgram program;
+  const RuleProgram* program = nullptr;
   QString loadError;
   if (!row.Rules.Started) {
     row.Rules.Started = true;
@@ -53,15 +71,15 @@ bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, RunError* erro
       }
       return true;
     }
-    if (program.Load(c.compiled, &loadError)) {
-      if (error) *error = RunError{loadError, 0, 0};
-      return true;
-    }
-  } else if (program.Load(row.Rules.Compiled, &loadError)) {
+    program = loaded.Get(c.compiled, &loadError);
+  } else {
+    program = loaded.Get(row.Rules.Compiled, &loadError);
+  }
+  if (!program) {
     if (error) *error = RunError{loadError, 0, 0};
     return true;
   }
-  return program.Run(bindings, row, error);
+  return program->Run(bindings, row, error);
 }
 
 }  // namespace vx::rules

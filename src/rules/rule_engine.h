@@ -52,4 +52,22 @@ class RuleProgram {
 // reported to the user; the return value (true on failure) and *error are for the caller.
 bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, RunError* error = nullptr);
 
+// A row's rule kept loaded between runs: checking a stored form on loading costs many times a
+// run, so the form is loaded again only when it differs from the one held (a failed load is
+// remembered as well).
+class LoadedRule {
+ public:
+  // The program of `compiled`; null on failure with the reason in *error.
+  const RuleProgram* Get(const QByteArray& compiled, QString* error = nullptr);
+
+ private:
+  QByteArray form_;
+  RuleProgram program_;
+  QString loadError_;
+};
+
+// RunRegisterRule with the row's program taken from, and kept in, `loaded`.
+bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, LoadedRule& loaded,
+                     RunError* error = nullptr);
+
 }  // namespace vx::rules

@@ -226,6 +226,40 @@ TEST(RuleScanStep, SkipsDisabledRulesAndRulesWithoutCompiledForm) {
   EXPECT_EQ(row.Style.FontColor, clDefault);
 }
 
+// The scan keeps one loaded program per row; it must follow whatever form the row stores now.
+TEST(RuleScanStep, KeptProgramFollowsTheStoredForm) {
+  auto form = [](const char* text) { return CompileRule(QString(text), TestBindings()).compiled; };
+  TViewReg row = Row(rtDec16, {1, 0, 0, 0});
+  row.Rules.Enabled = true;
+  row.Rules.Started = true;
+  row.Rules.Compiled = form("begin SET_FONT_COLOR(clRed) end.");
+  LoadedRule kept;
+  EXPECT_FALSE(RunRegisterRule(row, LiveBindings(), kept));
+  EXPECT_EQ(row.Style.FontColor, 0x0000FFu);
+  EXPECT_FALSE(RunRegisterRule(row, LiveBindings(), kept));
+  EXPECT_EQ(row.Style.FontColor, 0x0000FFu);
+
+  row.Rules.Compiled = form("begin SET_FONT_COLOR(clBlue) end.");
+  EXPECT_FALSE(RunRegisterRule(row, LiveBindings(), kept));
+  EXPECT_EQ(row.Style.FontColor, 0xFF0000u);
+
+  row.Rules.Compiled = QByteArray("not a rule");
+  RunError err;
+  EXPECT_TRUE(RunRegisterRule(row, LiveBindings(), kept, &err));
+  EXPECT_FALSE(err.text.isEmpty());
+  EXPECT_TRUE(RunRegisterRule(row, LiveBindings(), kept));  // still refused, not half loaded
+  EXPECT_EQ(row.Style.FontColor, 0xFF0000u);
+
+  // A rule stored afresh: its source first, then its stored form, through the same kept program.
+  row.Rules.Started = false;
+  row.Rules.Source = std::make_shared<QStringList>(QStringList{"begin SET_FONT_COLOR(clGreen) end."});
+  row.Rules.Compiled = form("begin SET_FONT_COLOR(clYellow) end.");
+  EXPECT_FALSE(RunRegisterRule(row, LiveBindings(), kept));
+  EXPECT_EQ(row.Style.FontColor, 0x008000u);
+  EXPECT_FALSE(RunRegisterRule(row, LiveBindings(), kept));
+  EXPECT_EQ(row.Style.FontColor, 0x00FFFFu);
+}
+
 TEST(HostDeclarations, AreTheRegisteredTexts) {
   const QStringList& d = RuleHostDeclarations();
   EXPECT_EQ(d.size(), 30);

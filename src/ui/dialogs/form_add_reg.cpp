@@ -103,8 +103,8 @@ bool TFormAddReg::FieldsPass() {
   return CheckField(Edit_Num, kNumRule, this);
 }
 
-// The rule editor comes with the rule language; until then the button opens nothing.
-void TFormAddReg::Button_RuleClick() {}
+// The editor starts with the default rule, whatever rule the dialog holds.
+void TFormAddReg::Button_RuleClick() { OpenRuleEditor(); }
 
 void TFormAddReg::Button_OKClick() {
   if (WindowClosed()) {

@@ -11,6 +11,7 @@
 #include "registry/port_registry.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/field_checks.h"
+#include "ui/dialogs/form_rule.h"
 
 namespace vx {
 
@@ -122,8 +123,11 @@ bool TFormEditReg::FileNumPasses() {
 
 void TFormEditReg::CheckBox_RuleChange() { Rules.Enabled = CheckBox_Rule->isChecked(); }
 
-// The rule editor comes with the rule language; until then the button opens nothing.
-void TFormEditReg::Button_RuleClick() {}
+// The editor shows the register's rule; a register without one keeps the default rule.
+void TFormEditReg::Button_RuleClick() {
+  TFormRule* editor = OpenRuleEditor();
+  if (Rules.Source) editor->SetLines(*Rules.Source);
+}
 
 void TFormEditReg::Button_OKClick() {
   if (WindowClosed()) {

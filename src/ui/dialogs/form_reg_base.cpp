@@ -21,6 +21,7 @@
 #include "ui/dialogs/device_scan.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/field_checks.h"
+#include "ui/dialogs/form_rule.h"
 #include "ui/dialogs/port_line.h"
 
 namespace vx {
@@ -171,7 +172,13 @@ TFormRegBase::TFormRegBase(QWidget* window, TRegList* regs, const QString& capti
   connect(Button_OK, &QPushButton::clicked, this, &TFormRegBase::Button_OKClick);
 }
 
-void TFormRegBase::StoreRule(std::shared_ptr<QStringList> source, const QByteArray& compiled) {
+TFormRule* TFormRegBase::OpenRuleEditor() {
+  FormRule = new TFormRule(this);
+  ShowCentredOver(FormRule, this);
+  return FormRule;
+}
+
+void TFormRegBase::StoreRule(std::shared_ptr<const QStringList> source, const QByteArray& compiled) {
   Rules.Source = std::move(source);
   Rules.Started = false;
   Rules.Compiled = compiled;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <cstdint>
 
 #include "model/view_reg.h"
@@ -18,6 +19,7 @@ class QPushButton;
 namespace vx {
 
 class DropDownComboBox;
+class TFormRule;
 
 // Item index of the function-code list to code: "01" 1, "02" 2, "03" 3, "04" 4, "20" 20; 0 for no
 // selection or any other index.
@@ -37,10 +39,12 @@ class TFormRegBase : public QDialog {
 
   // Stores a rule produced by a rule editor opened from this dialog: its source lines, not yet
   // started, with its compiled form; enables and checks "启用".
-  void StoreRule(std::shared_ptr<QStringList> source, const QByteArray& compiled);
+  void StoreRule(std::shared_ptr<const QStringList> source, const QByteArray& compiled);
 
   // The dialog's rule record, copied into the registers on OK.
   TRules Rules;
+  // The newest rule editor opened from this dialog; null once it has closed.
+  QPointer<TFormRule> FormRule;
 
   DropDownComboBox* ComboBox_Port;
   QLineEdit* Edit_ID;
@@ -94,6 +98,8 @@ class TFormRegBase : public QDialog {
   bool RunInRange(const Entry& e, uint32_t count) const;
   // The dialog's window has been closed: its list is no longer shown, so OK must not touch it.
   bool WindowClosed() const;
+  // The rule button's common part: a new editor owned by this dialog, centred over it and shown.
+  TFormRule* OpenRuleEditor();
 
   // Fills the port list with one entry per port (all, or those whose device may be written),
   // each carrying its device name, then selects the first entry when none is selected.

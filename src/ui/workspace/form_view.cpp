@@ -23,6 +23,7 @@
 #include "ui/workspace/help_page.h"
 #include "ui/workspace/list_paint.h"
 #include "ui/workspace/tool_windows.h"
+#include "ui/workspace/rule_scan.h"
 #include "ui/workspace/view_list.h"
 
 namespace vx {
@@ -87,6 +88,7 @@ TFormView::TFormView() {
     d->setDefaultSuffix(QStringLiteral("qcf"));
   }
 
+  ruleScan_ = std::make_unique<RuleScan>(this);
   Timer_Loop.setInterval(50);
   Timer_RuleScan.setInterval(100);
   connect(&Timer_Loop, &QTimer::timeout, this, &TFormView::Timer_LoopTimer);
@@ -374,7 +376,10 @@ void TFormView::Timer_LoopTimer() {
 }
 
 void TFormView::Timer_RuleScanTimer() {
-  // Rows' rules run here once rules exist; until then there is nothing to scan.
+  // Stopped while the rules run: a rule waiting in a message box is not entered again.
+  Timer_RuleScan.stop();
+  if (!Regs.empty() && !Ports().empty()) ruleScan_->Pass(Regs, RuleRegIndex);
+  if (!closed_) Timer_RuleScan.start();
 }
 
 void TFormView::CommandEnabling() {

@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
 #include "model/view_reg.h"
 #include "model/display_modes.h"
@@ -23,6 +24,7 @@ namespace vx {
 class TFormAddReg;
 class TFormEditReg;
 class TFormView;
+class RuleScan;
 
 // The paint box: forwards painting and the pointer to its window.
 class TPaintBox : public QWidget {
@@ -207,6 +209,7 @@ class TFormView : public QMainWindow {
 
   ListLayout lastLayout_;
   ChartLayout lastChart_;  // the chart of the last paint in chart mode
+  std::unique_ptr<RuleScan> ruleScan_;
   bool closed_ = false;
   friend class TPaintBox;
 };
