@@ -21,10 +21,15 @@ TMBm::TMBm(std::unique_ptr<SerialDevice> device)
   connect(&rxDealTimer_, &QTimer::timeout, this, &TMBm::DealFrame);
   connect(&scanTimer_, &QTimer::timeout, this, &TMBm::ScanTick);
   connect(&rxTimeOutTimer_, &QTimer::timeout, this, &TMBm::RxTimeOutTick);
+  // A coarse timer: waiting for a device costs one open attempt every two seconds and nothing else.
+  reconnectTimer_.setInterval(kReconnectInterval);
+  reconnectTimer_.setTimerType(Qt::CoarseTimer);
+  connect(&reconnectTimer_, &QTimer::timeout, this, &TMBm::ReconnectTick);
 }
 
 TMBm::~TMBm() {
-  for (QTimer* t : {&rxTimer_, &rxDealTimer_, &scanTimer_, &rxTimeOutTimer_}) t->stop();
+  for (QTimer* t : {&rxTimer_, &rxDealTimer_, &scanTimer_, &rxTimeOutTimer_, &reconnectTimer_})
+    t->stop();
   device_->Close();
 }
 
@@ -348,6 +353,7 @@ bool TMBm::WriteFileRecord(uint8_t ID, uint32_t Addr, uint16_t Count, const uint
 
 bool TMBm::OpenPort() {
   if (device_->Open(serialPort_, settings_)) return true;
+  reconnectTimer_.stop();
   rxTimer_.start();
   return false;
 }
@@ -380,6 +386,10 @@ void TMBm::StopClosedPort() {
 }
 
 void TMBm::SetPoll(bool v) {
+  if (!v && reconnectTimer_.isActive()) {
+    reconnectTimer_.stop();
+    poll_ = false;
+  }
   if (!IsOpen() && OpenPort()) return;
   rxCount_ = 0;
   poll_ = v;
@@ -387,6 +397,29 @@ void TMBm::SetPoll(bool v) {
     scanTimer_.start();
   else
     scanTimer_.stop();
+}
+
+// The device went away under the open port (an adapter pulled out, the other side of a pseudo
+// terminal closed). The port closes as one whose device would not open again; a polling port keeps
+// its Poll and looks for the same name every ReconnectInterval, with the settings it has then.
+void TMBm::DeviceGone() {
+  device_->Close();
+  rxTimer_.stop();
+  scanTimer_.stop();
+  StopClosedPort();
+  if (!poll_) {
+    AppendNote(QStringLiteral("设备已断开"));
+    return;
+  }
+  reconnectTimer_.start();
+  AppendNote(QStringLiteral("设备已断开，每 %1 秒尝试重新打开")
+                 .arg(QString::number(reconnectTimer_.interval() / 1000.0)));
+}
+
+void TMBm::ReconnectTick() {
+  if (OpenPort()) return;  // not back yet; failed attempts are not logged, one line said it all
+  AppendNote(QStringLiteral("设备已重新打开，继续轮询"));
+  SetPoll(true);
 }
 
 void TMBm::ReopenIfOpen() {

@@ -25,6 +25,8 @@ class TMBm : public QObject {
   static constexpr int kRxReadChunk = 100;
   static constexpr int kTxBufSize = kWriteSlotSize;  // every queued frame fits the transmit buffer
   static constexpr int kLastRequestSize = 256;
+  // How often a polling port whose device went away tries to open the same name again.
+  static constexpr int kReconnectInterval = 2000;
 
   // A null device means the POSIX serial line. Whoever creates an engine owns it alone (the port
   // registry, for the program's ports); it takes no Qt parent that could destroy it a second time.
@@ -73,8 +75,13 @@ class TMBm : public QObject {
   void ClosePort();
   int Handle() const { return device_->Handle(); }
   bool IsOpen() const { return Handle() > 0; }
+  // Switching polling off also ends the wait for a device that went away.
   void SetPoll(bool v);
   bool GetPoll() const { return poll_; }
+  // True while a polling port waits for its vanished device to come back under the same name.
+  bool Reconnecting() const { return reconnectTimer_.isActive(); }
+  uint32_t ReconnectInterval() const { return reconnectTimer_.interval(); }
+  void SetReconnectInterval(uint32_t ms) { reconnectTimer_.setInterval(static_cast<int>(ms)); }
 
   const QString& SerialPort() const { return serialPort_; }
   uint32_t SerialSpeed() const { return settings_.speed; }
@@ -117,6 +124,8 @@ class TMBm : public QObject {
   void DealFrame();
   void ScanTick();
   void RxTimeOutTick();
+  // One attempt to open a vanished device again; on success polling resumes.
+  void ReconnectTick();
   // Fills buf (kTxBufSize bytes) with the next frame to send; returns its length, 0 for none.
   int BuildRequest(uint8_t* buf);
   void SendFrame(const uint8_t* buf, int len);
@@ -156,8 +165,10 @@ class TMBm : public QObject {
   bool QueueFrame(const uint8_t* bin, int n);
   void ReopenIfOpen();
   void StopClosedPort();
+  void DeviceGone();
   void StartGuard();
   void AppendLog(const char* dir, const uint8_t* bytes, int n);
+  void AppendNote(const QString& text);
 
   std::unique_ptr<SerialDevice> device_;
   std::vector<TPollGroup> pollTable_;
@@ -171,6 +182,7 @@ class TMBm : public QObject {
   QTimer rxDealTimer_;
   QTimer rxTimeOutTimer_;
   QTimer scanTimer_;
+  QTimer reconnectTimer_;
   std::array<uint8_t, kRxBufSize> rxBuf_{};
   uint16_t rxCount_ = 0;
   std::array<uint8_t, kRxBufSize> frame_{};

@@ -30,14 +30,8 @@ int ReadLimit(uint8_t fc) {
 
 bool IsReadRequest(uint8_t fc) { return (fc >= 1 && fc <= 4) || fc == 20; }
 
-}  // namespace
-
-// "[hh:nn:ss.zzz][port][T] " + the frame (RTU as upper-case hex, ASCII without CR and LF). Built
-// by hand into one string: a line is written for every frame on the line, and must cost less than
-// the transaction it records.
-void TMBm::AppendLog(const char* dir, const uint8_t* bytes, int n) {
-  if (!logLines_) return;
-  static constexpr char kHex[] = "0123456789ABCDEF";
+// "[hh:nn:ss.zzz][port]", the head of every log line, with room reserved for `more` characters.
+QString LogHead(const QString& port, qsizetype more) {
   const int64_t total = std::llround(Now() * kMsPerDay);
   const int64_t dayMs = ((total % 86400000) + 86400000) % 86400000;
   const int hh = int(dayMs / 3600000), mi = int(dayMs / 60000 % 60), ss = int(dayMs / 1000 % 60),
@@ -46,9 +40,21 @@ void TMBm::AppendLog(const char* dir, const uint8_t* bytes, int n) {
                         char('0' + mi % 10), ':', char('0' + ss / 10), char('0' + ss % 10), '.',
                         char('0' + ms / 100), char('0' + ms / 10 % 10), char('0' + ms % 10), ']'};
   QString line;
-  line.reserve(qsizetype(sizeof stamp) + serialPort_.size() + 6 + 2 * n);
+  line.reserve(qsizetype(sizeof stamp) + port.size() + 2 + more);
   line.append(QLatin1String(stamp, qsizetype(sizeof stamp)));
-  line.append(QLatin1Char('[')).append(serialPort_).append(QLatin1Char(']'));
+  line.append(QLatin1Char('[')).append(port).append(QLatin1Char(']'));
+  return line;
+}
+
+}  // namespace
+
+// "[hh:nn:ss.zzz][port][T] " + the frame (RTU as upper-case hex, ASCII without CR and LF). Built
+// by hand into one string: a line is written for every frame on the line, and must cost less than
+// the transaction it records.
+void TMBm::AppendLog(const char* dir, const uint8_t* bytes, int n) {
+  if (!logLines_) return;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  QString line = LogHead(serialPort_, 4 + 2 * n);
   line.append(QLatin1String(dir));
   if (protocolType_ == mtRTU) {
     for (int i = 0; i < n; ++i)
@@ -57,6 +63,14 @@ void TMBm::AppendLog(const char* dir, const uint8_t* bytes, int n) {
     for (int i = 0; i < n; ++i)
       if (bytes[i] != '\r' && bytes[i] != '\n') line.append(QLatin1Char(char(bytes[i])));
   }
+  logLines_->AddLine(line);
+}
+
+// What happened to the line itself, in the same log as its traffic: "[hh:nn:ss.zzz][port] text".
+void TMBm::AppendNote(const QString& text) {
+  if (!logLines_) return;
+  QString line = LogHead(serialPort_, 1 + text.size());
+  line.append(QLatin1Char(' ')).append(text);
   logLines_->AddLine(line);
 }
 
@@ -92,6 +106,7 @@ void TMBm::RxTick() {
     rxDealTimer_.start();
     DealFrame();
   }
+  if (device_->Gone()) DeviceGone();
 }
 
 void TMBm::DealFrame() {
@@ -146,6 +161,7 @@ void TMBm::ScanTick() {
   if (len > 0 && IsOpen()) {
     SendFrame(tx, len);
     rxTimeOutTimer_.start();
+    if (device_->Gone()) DeviceGone();  // the write found the device gone
   }
 }
 

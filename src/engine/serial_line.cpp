@@ -3,9 +3,11 @@
 
 #include <QStringList>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace vx {
@@ -53,6 +55,10 @@ bool IsSerialLine(int fd) {
   return session < 0 || session != getsid(0);
 }
 
+// Errors that mean the device itself went away (an unplugged adapter, a pseudo terminal whose
+// other side closed), not a passing hitch of the line.
+bool IsDeviceLoss(int err) { return err == EIO || err == ENXIO || err == ENODEV; }
+
 }  // namespace
 
 termios BuildTermios(const LineSettings& s) {
@@ -81,6 +87,7 @@ bool PosixSerialDevice::Open(const QString& name, const LineSettings& settings) 
   if (!IsSafeDeviceName(name)) return true;
   Close();
   const QByteArray path = QByteArrayLiteral("/dev/") + name.toLocal8Bit();
+  path_ = path;
   // Non-blocking open as well: a modem line without carrier must not hang the GUI thread.
   fd_ = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ == 0) {
@@ -121,17 +128,37 @@ void PosixSerialDevice::DiscardInput() {
 void PosixSerialDevice::Close() {
   if (fd_ > 0) ::close(fd_);
   fd_ = 0;
+  gone_ = false;
 }
 
 int PosixSerialDevice::Read(uint8_t* buf, int n) {
   if (fd_ <= 0) return -1;
-  return static_cast<int>(::read(fd_, buf, static_cast<size_t>(n)));
+  const ssize_t r = ::read(fd_, buf, static_cast<size_t>(n));
+  if (r < 0 && IsDeviceLoss(errno))
+    gone_ = true;
+  else if (r <= 0)
+    Probe();
+  return static_cast<int>(r);
+}
+
+// A terminal that was hung up reads as an empty line does, 0 bytes; only poll() and the device
+// node tell the two apart. Asked only when a read found nothing, so a talking line pays nothing.
+void PosixSerialDevice::Probe() {
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    gone_ = true;
+    return;
+  }
+  struct stat st;
+  if (::stat(path_.constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) gone_ = true;
 }
 
 void PosixSerialDevice::Write(const uint8_t* buf, int n) {
   if (fd_ <= 0) return;
-  // The result is not examined: a vanished device shows up as timeouts on the read side.
-  [[maybe_unused]] ssize_t w = ::write(fd_, buf, static_cast<size_t>(n));
+  // A short or failed write is not retried: the request then goes unanswered and times out. Only
+  // the device's own disappearance is remembered.
+  const ssize_t w = ::write(fd_, buf, static_cast<size_t>(n));
+  if (w < 0 && IsDeviceLoss(errno)) gone_ = true;
 }
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 // and its POSIX termios implementation. Tests substitute fakes; another transport fits the same seam.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,9 @@ class SerialDevice {
   virtual void Write(const uint8_t* buf, int n) = 0;
   // Drops whatever has arrived and not been read yet.
   virtual void DiscardInput() {}
+  // True once the open device has said it is gone (unplugged, hung up, its node removed): it will
+  // carry nothing more, and only opening the name again can bring a line back.
+  virtual bool Gone() const { return false; }
 };
 
 // True when a device name may be opened: not empty and no ".." path component, so that only
@@ -53,9 +57,14 @@ class PosixSerialDevice : public SerialDevice {
   int Read(uint8_t* buf, int n) override;
   void Write(const uint8_t* buf, int n) override;
   void DiscardInput() override;
+  bool Gone() const override { return gone_; }
 
  private:
+  void Probe();
+
   int fd_ = 0;
+  bool gone_ = false;
+  QByteArray path_;  // the name opened, watched for its removal
 };
 
 }  // namespace vx

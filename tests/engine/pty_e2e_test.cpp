@@ -226,6 +226,8 @@ TEST_P(PtyEngineTest, CountersAndLogLines) {
       << log_.Lines().first().toStdString();
 }
 
+// A vanished device shows as timeouts; the port stops writing into it and waits for it to come
+// back, polling still switched on (the return itself: pty_replug_test.cpp).
 TEST_P(PtyEngineTest, VanishedDeviceShowsAsTimeouts) {
   m_.SetRxTimeOut(100);
   m_.AddItems(1, 3, 0, 2, true, false, "", true);
@@ -233,8 +235,9 @@ TEST_P(PtyEngineTest, VanishedDeviceShowsAsTimeouts) {
   ASSERT_TRUE(WaitFor([&] { return AllOk(1, 3, 0, 2); }));
   sim_->CloseMaster();
   ASSERT_TRUE(WaitFor([&] { return Get(1, 3, 0).status == stTimeOut; }));
-  const uint32_t sent = m_.CntSendFrames();
-  ASSERT_TRUE(WaitFor([&] { return m_.CntSendFrames() > sent + 2; }));  // still cycling
+  ASSERT_TRUE(WaitFor([&] { return !m_.IsOpen(); }));
+  EXPECT_EQ(Get(1, 3, 1).status, stTimeOut);
+  EXPECT_TRUE(m_.Reconnecting());
   EXPECT_TRUE(m_.GetPoll());
 }
 

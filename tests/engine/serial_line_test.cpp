@@ -1,8 +1,10 @@
 // The termios settings an engine applies, read back from a real pseudo terminal; device names
-// that would leave /dev, and nodes that are not terminals, refused.
+// that would leave /dev, and nodes that are not terminals, refused; a device that goes away seen.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <fcntl.h>
+#include <functional>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -21,7 +23,14 @@ struct Pty {
     unlockpt(master);
     name = QString::fromLocal8Bit(ptsname(master)).mid(5);  // strip "/dev/"
   }
-  ~Pty() { close(master); }
+  ~Pty() {
+    if (master >= 0) close(master);
+  }
+  // The device goes away: the slave side is hung up and its node removed.
+  void Unplug() {
+    close(master);
+    master = -1;
+  }
   int master;
   QString name;
 };
@@ -132,6 +141,45 @@ TEST(SerialLine, DestroyingTheEngineClosesTheDevice) {
     ASSERT_GT(fd, 0);
   }
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+}
+
+// The ways a line tells that its device went away. A hung-up terminal reads nothing, as a quiet
+// one does; the hang-up itself, a write's error or the vanished node must give it away.
+TEST(SerialLine, DeviceGoneIsSeen) {
+  if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable()) GTEST_SKIP() << "/dev/shm is not writable";
+  const QByteArray link = QStringLiteral("/dev/shm/veltrapax-line-%1").arg(getpid()).toLocal8Bit();
+  struct Case {
+    const char* what;
+    std::function<void(Pty&)> vanish;
+    std::function<void(PosixSerialDevice&)> notice;
+  };
+  uint8_t buf[16] = {1, 2};
+  const auto read = [&](PosixSerialDevice& d) { EXPECT_LE(d.Read(buf, 16), 0); };
+  const Case cases[] = {
+      {"hang-up, seen by a read", [](Pty& p) { p.Unplug(); }, read},
+      {"hang-up, seen by a write", [](Pty& p) { p.Unplug(); },
+       [&](PosixSerialDevice& d) { d.Write(buf, 2); }},
+      // The terminal itself lives on; only the name it was opened by is gone.
+      {"node removed", [&](Pty&) { unlink(link.constData()); }, read},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pty pty;
+    unlink(link.constData());
+    ASSERT_EQ(symlink(("/dev/" + pty.name).toLocal8Bit().constData(), link.constData()), 0);
+    PosixSerialDevice d;
+    ASSERT_FALSE(d.Open(QString::fromLocal8Bit(link.mid(5)), LineSettings{}));
+    // A quiet line, read from and written to, is not mistaken for a gone one.
+    read(d);
+    d.Write(buf, 2);
+    EXPECT_FALSE(d.Gone());
+    c.vanish(pty);
+    c.notice(d);
+    EXPECT_TRUE(d.Gone());
+    d.Close();
+    EXPECT_FALSE(d.Gone());
+    unlink(link.constData());
+  }
 }
 
 }  // namespace

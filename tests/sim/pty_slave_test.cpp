@@ -246,6 +246,32 @@ TEST_F(PtySlaveTest, CloseMasterDropsPendingReply) {
   }
 }
 
+// An adapter pulled out and plugged back: the stable name goes with the device and comes back
+// pointing at the new one, which answers with the same memory.
+TEST_F(PtySlaveTest, UnplugForComesBackUnderTheLink) {
+  Start(mtRTU);
+  const QString link = QDir::temp().filePath(QStringLiteral("veltrapax-sim-unplug-%1").arg(getpid()));
+  ASSERT_FALSE(sim->SetLink(link)) << sim->ErrorString().toStdString();
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim->DevicePath());
+  bool back = false;
+  QObject::connect(sim.get(), &PtySlave::replugged, sim.get(), [&](bool ok) { back = ok; });
+  sim->UnplugFor(50);
+  EXPECT_FALSE(sim->IsOpen());
+  EXPECT_FALSE(QFileInfo(link).isSymLink());
+  char c;
+  errno = 0;
+  const ssize_t r = ::read(master->fd(), &c, 1);
+  EXPECT_TRUE(r == 0 || (r < 0 && errno == EIO)) << "the old device was not hung up";
+  ASSERT_TRUE(WaitFor([&] { return back; }));
+  EXPECT_TRUE(sim->IsOpen());
+  EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim->DevicePath());
+  Master again(QFileInfo(link).symLinkTarget().mid(5));
+  again.Write(HexBytes(kRtuRequest));
+  EXPECT_EQ(ToHex(again.ReadAtLeast(9)), kRtuReply);
+  sim.reset();
+  EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the link outlived the simulator";
+}
+
 TEST(DemoMap, FixedAndMovingValues) {
   SlaveData d;
   LoadDemoValues(d);
@@ -286,9 +312,27 @@ TEST(SimProgram, FirstLineNamesTheDeviceAndDemoIsServed) {
   EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink());
 }
 
+// --unplug: the device goes and comes back on schedule, the link following it.
+TEST(SimProgram, UnplugComesBackUnderTheLink) {
+  const QString link = QDir::temp().filePath(QStringLiteral("veltrapax-sim-test-u-%1").arg(getpid()));
+  QProcess p;
+  p.start(VELTRAPAX_SIM_PROGRAM, {"--demo", "--link", link, "--unplug", "100:100"});
+  ASSERT_TRUE(p.waitForStarted());
+  QByteArray err;
+  const QByteArray back = "veltrapax-sim: plugged back in on ";
+  ASSERT_TRUE(WaitFor([&] { err += p.readAllStandardError(); return err.count(back) >= 2; }, 10000))
+      << err.toStdString();
+  EXPECT_TRUE(err.contains("veltrapax-sim: unplugged for 100 ms"));
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_FALSE(QFileInfo(link).isSymLink());
+}
+
 TEST(SimProgram, RejectsBadArguments) {
   for (QStringList args : {QStringList{"--id", "0"}, QStringList{"--split", "3"},
                            QStringList{"--exception", "9-2"}, QStringList{"--delay", "x"},
+                           QStringList{"--unplug", "100"},
                            QStringList{"--frobnicate"}}) {
     QProcess p;
     p.start(VELTRAPAX_SIM_PROGRAM, args);

@@ -15,6 +15,7 @@ namespace vx::test {
 struct FakeLine {
   bool open = false;
   bool refuseOpen = false;
+  bool gone = false;  // the open device went away (unplugged); a successful open clears it
   int opens = 0;
   int discards = 0;  // DiscardInput calls
   LineSettings settings;
@@ -31,6 +32,7 @@ class FakeDevice : public SerialDevice {
   bool Open(const QString& name, const LineSettings& s) override {
     if (line_->refuseOpen || !IsSafeDeviceName(name)) return true;
     line_->open = true;
+    line_->gone = false;
     line_->settings = s;
     ++line_->opens;
     return false;
@@ -51,6 +53,7 @@ class FakeDevice : public SerialDevice {
   }
   // Scripted reads stand for bytes still to come, so there is nothing waiting to drop.
   void DiscardInput() override { ++line_->discards; }
+  bool Gone() const override { return line_->open && line_->gone; }
 
  private:
   std::shared_ptr<FakeLine> keep_;

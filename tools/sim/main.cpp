@@ -1,13 +1,13 @@
 // veltrapax-sim: a Modbus slave on a pseudo terminal for trying the master without hardware.
 // Prints the device name to open as its first line, then serves until SIGINT or SIGTERM.
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 #include <cstdio>
 
 #include "sim/demo_map.h"
@@ -74,7 +74,10 @@ int main(int argc, char* argv[]) {
       {"short-reply", "Answer register reads with one register fewer than asked."},
       {"exception", "Reads touching addresses FROM-TO get exception CODE (default 2); repeatable.",
        "FROM-TO[:CODE]"},
-      {"link", "Also create a symbolic link PATH to the device (removed on exit).", "PATH"},
+      {"link", "Also keep a symbolic link PATH to the device (it follows the device when --unplug "
+               "brings it back on another pty; removed on exit).", "PATH"},
+      {"unplug", "Act as an adapter pulled out and plugged back: every UP ms of service the "
+                 "device vanishes for DOWN ms and comes back on a new pseudo terminal.", "UP:DOWN"},
   });
   if (!parser.parse(app.arguments())) Fail(parser.errorText() + " (see --help)");
   if (parser.isSet("help")) parser.showHelp(0);
@@ -98,6 +101,13 @@ int main(int argc, char* argv[]) {
   }
   if (parser.isSet("stray")) f.stray_bytes = int(ParseNumber("stray", parser.value("stray"), 0, 255));
   for (const QString& v : parser.values("exception")) f.exceptions.push_back(ParseException(v));
+  int unplug_up = 0, unplug_down = 0;
+  if (parser.isSet("unplug")) {
+    const QStringList parts = parser.value("unplug").split(':');
+    if (parts.size() != 2) Fail(QStringLiteral("--unplug: '%1' is not UP:DOWN").arg(parser.value("unplug")));
+    unplug_up = int(ParseNumber("unplug", parts[0], 1, 86400000));
+    unplug_down = int(ParseNumber("unplug", parts[1], 1, 86400000));
+  }
 
   // Signals end the event loop through a pipe, so the link is removed and the pty closed cleanly.
   // Installed before the device name is printed: a script may signal as soon as it has read it.
@@ -111,15 +121,28 @@ int main(int argc, char* argv[]) {
 
   if (sim.Open()) Fail(sim.ErrorString());
   if (parser.isSet("demo")) sim.SetDemo(true);
+  // The simulator removes the link when it ends, also after a signal.
+  if (parser.isSet("link") && sim.SetLink(parser.value("link")))
+    Fail(QStringLiteral("--link: ") + sim.ErrorString());
 
-  const QByteArray link = parser.value("link").toLocal8Bit();
-  if (!link.isEmpty()) {
-    struct stat st;
-    // Replace a link left by an earlier run, never a real file.
-    if (lstat(link.constData(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(link.constData());
-    if (symlink(sim.DevicePath().toLocal8Bit().constData(), link.constData()) != 0)
-      Fail(QStringLiteral("--link: cannot create %1: %2").arg(QString::fromLocal8Bit(link), strerror(errno)));
-  }
+  // The device goes, and comes back UP ms after each return; the first line printed stays the
+  // first device's name, later ones are reported on stderr (a fixed name is what --link is for).
+  QTimer unplug_timer;
+  unplug_timer.setSingleShot(true);
+  QObject::connect(&unplug_timer, &QTimer::timeout, &sim, [&] {
+    std::fprintf(stderr, "veltrapax-sim: unplugged for %d ms\n", unplug_down);
+    sim.UnplugFor(unplug_down);
+  });
+  QObject::connect(&sim, &vx::sim::PtySlave::replugged, &app, [&](bool ok) {
+    if (!ok) {
+      std::fprintf(stderr, "veltrapax-sim: cannot plug back in: %s\n", qPrintable(sim.ErrorString()));
+      app.exit(2);
+      return;
+    }
+    std::fprintf(stderr, "veltrapax-sim: plugged back in on %s\n", qPrintable(sim.DevicePath()));
+    unplug_timer.start(unplug_up);
+  });
+  if (unplug_up > 0) unplug_timer.start(unplug_up);
 
   std::printf("%s\n", qPrintable(sim.DeviceName()));
   std::fflush(stdout);
@@ -129,7 +152,5 @@ int main(int argc, char* argv[]) {
                sim.Type() == vx::mtRTU ? "RTU" : "ASCII", qPrintable(sim.DevicePath()),
                parser.isSet("demo") ? " (demo)" : "");
 
-  const int rc = app.exec();
-  if (!link.isEmpty()) unlink(link.constData());
-  return rc;
+  return app.exec();
 }

@@ -3,6 +3,7 @@
 #include "sim/pty_slave.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,7 +29,10 @@ QByteArray Bytes(const std::vector<uint8_t>& v) {
 
 PtySlave::PtySlave(TMbType type, QObject* parent) : QObject(parent), type_(type), framer_(type) {}
 
-PtySlave::~PtySlave() { CloseFds(); }
+PtySlave::~PtySlave() {
+  CloseFds();
+  RemoveLink();
+}
 
 bool PtySlave::Open() {
   if (IsOpen()) return false;
@@ -64,7 +68,37 @@ bool PtySlave::Open() {
   framer_.Clear();
   notifier_ = new QSocketNotifier(m, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &PtySlave::OnReadable);
+  // A device whose stable name cannot be made is no use to whoever waits on that name.
+  if (MakeLink()) {
+    CloseFds();
+    return true;
+  }
   return false;
+}
+
+bool PtySlave::SetLink(const QString& path) {
+  RemoveLink();
+  link_ = path;
+  return IsOpen() && MakeLink();
+}
+
+bool PtySlave::MakeLink() {
+  if (link_.isEmpty()) return false;
+  RemoveLink();
+  const QByteArray link = link_.toLocal8Bit();
+  if (symlink(path_.toLocal8Bit().constData(), link.constData()) != 0) {
+    error_ = QStringLiteral("cannot create %1: %2").arg(link_, strerror(errno));
+    return true;
+  }
+  return false;
+}
+
+void PtySlave::RemoveLink() {
+  if (link_.isEmpty()) return;
+  const QByteArray link = link_.toLocal8Bit();
+  struct stat st;
+  // Only a link is ours to remove, never a file that happens to have the name.
+  if (lstat(link.constData(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(link.constData());
 }
 
 QString PtySlave::DeviceName() const {
@@ -82,7 +116,17 @@ void PtySlave::CloseFds() {
 
 void PtySlave::CloseMaster() {
   CloseFds();
+  RemoveLink();
   framer_.Clear();
+}
+
+void PtySlave::UnplugFor(int ms) {
+  CloseMaster();
+  const unsigned gen = generation_;
+  QTimer::singleShot(ms, this, [this, gen] {
+    if (gen != generation_ || IsOpen()) return;  // closed or opened again meanwhile
+    emit replugged(!Open());
+  });
 }
 
 void PtySlave::SetType(TMbType type) {

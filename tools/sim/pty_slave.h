@@ -51,8 +51,19 @@ class PtySlave : public QObject {
   QString DeviceName() const;
   QString DevicePath() const { return path_; }
 
-  // A device that disappears: closes the simulator's side; pending replies are dropped.
+  // A device that disappears: closes the simulator's side (the master's end is hung up and its
+  // node goes away, with the link if one is kept); pending replies are dropped.
   void CloseMaster();
+  // An adapter pulled out and plugged back: CloseMaster now, then after ms a new pseudo terminal
+  // (often under another pts number; the link follows it). replugged() reports the outcome.
+  void UnplugFor(int ms);
+
+  // Keeps a symbolic link at `path` pointing at the current device, as /dev/serial/by-id/ names
+  // do: made at every Open, removed when the device closes and when the simulator ends. A link
+  // left by an earlier run is replaced, anything else at `path` is not. True on failure (the
+  // reason in ErrorString()); an empty path stops keeping a link.
+  bool SetLink(const QString& path);
+  QString Link() const { return link_; }
 
   // Writes bytes onto the line as they are (line noise, a frame of the test's own making).
   void WriteRaw(const QByteArray& bytes) { WriteAll(bytes); }
@@ -101,6 +112,8 @@ class PtySlave : public QObject {
   void badFrameReceived(const QByteArray& wire);
   // The last byte of a reply has been written.
   void replySent(const QByteArray& wire);
+  // The device of UnplugFor is back (ok), or could not be made again (reason in ErrorString()).
+  void replugged(bool ok);
 
  private:
   void OnReadable();
@@ -108,11 +121,14 @@ class PtySlave : public QObject {
   void SendReply(std::vector<uint8_t> binary);
   void WriteAll(const QByteArray& bytes);
   void CloseFds();
+  bool MakeLink();
+  void RemoveLink();
 
   TMbType type_;
   int master_fd_ = -1;
   int slave_fd_ = -1;  // kept open so a master closing its side causes no hangup on ours
   QString path_;
+  QString link_;
   QString error_;
   QSocketNotifier* notifier_ = nullptr;
   RequestFramer framer_;
