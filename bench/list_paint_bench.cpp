@@ -1,7 +1,9 @@
 // One refresh of a workspace list: lay out and paint 200 rows of one port into an offscreen image,
 // as the window's 50 ms tick makes it do. The clock advances 50 ms per refresh and a share of the
 // rows gets a new value before each one (0 %, 10 %, 100 %), so the freshness marks come and go as
-// on a live line. Printed beside the goal of less than 1 ms per refresh.
+// on a live line. "whole" paints the whole page every time, as an exposed window does; otherwise
+// the refresh repaints only what changed, as the tick does. Printed beside the goal of less than
+// 1 ms per refresh.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -12,7 +14,7 @@
 
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
-#include "ui/workspace/list_paint.h"
+#include "ui/workspace/list_canvas.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ QFont ListFont() {
 
 void BM_ListRefresh(benchmark::State& state) {
   const int changedPercent = static_cast<int>(state.range(0));
+  const bool whole = state.range(1) != 0;
   vx::TDateTime now = 45000.5;
   const auto restore = vx::SetClockForTesting([&now] { return now; });
   vx::AddPort("bench0", 9600, 8, 0, 1, "", vx::mtRTU, 0, 1000, 10, 10);
@@ -63,6 +66,7 @@ void BM_ListRefresh(benchmark::State& state) {
   page.Height = image.height();
   page.MouseX = page.MouseY = -1;
 
+  vx::ListCanvas canvas;
   int drawn = 0;
   uint16_t value = 0;
   int next = 0;
@@ -79,10 +83,19 @@ void BM_ListRefresh(benchmark::State& state) {
     const double cpu0 = ThreadCpuMs();
     const auto wall0 = std::chrono::steady_clock::now();
     page.Now = vx::Now();
-    const vx::ListLayout layout = vx::LayoutList(regs, page, vx::MetricsOf(font));
-    QPainter p(&image);
-    vx::PaintList(p, layout, font, palette);
-    p.end();
+    // What the paint box and Qt's repaint of it do: the refresh finds the changed region, Qt
+    // clears it to the background and the paint draws into it.
+    std::optional<QRegion> region;
+    if (!whole) region = canvas.Refresh(regs, page, font, palette);
+    if (!region) region = QRegion(image.rect());
+    if (!region->isEmpty()) {
+      QPainter p(&image);
+      p.setClipRegion(*region);
+      for (const QRect& r : *region) p.fillRect(r, palette.window());
+      canvas.BeginPaint(*region);
+      canvas.Paint(p, regs, page, font, palette);
+    }
+    const vx::ListLayout& layout = canvas.Layout();
     cpuMs += ThreadCpuMs() - cpu0;
     wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
     drawn = 0;
@@ -97,7 +110,10 @@ void BM_ListRefresh(benchmark::State& state) {
   vx::ClearPorts();
   vx::SetClockForTesting(restore);
 }
-BENCHMARK(BM_ListRefresh)->ArgName("changed_pct")->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListRefresh)
+    ->ArgNames({"changed_pct", "whole"})
+    ->ArgsProduct({{0, 10, 100}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

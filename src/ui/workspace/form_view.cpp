@@ -19,7 +19,6 @@
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_ctrl.h"
-#include "ui/workspace/list_paint.h"
 #include "ui/workspace/view_list.h"
 
 namespace vx {
@@ -31,7 +30,10 @@ TPaintBox::TPaintBox(TFormView* view) : QWidget(view), view_(view) {
   setMouseTracking(true);
 }
 
-void TPaintBox::paintEvent(QPaintEvent*) { view_->PaintBox1Paint(); }
+void TPaintBox::paintEvent(QPaintEvent* e) {
+  view_->listCanvas_.BeginPaint(e->region());
+  view_->PaintBox1Paint();
+}
 
 // The pointer handlers are in form_view_input.cpp.
 
@@ -341,19 +343,9 @@ void TFormView::ShowAltCaptions(bool alt) {
 void TFormView::PaintBox1Paint() {
   // Until the chart is drawn, chart mode shows the list; HoverIndex stays as the list left it.
   const bool list = DispMode == dmList;
-  ListPage page;
-  page.Width = PaintBox1->width();
-  page.Height = PaintBox1->height();
-  page.First = ScrollBar_Reg->value();
-  page.MouseX = list ? MouseX : -1;
-  page.MouseY = list ? MouseY : -1;
-  page.DispAddr = DispAddr;
-  page.Now = Now();
-  const QFont f = PaintBox1->font();
-  lastLayout_ = LayoutList(Regs, page, MetricsOf(f));
-  if (list) HoverIndex = lastLayout_.HoverIndex;
   QPainter p(PaintBox1);
-  PaintList(p, lastLayout_, f, PaintBox1->palette());
+  listCanvas_.Paint(p, Regs, ListPageNow(list), PaintBox1->font(), PaintBox1->palette());
+  if (list) HoverIndex = listCanvas_.Layout().HoverIndex;
 }
 
 void TFormView::Timer_LoopTimer() {
@@ -362,7 +354,7 @@ void TFormView::Timer_LoopTimer() {
   const int max = static_cast<int>(Regs.size()) - 1;
   ScrollBar_Reg->setMaximum(max);
   if (ScrollBar_Reg->maximum() != max) ScrollBar_Reg->setMaximum(max);
-  PaintBox1->update();
+  RefreshPaintBox();
 }
 
 void TFormView::Timer_RuleScanTimer() {

@@ -12,7 +12,7 @@
 
 #include "model/view_reg.h"
 #include "model/display_modes.h"
-#include "ui/workspace/list_layout.h"
+#include "ui/workspace/list_canvas.h"
 
 class QMenu;
 class QAction;
@@ -173,7 +173,7 @@ class TFormView : public QMainWindow {
   void ShowAltCaptions(bool alt);
 
   // The last list layout painted (for tests and the pointer handling).
-  const ListLayout& LastLayout() const { return lastLayout_; }
+  const ListLayout& LastLayout() const { return listCanvas_.Layout(); }
 
   // Runs a file dialog and returns the chosen file, empty when cancelled; tests replace it.
   static std::function<QString(QFileDialog*)>& RunFileDialog();
@@ -191,7 +191,12 @@ class TFormView : public QMainWindow {
   // The key handlers' part of the event filter: Shift, Ctrl and Ctrl+A.
   void FilterSelectionKeys(QEvent* e);
 
-  ListLayout lastLayout_;
+  // The page as it is now; without the pointer when the list is not what the box shows.
+  ListPage ListPageNow(bool withPointer) const;
+  // Step 4 of the tick: the paint box is repainted where the list changed, or all of it.
+  void RefreshPaintBox();
+
+  ListCanvas listCanvas_;
   bool closed_ = false;
   friend class TPaintBox;
 };
