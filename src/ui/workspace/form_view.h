@@ -172,7 +172,8 @@ class TFormView : public QMainWindow {
   TFormView* MenuItem_NewWindowClick();
   void ShowAltCaptions(bool alt);
 
-  // The last list layout painted (for tests and the pointer handling).
+  // The last list page laid out: painted, or being repainted where it changed (for tests and the
+  // pointer handling).
   const ListLayout& LastLayout() const { return listCanvas_.Layout(); }
 
   // Runs a file dialog and returns the chosen file, empty when cancelled; tests replace it.

@@ -26,6 +26,7 @@ bool ListCanvas::Shows(const ListPage& page, const QFont& font, const QPalette& 
 std::optional<QRegion> ListCanvas::Refresh(TRegList& regs, const ListPage& page,
                                            const QFont& font, const QPalette& pal) {
   if (!Shows(page, font, pal)) return std::nullopt;
+  fonts_->BeginPage();
   ListLayout next = LayoutList(regs, page, fonts_->Metrics());
   const QRegion changed = ListChanges(layout_, next, *fonts_) & QRect(0, 0, page.Width, page.Height);
   layout_ = std::move(next);
@@ -51,6 +52,7 @@ void ListCanvas::Paint(QPainter& p, TRegList& regs, const ListPage& page, const 
     valid_ = true;
     return;
   }
+  fonts.BeginPage();
   layout_ = LayoutList(regs, page, fonts.Metrics());
   PaintList(p, layout_, fonts, pal);
   // A paint of part of the box leaves the rest as it was: the next refresh repaints all.

@@ -3,6 +3,8 @@
 #include "ui/workspace/list_paint.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "ui/workspace/sys_colors.h"
 
@@ -25,13 +27,24 @@ bool Before(const ListItem& a, const ListItem& b) { return a.X != b.X ? a.X < b.
 }  // namespace
 
 ListFonts::ListFonts(const QFont& font) : normal_(font), bold_(BoldOf(font)) {
-  metrics_.TextWidth = [this](const QString& s) { return normal_.Width(s); };
-  metrics_.TextHeight = normal_.Metrics().height();
+  metrics_.TextWidth = [this](const QString& s) { return PageWidth(s); };
+  metrics_.TextHeight = normal_.Height();
 }
 
 QRect ListFonts::Extent(const ListItem& it) {
   const int w = it.Bold ? bold_.Width(it.Text) : it.Width;
-  return {it.X, it.Y, w, (it.Bold ? bold_ : normal_).Metrics().height()};
+  return {it.X, it.Y, w, (it.Bold ? bold_ : normal_).Height()};
+}
+
+int ListFonts::PageWidth(const QString& text) {
+  if (next_ < page_.size() && page_[next_].first == text) return page_[next_++].second;
+  const int w = normal_.Width(text);
+  if (next_ < page_.size())
+    page_[next_] = {text, w};
+  else if (page_.size() < 4096)  // a caller that never begins a page gains nothing from it
+    page_.emplace_back(text, w);
+  ++next_;
+  return w;
 }
 
 QMargins ListFonts::MaxSpill() const {
@@ -61,13 +74,17 @@ void PaintList(QPainter& p, const ListLayout& layout, ListFonts& fonts, const QP
       p.setFont(*current);
     }
     p.setPen(ToQColor(it.FontColor, ColorUse::Font, pal));
-    p.drawText(it.X, it.Y + face.Metrics().ascent(), it.Text);
+    p.drawText(it.X, it.Y + face.Ascent(), it.Text);
   }
 }
 
 QRegion ListChanges(const ListLayout& shown, const ListLayout& next, ListFonts& fonts) {
-  QRegion changed;
-  auto mark = [&](const ListItem& it) { changed += fonts.Bounds(it); };
+  struct Mark {
+    int x, y;
+    QRect bounds;
+  };
+  std::vector<Mark> marks;
+  auto mark = [&](const ListItem& it) { marks.push_back({it.X, it.Y, fonts.Bounds(it)}); };
   size_t i = 0, j = 0;
   while (i < shown.Items.size() || j < next.Items.size()) {
     if (j == next.Items.size() || (i < shown.Items.size() && Before(shown.Items[i], next.Items[j]))) {
@@ -83,6 +100,43 @@ QRegion ListChanges(const ListLayout& shown, const ListLayout& next, ListFonts& 
       ++j;
     }
   }
+  if (marks.empty()) return {};
+
+  // A changed item marks its whole line across its column, so that a run of changed lines is
+  // one rectangle and the region stays a few rectangles however much changed: Qt clears and
+  // clips to it, and a ragged region of hundreds of rectangles costs more than the text.
+  const QMargins spill = fonts.MaxSpill();
+  std::map<int, std::pair<int, int>> columns;  // left edge -> reach left and right
+  for (const ListLayout* l : {&shown, &next}) {
+    for (const ListItem& it : l->Items) {
+      const QRect r = fonts.Extent(it).marginsAdded(spill);
+      const auto [c, added] = columns.try_emplace(it.X, r.left(), r.right());
+      if (!added) c->second = {std::min(c->second.first, r.left()), std::max(c->second.second, r.right())};
+    }
+  }
+  std::vector<QRect> bands;
+  for (const Mark& m : marks) {
+    const auto& [left, right] = columns[m.x];
+    const QRect line(m.x, m.y, 1, std::max(next.RowHeight, 1));
+    const QRect all = m.bounds | line;
+    bands.emplace_back(QPoint(std::min(left, all.left()), all.top()),
+                       QPoint(std::max(right, all.right()), all.bottom()));
+  }
+  std::sort(bands.begin(), bands.end(), [](const QRect& a, const QRect& b) {
+    return a.left() != b.left() ? a.left() < b.left() : a.top() < b.top();
+  });
+  QRegion changed;
+  QRect run = bands.front();
+  for (size_t k = 1; k < bands.size(); ++k) {
+    const QRect& b = bands[k];
+    if (b.left() == run.left() && b.right() == run.right() && b.top() <= run.bottom() + 1) {
+      run.setBottom(std::max(run.bottom(), b.bottom()));
+    } else {
+      changed += run;
+      run = b;
+    }
+  }
+  changed += run;
   return changed;
 }
 

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
+#include <utility>
+#include <vector>
 
 #include "ui/workspace/list_layout.h"
 #include "ui/workspace/text_widths.h"
@@ -19,8 +21,11 @@ class ListFonts {
   ListFonts(const ListFonts&) = delete;  // the metrics refer to this object's caches
   ListFonts& operator=(const ListFonts&) = delete;
   const QFont& Font() const { return normal_.Font(); }
-  // The measures the layout takes, from the cache of the normal face.
+  // The measures the layout takes, from the cache of the normal face. Call BeginPage before each
+  // layout: a page mostly measures the texts of the page before, in the same order, and those
+  // are found by a comparison instead of a lookup.
   const ListMetrics& Metrics() const { return metrics_; }
+  void BeginPage() { next_ = 0; }
   // The box an item fills: its width in the face it is drawn in by the font's height.
   QRect Extent(const ListItem& it);
   // All an item may paint: its box and what its glyphs paint outside it.
@@ -30,9 +35,13 @@ class ListFonts {
 
  private:
   friend void PaintList(QPainter&, const ListLayout&, ListFonts&, const QPalette&, const QRegion*);
+  int PageWidth(const QString& text);
+
   TextWidths normal_;
   TextWidths bold_;
   ListMetrics metrics_;
+  std::vector<std::pair<QString, int>> page_;  // texts of the last page in measuring order
+  size_t next_ = 0;
 };
 
 // Draws the items of `layout`; with `only`, just the items that may paint into that region (the

@@ -5,7 +5,8 @@
 
 namespace vx {
 
-TextWidths::TextWidths(const QFont& font) : font_(font), fm_(font) {}
+TextWidths::TextWidths(const QFont& font)
+    : font_(font), fm_(font), height_(fm_.height()), ascent_(fm_.ascent()) {}
 
 const TextWidths::Measures& TextWidths::Measure(const QString& text) {
   const auto it = texts_.constFind(text);
@@ -40,14 +41,14 @@ QMargins TextWidths::CharSpill(QChar c) {
   QMargins s;
   if (c.isSurrogate()) {
     // Half of a character the font is asked for as a pair: allow a whole line each way.
-    s = QMargins(fm_.height(), fm_.height(), fm_.height(), fm_.height());
+    s = QMargins(height_, height_, height_, height_);
   } else {
     const QRect ink = fm_.boundingRect(c);  // relative to the baseline at the origin
-    const int top = fm_.ascent() + ink.top();
-    const int bottom = fm_.ascent() + ink.top() + ink.height();
+    const int top = ascent_ + ink.top();
+    const int bottom = ascent_ + ink.top() + ink.height();
     s = QMargins(std::max(0, -ink.left()), std::max(0, -top),
                  std::max(0, ink.left() + ink.width() - fm_.horizontalAdvance(c)),
-                 std::max(0, bottom - fm_.height()));
+                 std::max(0, bottom - height_));
   }
   if (slot)
     *slot = s;

@@ -25,7 +25,9 @@ class TextWidths {
   // The largest spill of any text measured so far, each side on its own.
   QMargins MaxSpill() const { return maxSpill_; }
 
-  const QFontMetrics& Metrics() const { return fm_; }
+  // The font's height and ascent, asked for every item drawn: looked up once.
+  int Height() const { return height_; }
+  int Ascent() const { return ascent_; }
   const QFont& Font() const { return font_; }
 
  private:
@@ -41,6 +43,8 @@ class TextWidths {
   static constexpr qsizetype kMaxEntries = 4096;
   QFont font_;
   QFontMetrics fm_;
+  int height_ = 0;
+  int ascent_ = 0;
   QHash<QString, Measures> texts_;
   QMargins maxSpill_;
   std::array<std::optional<QMargins>, 256> latin1_;  // the characters of nearly every text
