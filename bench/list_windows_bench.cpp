@@ -38,9 +38,11 @@ void RunEvents(int ms) {
   loop.exec();
 }
 
-// Counts the paints of one paint box.
+// Counts the refresh ticks of one window and the paints of its paint box: a tick that finds
+// nothing changed paints nothing.
 class PaintCounter : public QObject {
  public:
+  int ticks = 0;
   int paints = 0;
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Paint) ++paints;
@@ -101,6 +103,7 @@ void BM_TenWindows(benchmark::State& state) {
     v->setGeometry(20 + 10 * i, 20 + 10 * i, 1200, 760);  // all 200 rows on the page
     auto c = std::make_unique<PaintCounter>();
     v->PaintBox1->installEventFilter(c.get());
+    QObject::connect(&v->Timer_Loop, &QTimer::timeout, c.get(), [c = c.get()] { ++c->ticks; });
     // Registered up front, so that hidden windows poll the same addresses as painted ones.
     for (const vx::TViewReg& r : v->Regs)
       m->AddItems(r.ID, r.FC, r.Addr, uint16_t(vx::RegWidth(r.RegType)), true, true, "r", true);
@@ -116,13 +119,16 @@ void BM_TenWindows(benchmark::State& state) {
   double bound = 0;
   for (int i = 0; i < kWindows; ++i) bound += BoundTxPerSecond(registers, *vx::Ports()[size_t(i)]);
 
-  double cpu = 0, polling = 0, frames = 0;
+  double cpu = 0, polling = 0, ticks = 0, paints = 0;
   int rowsDrawn = 0;
   for (auto _ : state) {
     std::vector<uint32_t> frames0;
     for (vx::TMBm* m : vx::Ports()) frames0.push_back(m->CntRecvFrames());
-    int paints0 = 0;
-    for (auto& c : counters) paints0 += c->paints;
+    int ticks0 = 0, paints0 = 0;
+    for (auto& c : counters) {
+      ticks0 += c->ticks;
+      paints0 += c->paints;
+    }
     const double cpu0 = ProcessCpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -132,9 +138,13 @@ void BM_TenWindows(benchmark::State& state) {
     double tx = 0;
     for (size_t i = 0; i < vx::Ports().size(); ++i) tx += vx::Ports()[i]->CntRecvFrames() - frames0[i];
     polling = tx / s / bound;
-    int paints = 0;
-    for (auto& c : counters) paints += c->paints;
-    frames = (paints - paints0) / s;
+    int ticks1 = 0, paints1 = 0;
+    for (auto& c : counters) {
+      ticks1 += c->ticks;
+      paints1 += c->paints;
+    }
+    ticks = (ticks1 - ticks0) / s;
+    paints = (paints1 - paints0) / s;
     rowsDrawn = 0;
     for (const vx::ListItem& it : views[0]->LastLayout().Items)
       rowsDrawn += it.Kind == vx::ListItemKind::Row;
@@ -143,10 +153,9 @@ void BM_TenWindows(benchmark::State& state) {
   state.counters["goal_cpu_share"] = kGoalCpu;
   state.counters["polling_of_bound"] = polling;
   state.counters["goal_polling"] = kGoalPolling;
-  state.counters["frames_per_s"] = frames;
-  // What a frame costs, however many the machine let through: the share at the full 200 a second.
-  state.counters["cpu_share_at_all_frames"] = frames > 0 ? cpu / frames * kWindows * 20 : 0;
-  state.counters["frames_asked"] = shown ? 1000.0 / 50 * kWindows : 0;
+  state.counters["ticks_per_s"] = ticks;
+  state.counters["ticks_asked"] = 1000.0 / 50 * kWindows;
+  state.counters["paints_per_s"] = paints;
   state.counters["rows_drawn"] = rowsDrawn;
   state.SetLabel(cpu < kGoalCpu && polling >= kGoalPolling ? "within goal" : "OVER GOAL");
 
