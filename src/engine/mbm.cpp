@@ -125,9 +125,13 @@ bool TMBm::ItemExists(uint8_t ID, uint8_t FC, uint32_t Addr) const {
 
 bool TMBm::GetItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t& Value, uint32_t& Status,
                    TDateTime& Time) const {
+  return GetItem(ID, FC, Addr, Value, Status, Time, Now());
+}
+
+bool TMBm::GetItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t& Value, uint32_t& Status,
+                   TDateTime& Time, TDateTime now) const {
   const int gi = FindGroup(ID, FC);
   if (gi < 0 || pollTable_[gi].Items.empty()) return true;
-  const TDateTime now = Now();
   Time = now;
   const int ii = FindItem(pollTable_[gi], Addr);
   if (ii < 0) return true;

@@ -41,6 +41,9 @@ class TMBm : public QObject {
   // False when found. Time: now when the group has items, then the earlier of now and UpdateTime.
   bool GetItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t& Value, uint32_t& Status,
                TDateTime& Time) const;
+  // The same with the time now given: a caller reading many items in one pass reads the clock once.
+  bool GetItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t& Value, uint32_t& Status,
+               TDateTime& Time, TDateTime now) const;
   bool GetItemFlags(uint8_t ID, uint8_t FC, uint32_t Addr, bool& MultiRd, bool& MultiWr) const;
   // Fill HistoryRecSize() entries, newest first; the register at Addr is the least significant.
   void ReadHistory16(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) const;

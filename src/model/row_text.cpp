@@ -11,7 +11,19 @@
 namespace vx {
 namespace {
 
-QString Hex4(uint32_t v) { return QStringLiteral("%1").arg(v & 0xFFFF, 4, 16, QChar('0')).toUpper(); }
+// Digits written by hand: every drawn row formats its address twenty times a second.
+QString Hex4(uint32_t v) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const QChar digits[4] = {QLatin1Char(kHex[v >> 12 & 15]), QLatin1Char(kHex[v >> 8 & 15]),
+                           QLatin1Char(kHex[v >> 4 & 15]), QLatin1Char(kHex[v & 15])};
+  return QString(digits, 4);
+}
+
+QString Dec5(uint32_t v) {
+  QChar digits[5];
+  for (int i = 4; i >= 0; --i, v /= 10) digits[i] = QLatin1Char(char('0' + v % 10));
+  return QString(digits, 5);
+}
 
 QString Bin(uint64_t v, int bits) {
   QString s(bits, QChar('0'));
@@ -44,7 +56,6 @@ bool NeedsSlaveHeader(const TRegList& Regs, size_t i) {
 QString AddrText(const TViewReg& Reg, TDispAddr DispAddr) {
   const uint32_t lo = Reg.Addr & 0xFFFF;
   const uint32_t hi = Reg.Addr >> 16;
-  const auto dec5 = [](uint32_t v) { return QStringLiteral("%1").arg(v, 5, 10, QChar('0')); };
   switch (DispAddr) {
     case daHex:
       if (Reg.FC == 20) return "[F" + Hex4(hi) + "H " + Hex4(lo) + "H]";
@@ -53,8 +64,8 @@ QString AddrText(const TViewReg& Reg, TDispAddr DispAddr) {
       return "<" + LeftAligned(Reg.NickName, 10) + ">";
     case daDec:
     default:
-      if (Reg.FC == 20) return "[F" + dec5(hi) + "D  " + dec5(lo) + "D]";
-      return "[" + dec5(lo) + "D]";
+      if (Reg.FC == 20) return "[F" + Dec5(hi) + "D  " + Dec5(lo) + "D]";
+      return "[" + Dec5(lo) + "D]";
   }
 }
 

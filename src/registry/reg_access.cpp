@@ -15,11 +15,16 @@ TMBm* PortOf(const QString& name) {
 
 bool GetRegValues(uint16_t Count, uint16_t* Values, uint32_t* Statuses, TDateTime& Time,
                   const TViewReg& Reg) {
+  return GetRegValues(Count, Values, Statuses, Time, Reg, Now());
+}
+
+bool GetRegValues(uint16_t Count, uint16_t* Values, uint32_t* Statuses, TDateTime& Time,
+                  const TViewReg& Reg, TDateTime now) {
   TMBm* m = PortOf(Reg.PortName);
   if (!m || Count == 0) return true;
   bool failed = false;
   for (uint16_t k = 0; k < Count; ++k)
-    if (m->GetItem(Reg.ID, Reg.FC, Reg.Addr + k, Values[k], Statuses[k], Time)) failed = true;
+    if (m->GetItem(Reg.ID, Reg.FC, Reg.Addr + k, Values[k], Statuses[k], Time, now)) failed = true;
   return failed;
 }
 

@@ -16,6 +16,9 @@ namespace vx {
 // the outputs of the registers that were found are valid.
 bool GetRegValues(uint16_t Count, uint16_t* Values, uint32_t* Statuses, TDateTime& Time,
                   const TViewReg& Reg);
+// The same at a time now the caller read once for a whole pass (the list reads every drawn row).
+bool GetRegValues(uint16_t Count, uint16_t* Values, uint32_t* Statuses, TDateTime& Time,
+                  const TViewReg& Reg, TDateTime now);
 
 // History of a 16-, 32- or 64-bit quantity at Addr, newest first, GetPortHistorySize entries;
 // the register at Addr is the least significant. True (Values untouched) when the port is missing.

@@ -9,7 +9,8 @@ namespace vx {
 TRowValue RefreshRowValue(TViewReg& Reg, TDateTime now) {
   const int n = RegWidth(Reg.RegType);
   TRowReading in;
-  in.NotAvailable = GetRegValues(uint16_t(n), in.Words.data(), in.Statuses.data(), in.Time, Reg);
+  in.NotAvailable =
+      GetRegValues(uint16_t(n), in.Words.data(), in.Statuses.data(), in.Time, Reg, now);
   // Only a failed read asks which of the two failures it was; a row that reads is the common case.
   const int32_t port = in.NotAvailable ? FindPort(Reg.PortName) : -1;
   in.PortExists = port >= 0;

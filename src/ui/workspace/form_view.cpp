@@ -35,7 +35,10 @@ TPaintBox::TPaintBox(TFormView* view) : QWidget(view), view_(view) {
   setMouseTracking(true);
 }
 
-void TPaintBox::paintEvent(QPaintEvent*) { view_->PaintBox1Paint(); }
+void TPaintBox::paintEvent(QPaintEvent* e) {
+  view_->listCanvas_.BeginPaint(e->region());
+  view_->PaintBox1Paint();
+}
 
 // The pointer handlers are in form_view_input.cpp.
 
@@ -339,8 +342,8 @@ void TFormView::ShowAltCaptions(bool alt) {
 // ---- Drawing and the refresh tick -----------------------------------------------------------
 
 void TFormView::PaintBox1Paint() {
-  const QFont f = PaintBox1->font();
   QPainter p(PaintBox1);
+  const QFont f = PaintBox1->font();
   if (DispMode == dmChartLine) {
     // The chart reads only the row's history; HoverIndex stays as the last list paint left it.
     ChartPage page;
@@ -353,17 +356,8 @@ void TFormView::PaintBox1Paint() {
     PaintChart(p, lastChart_, f, PaintBox1->palette());
     return;
   }
-  ListPage page;
-  page.Width = PaintBox1->width();
-  page.Height = PaintBox1->height();
-  page.First = ScrollBar_Reg->value();
-  page.MouseX = MouseX;
-  page.MouseY = MouseY;
-  page.DispAddr = DispAddr;
-  page.Now = Now();
-  lastLayout_ = LayoutList(Regs, page, MetricsOf(f));
-  HoverIndex = lastLayout_.HoverIndex;
-  PaintList(p, lastLayout_, f, PaintBox1->palette());
+  listCanvas_.Paint(p, Regs, ListPageNow(true), PaintBox1->font(), PaintBox1->palette());
+  HoverIndex = listCanvas_.Layout().HoverIndex;
 }
 
 void TFormView::Timer_LoopTimer() {
@@ -372,7 +366,7 @@ void TFormView::Timer_LoopTimer() {
   const int max = static_cast<int>(Regs.size()) - 1;
   ScrollBar_Reg->setMaximum(max);
   if (ScrollBar_Reg->maximum() != max) ScrollBar_Reg->setMaximum(max);
-  PaintBox1->update();
+  RefreshPaintBox();
 }
 
 void TFormView::Timer_RuleScanTimer() {

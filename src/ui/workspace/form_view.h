@@ -14,7 +14,7 @@
 #include "model/view_reg.h"
 #include "model/display_modes.h"
 #include "ui/workspace/chart_layout.h"
-#include "ui/workspace/list_layout.h"
+#include "ui/workspace/list_canvas.h"
 
 class QMenu;
 class QAction;
@@ -187,8 +187,9 @@ class TFormView : public QMainWindow {
   void MenuItem1Click();
   void MenuItem9Click();
 
-  // The last list layout painted (for tests and the pointer handling), and the last chart (tests).
-  const ListLayout& LastLayout() const { return lastLayout_; }
+  // The last list page laid out: painted, or being repainted where it changed (for tests and the
+  // pointer handling), and the last chart (tests).
+  const ListLayout& LastLayout() const { return listCanvas_.Layout(); }
   const ChartLayout& LastChart() const { return lastChart_; }
 
   // Runs a file dialog and returns the chosen file, empty when cancelled; tests replace it.
@@ -207,9 +208,14 @@ class TFormView : public QMainWindow {
   // The key handlers' part of the event filter: Shift, Ctrl and Ctrl+A.
   void FilterSelectionKeys(QEvent* e);
 
-  ListLayout lastLayout_;
   ChartLayout lastChart_;  // the chart of the last paint in chart mode
   std::unique_ptr<RuleScan> ruleScan_;
+  // The page as it is now; without the pointer when the list is not what the box shows.
+  ListPage ListPageNow(bool withPointer) const;
+  // Step 4 of the tick: the paint box is repainted where the list changed, or all of it.
+  void RefreshPaintBox();
+
+  ListCanvas listCanvas_;
   bool closed_ = false;
   friend class TPaintBox;
 };
