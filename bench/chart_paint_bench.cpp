@@ -56,23 +56,25 @@ vx::ChartPage Page() {
 
 void BM_ChartLayout(benchmark::State& state) {
   const vx::TRegList regs = RowFor(int(state.range(0)));
-  const vx::ListMetrics metrics = vx::MetricsOf(WindowFont());
+  const vx::ListFonts fonts(WindowFont());
+  const vx::ListMetrics& metrics = fonts.Metrics();
   for (auto _ : state) benchmark::DoNotOptimize(vx::LayoutChart(regs, Page(), metrics));
   state.SetLabel(state.range(0) == 0 ? "int16 curve" : "bin16 square wave");
   vx::ClearPorts();
 }
 BENCHMARK(BM_ChartLayout)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// What one refresh tick of a window in chart mode costs: measure, lay out, paint.
+// What one refresh tick of a window in chart mode costs: lay out and paint.
 void BM_ChartPaint(benchmark::State& state) {
   const vx::TRegList regs = RowFor(int(state.range(0)));
   const QFont font = WindowFont();
   const QPalette pal = QGuiApplication::palette();
+  const vx::ListFonts fonts(font);  // the window keeps its measures between ticks
   QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     img.fill(pal.color(QPalette::Window));
     QPainter p(&img);
-    vx::PaintChart(p, vx::LayoutChart(regs, Page(), vx::MetricsOf(font)), font, pal);
+    vx::PaintChart(p, vx::LayoutChart(regs, Page(), fonts.Metrics()), font, pal);
   }
   state.SetLabel(state.range(0) == 0 ? "int16 curve, per paint" : "bin16 square wave, per paint");
   vx::ClearPorts();

@@ -352,7 +352,7 @@ void TFormView::PaintBox1Paint() {
     page.Row = ScrollBar_Reg->value();
     page.DispAddr = DispAddr;
     page.ChartBit = ChartBit;
-    lastChart_ = LayoutChart(Regs, page, MetricsOf(f));
+    lastChart_ = LayoutChart(Regs, page, listCanvas_.MetricsFor(f));
     PaintChart(p, lastChart_, f, PaintBox1->palette());
     return;
   }

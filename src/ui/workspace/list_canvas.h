@@ -34,6 +34,9 @@ class ListCanvas {
   // The page last laid out: painted, or being painted by the repaint the refresh asked for.
   const ListLayout& Layout() const { return layout_; }
 
+  // The measures of font from the list's own caches, for the chart drawn in the same box.
+  const ListMetrics& MetricsFor(const QFont& font) { return FontsFor(font).Metrics(); }
+
  private:
   ListFonts& FontsFor(const QFont& font);
   bool Shows(const ListPage& page, const QFont& font, const QPalette& pal) const;
