@@ -32,14 +32,20 @@ bool RuleProgram::Load(const QByteArray& compiled, QString* error) {
 }
 
 bool RuleProgram::Run(const RuleBindings& bindings, TViewReg& row, RunError* error, int64_t budget) const {
+  RunLimits limits = kWindowRunLimits;
+  limits.budget = budget;
+  return Run(bindings, row, error, limits);
+}
+
+bool RuleProgram::Run(const RuleBindings& bindings, TViewReg& row, RunError* error, const RunLimits& limits) const {
   if (!loaded_) {
     if (error) *error = RunError{QStringLiteral("No rule loaded"), 0, 0};
     return true;
   }
-  return RunProgram(program_, bindings, &row, error, budget);
+  return RunProgram(program_, bindings, &row, error, limits);
 }
 
-bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, RunError* error) {
+bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, RunError* error, const RunLimits& limits) {
   if (!row.Rules.Enabled || row.Rules.Compiled.isEmpty()) return false;
   RuleProgram program;
   QString loadError;
@@ -61,7 +67,7 @@ bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, RunError* erro
     if (error) *error = RunError{loadError, 0, 0};
     return true;
   }
-  return program.Run(bindings, row, error);
+  return program.Run(bindings, row, error, limits);
 }
 
 }  // namespace vx::rules

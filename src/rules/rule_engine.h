@@ -37,9 +37,11 @@ class RuleProgram {
   bool IsLoaded() const { return loaded_; }
   const Program& Code() const { return program_; }
 
-  // Runs the rule for row (its host functions act on it). True on failure with the error.
+  // Runs the rule for row (its host functions act on it) within a window's limits, or the given
+  // ones. True on failure with the error.
   bool Run(const RuleBindings& bindings, TViewReg& row, RunError* error = nullptr,
            int64_t budget = kDefaultInstructionBudget) const;
+  bool Run(const RuleBindings& bindings, TViewReg& row, RunError* error, const RunLimits& limits) const;
 
  private:
   Program program_;
@@ -50,6 +52,7 @@ class RuleProgram {
 // and run, and Started is set whatever happened; afterwards the stored Compiled form is loaded
 // and run. Rows whose rule is not enabled or has no compiled form are skipped. Errors are not
 // reported to the user; the return value (true on failure) and *error are for the caller.
-bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, RunError* error = nullptr);
+bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, RunError* error = nullptr,
+                     const RunLimits& limits = kWindowRunLimits);
 
 }  // namespace vx::rules

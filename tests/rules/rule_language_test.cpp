@@ -200,8 +200,8 @@ TEST_P(CompileErrorTest, Reports) {
 }
 
 const ErrCase kErrors[] = {
-    {"unknown_identifier", "begin\n  x := 1;\nend.", "[Error] (2:3): Unknown identifier 'X'"},
-    {"unknown_function", "begin\n  SHOWMESSAGE('a');\n  Foo(1);\nend.", "[Error] (3:3): Unknown identifier 'FOO'"},
+    {"unknown_identifier", "begin\n  x := 1;\nend.", "[Error] (2:3): Unknown identifier 'x'"},
+    {"unknown_function", "begin\n  SHOWMESSAGE('a');\n  Foo(1);\nend.", "[Error] (3:3): Unknown identifier 'Foo'"},
     {"string_to_integer", "var i: Integer;\nbegin\n  i := 'abc';\nend.",
      "[Error] (3:8): Type mismatch: got \"String\", expected \"Integer\""},
     {"real_to_word", "var w: Word;\nbegin\n  w := 1.5;\nend.", "[Error] (3:8): Type mismatch: got \"Double\", expected \"Word\""},
@@ -215,9 +215,9 @@ const ErrCase kErrors[] = {
      "[Error] (3:6): Type mismatch: got \"Integer\", expected \"Boolean\""},
     {"constant_division_by_zero", "var i: Integer;\nbegin\n  i := 1 div 0;\nend.", "[Error] (3:10): Division by zero"},
     {"assign_to_loop_variable", "var i: Integer;\nbegin\n  for i := 1 to 3 do i := 5;\nend.",
-     "[Error] (3:22): Illegal assignment to for-loop variable 'I'"},
+     "[Error] (3:22): Illegal assignment to for-loop variable 'i'"},
     {"break_outside_loop", "begin\n  break;\nend.", "[Error] (2:3): BREAK not allowed outside a loop"},
-    {"duplicate_identifier", "var a: Integer;\n  a: Byte;\nbegin end.", "[Error] (2:3): Duplicate identifier 'A'"},
+    {"duplicate_identifier", "var a: Integer;\n  a: Byte;\nbegin end.", "[Error] (2:3): Duplicate identifier 'a'"},
     {"duplicate_case_label", "var i: Integer;\nbegin\n  case i of 1: ; 0..2: ; end;\nend.", "[Error] (3:18): Duplicate case label"},
     {"unterminated_string", "begin\n  SHOWMESSAGE('abc);\nend.", "[Error] (2:15): Unterminated string"},
     {"unterminated_comment", "begin { never closed\nend.", "[Error] (1:7): Unterminated comment"},
@@ -233,7 +233,7 @@ TEST(CompileMessages, HintsAndWarningsDoNotFailTheCompile) {
   ASSERT_EQ(o.messages.size(), 2);
   EXPECT_EQ(o.messages[0].toStdString(),
             "[Warning] (3:8): Range check error while evaluating constants (300 is not a Byte)");
-  EXPECT_EQ(o.messages[1].toStdString(), "[Hint] (1:5): Variable 'UNUSED' never used");
+  EXPECT_EQ(o.messages[1].toStdString(), "[Hint] (1:5): Variable 'unused' never used");
 }
 
 // Run-time errors stop the rule, carry the statement's position and leave the caller running.
