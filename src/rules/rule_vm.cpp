@@ -398,7 +398,7 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
           const int n = static_cast<int>(ref.paramIsRef.size());
           fr.pc = at;
           if (entry.waitsForUser && ++meter.messages > limits.maxMessages)
-            return fail(QStringLiteral("Rule stopped: it showed more than %1 messages").arg(limits.maxMessages));
+            return fail(QStringLiteral("Rule stopped: it tried to show more than %1 messages").arg(limits.maxMessages));
           Value result;
           HostCall call;
           call.args = st.data() + sp - n;
