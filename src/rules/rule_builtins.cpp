@@ -689,6 +689,7 @@ int64_t BuiltinCost(uint16_t id, const Value* a, int argc) {
       return kDateCost;
     case BiStrToInt: case BiStrToIntDef: case BiStrToFloat: case BiStrToInt64: case BiStrToFloatDef:
       return kParseCost;
+    case BiStringReplace: return kReplaceCost + (argc > 0 ? a[0].s.size() / 4 : 0);
     case BiPower: case BiExp: case BiLn: case BiSin: case BiCos: return kMathCost;
     case BiStringOfChar: case BiStrSetLength:
       // Paid before the string is made, so that a huge count stops the rule first.

@@ -29,15 +29,16 @@ inline constexpr RunLimits kCheckRunLimits{kWindowRunLimits.budget, 2000, kWindo
 // What work costs, in units, so that the budget bounds the time a rule takes however it spends
 // it. Each is the slow end of what the call takes, measured with the rule benchmark against a
 // plain instruction.
-inline constexpr int64_t kCharsPerUnit = 16;          // characters a string operation reads or writes
+inline constexpr int64_t kCharsPerUnit = 8;           // characters a string operation reads or writes
 inline constexpr int64_t kStringMakeCost = 8;         // a string made by concatenation
-inline constexpr int64_t kArrayElementCost = 4;       // an array element created or copied
+inline constexpr int64_t kArrayElementCost = 8;       // an array element created or copied
 inline constexpr int64_t kHostCallCost = 2;           // a host function called (besides its own work)
 inline constexpr int64_t kBuiltinCallCost = 5;        // a library function called (besides its work)
 inline constexpr int64_t kParseCost = 10;             // a number read from a string
 inline constexpr int64_t kFloatTextCost = 80;         // a real turned into digits
 inline constexpr int64_t kExactFloatTextCost = 250;   // ... when a tie needs the exact expansion
 inline constexpr int64_t kFormatItemCost = 20;        // one % directive of Format
+inline constexpr int64_t kReplaceCost = 25;           // StringReplace (plus 1 a 4 characters searched)
 inline constexpr int64_t kClockReadCost = 40;         // Now, Date, Time: the clock, at times the zone
 inline constexpr int64_t kDateCost = 20;              // a date-time split into its fields or built
 inline constexpr int64_t kDateTextCost = 100;         // ... and written out (plus 4 a format letter)
