@@ -85,12 +85,17 @@ std::vector<ExprP> Compiler::IntrinsicArgs(const Token& at, size_t minArgs, size
 ExprP Compiler::Builtin(uint16_t id, const Type& t, std::vector<ExprP> args, const Token& at) {
   bool allConst = id != BiNow && id != BiDate && id != BiTime;
   for (auto& a : args) allConst = allConst && a->IsConst();
+  // A long string made from a short call is left to the run, where the budget pays for it.
+  if ((id == BiStringOfChar || id == BiStrSetLength) && args.size() == 2 && args[1]->IsConst() &&
+      args[1]->cval.i > kMaxFoldedString)
+    allConst = false;
   if (allConst) {
     std::vector<Value> vals;
     for (auto& a : args) vals.push_back(a->cval);
     Value r;
     QString err;
-    if (!CallBuiltin(id, vals.data(), static_cast<int>(vals.size()), r, &err))
+    if (!CallBuiltin(id, vals.data(), static_cast<int>(vals.size()), r, &err) &&
+        r.s.size() <= kMaxFoldedString && KeepFolded(r))
       return ConstExpr(t, r, at.line, at.col);
     // A constant argument that fails at run time is left to fail there, with its position.
   }

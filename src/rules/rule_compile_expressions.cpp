@@ -68,7 +68,7 @@ ExprP Compiler::Binary(uint8_t op, ExprP a, ExprP b, const Type& t, int line, in
     Value r;
     QString err;
     if (EvalBinary(op, a->cval, b->cval, &r, &err)) ErrorAt(line, col, err);
-    return ConstExpr(FoldedType(t, r), r, line, col);
+    if (KeepFolded(r)) return ConstExpr(FoldedType(t, r), r, line, col);
   }
   auto e = NewExpr(Expr::Binary, t, line, col);
   e->op = op;

@@ -29,6 +29,11 @@ namespace vx::rules::compile_detail {
 // Height of an expression tree: a long flat sum or concatenation grows it one level per operand.
 constexpr int kMaxExprDepth = 1000;
 constexpr int kMaxNesting = 150;
+// Folding constants must not let a short text make the compiler hold gigabytes: a library call
+// folds only results up to kMaxFoldedString characters, and all folded strings of a rule together
+// stay under kMaxFoldedChars; beyond, the work is left to the run, where the budget pays for it.
+constexpr qsizetype kMaxFoldedString = 4096;
+constexpr qsizetype kMaxFoldedChars = qsizetype{1} << 24;
 
 struct CompileError {
   int line;
@@ -221,6 +226,13 @@ class Compiler {
   ExprP Unary(uint8_t op, ExprP a, const Type& t);
   ExprP Narrowed(ExprP a, uint8_t trunc, const Type& t);
   ExprP Binary(uint8_t op, ExprP a, ExprP b, const Type& t, int line, int col);
+  // Counts a folded value's string; false when folding it would pass kMaxFoldedChars.
+  bool KeepFolded(const Value& v) {
+    if (v.s.isEmpty()) return true;
+    if (foldedChars_ + v.s.size() > kMaxFoldedChars) return false;
+    foldedChars_ += v.s.size();
+    return true;
+  }
   [[noreturn]] void Mismatch(const Expr& e, const Type& want);
   ExprP ToReal(ExprP e);
   ExprP ToStr(ExprP e);
@@ -309,6 +321,7 @@ class Compiler {
   Program prog_;
   int curFunc_ = 0;
   int nesting_ = 0;
+  qsizetype foldedChars_ = 0;
   std::vector<CompileMessage> messages_;
 };
 

@@ -327,6 +327,19 @@ TEST(CompileShape, LongFlatExpressionsCompile) {
   EXPECT_EQ(o.shown, QStringList{"125250"});
 }
 
+// A reference to an element (a var argument, the target of an assignment under way) stays valid
+// while the array is resized under it: elements never move (the sanitizer build checks this).
+TEST(DynamicArrays, ElementReferencesSurviveResizing) {
+  const Outcome o = RunText(
+      "var a: array of Integer;\n"
+      "procedure P(var x: Integer); begin SetLength(a, 0); x := 5; SetLength(a, 5000); x := 7 end;\n"
+      "function F: Integer; begin SetLength(a, 20000); Result := 9 end;\n"
+      "begin SetLength(a, 4); P(a[3]); a[1] := F; SHOWMESSAGE(IntToStr(a[1]) + IntToStr(a[3]) + IntToStr(Length(a))) end.");
+  ASSERT_FALSE(o.compileFailed) << qPrintable(o.compileError);
+  ASSERT_FALSE(o.runFailed) << qPrintable(o.runError.ToString());
+  EXPECT_EQ(o.shown, QStringList{"9720000"});
+}
+
 // A character that cannot be shown as it is (a NUL from a file with binary junk) is named.
 TEST(CompileMessages, ControlCharactersAreShownByCode) {
   const Outcome o = RunText(QString("begin\n  SHOWMESSAGE('a');") + QChar(0) + "\nend.");
