@@ -256,13 +256,14 @@ QString FormatDate(const QString& fmt, const DateParts& d) {
     } else if (u == 'Z') {
       out += run < 3 ? QString::number(d.ms) : Pad(d.ms, 3);
     } else if (u == 'T') {
-      out += run == 1 ? Pad(hour, 2) + ":" + Pad(d.minute, 2)
-                      : Pad(hour, 2) + ":" + Pad(d.minute, 2) + ":" + Pad(d.second, 2);
+      // The time formats have no marker of their own, so they keep the 24-hour clock.
+      out += run == 1 ? Pad(d.hour, 2) + ":" + Pad(d.minute, 2)
+                      : Pad(d.hour, 2) + ":" + Pad(d.minute, 2) + ":" + Pad(d.second, 2);
     } else if (u == 'C') {
       // The date, and the time unless it is exactly midnight.
       out += Pad(d.year, 4) + "-" + Pad(d.month, 2) + "-" + Pad(d.day, 2);
       if (d.hour || d.minute || d.second)
-        out += " " + Pad(hour, 2) + ":" + Pad(d.minute, 2) + ":" + Pad(d.second, 2);
+        out += " " + Pad(d.hour, 2) + ":" + Pad(d.minute, 2) + ":" + Pad(d.second, 2);
     } else if (c == '/') {
       out += QString("-").repeated(run);
     } else {
@@ -646,7 +647,7 @@ bool CallBuiltin(uint16_t id, Value* a, int argc, Value& r, QString* error, int6
       return false;
     case BiEncodeDate:
       if (!EncodeDate(a[0].i, a[1].i, a[2].i, &r.r))
-        return Fail(error, QStringLiteral("Invalid argument to date encode"));
+        return Fail(error, QStringLiteral("%1-%2-%3 is not a valid date specification").arg(a[0].i).arg(a[1].i).arg(a[2].i));
       return false;
     case BiDateTimePart: case BiDateTimeToStr: {
       DateParts d;

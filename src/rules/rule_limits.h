@@ -19,7 +19,9 @@ struct RunLimits {
 };
 
 // A window runs every enabled rule on each 100 ms tick of its scan, on the GUI thread: a run may
-// hold it for about 50 ms at most. A million units take 10 to 25 ms on the machines we run on.
+// hold it for about 50 ms at most. A million units are about 8 ms of processor time (the rule
+// benchmark prints what each kind of endless loop takes to be stopped); the clock catches a slow
+// machine, and work the units misjudge, such as the first touch of memory for large arrays.
 inline constexpr RunLimits kWindowRunLimits{1'000'000, 50, 3};
 
 // The rule editor's check and "veltrapax-cli check-rule": the window's budget, so that a rule the
