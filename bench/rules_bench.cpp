@@ -1,9 +1,13 @@
 // Running a register's rule: the editor's default rule from its stored form, per run and as the
 // number of rules one 100 ms scan could afford; also loading plus running, compiling, and one
-// window's scan of 200 rows.
+// window's scan of 200 rows. And how long a rule that never ends holds the thread before its
+// limits stop it, in a window and in the editor's check (the worst run of each is printed as
+// worst_ms, the error as the label).
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
+#include <algorithm>
+#include <chrono>
 
 #include "model/view_reg.h"
 #include "rules/rule_engine.h"
@@ -104,6 +108,58 @@ void BM_RuleScan200Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_RuleScan200Rows);
 #endif
+
+// Endless loops of the work rules do: plain instructions, reals turned into text, the clock,
+// dates, strings, arrays, message boxes (answered at once here).
+const char* const kSlowLoops[][2] = {
+    {"plain", "var i: Integer; begin while true do i := i + 1; end."},
+    {"float_to_str", "var s: string; r: Double; begin r := 1.1; while true do s := FloatToStr(r); end."},
+    {"float_to_str_5e-324", "var s: string; r: Double; begin r := 5e-324; while true do s := FloatToStr(r); end."},
+    {"format_real_tie", "var s: string; r: Double; begin r := 0.125; while true do s := Format('%.2f', [r]); end."},
+    {"format_real", "var s: string; r: Double; begin r := 1.1; while true do s := Format('%.2f', [r]); end."},
+    {"format_real_1e300", "var s: string; r: Double; begin r := 1.1e300; while true do s := Format('%.2f', [r]); end."},
+    {"format_ints", "var s: string; i: Integer; begin while true do s := Format('%d %d %d %d %d', [i, i, i, i, i]); end."},
+    {"format_float", "var s: string; r: Double; begin r := 1234567.891; while true do s := FormatFloat('#,##0.00', r); end."},
+    {"now", "var d: TDateTime; begin while true do d := Now; end."},
+    {"format_date_time", "var s: string; begin while true do s := FormatDateTime('dddd d mmmm yyyy hh:nn:ss am/pm', Now); end."},
+    {"str_to_float", "var s: string; d: Double; begin s := '1.25'; while true do d := StrToFloat(s); end."},
+    {"set_value_f64", "begin while true do SET_VALUE_F64(1 / 3); end."},
+    {"concat", "var s, t: string; begin s := 'hello'; while true do t := s + 'x'; end."},
+    {"string_replace", "var s: string; begin s := 'a-b-c-d-e-f'; while true do s := StringReplace(s, '-', '-', [rfReplaceAll]); end."},
+    {"long_strings", "var s, t: string; i: Integer; begin s := 'x'; for i := 1 to 19 do s := s + s; while true do t := s + 'y'; end."},
+    {"array_copy", "var a, b: array[0..32767] of Integer; begin while true do b := a; end."},
+    {"local_arrays", "procedure P; var a: array[0..65535] of Byte; begin a[0] := 1; end; begin while true do P; end."},
+    {"set_length", "var a: array of Integer; begin while true do begin SetLength(a, 65536); SetLength(a, 0); end; end."},
+    {"show_message", "begin while true do SHOWMESSAGE('x'); end."},
+};
+
+void BM_SlowLoopStop(benchmark::State& state, const char* source, vx::rules::RunLimits limits) {
+  const vx::rules::RuleBindings bindings = vx::rules::MakeLiveBindings([](const QString&) {});
+  vx::rules::RuleProgram p;
+  p.Load(vx::rules::CompileRule(QString(source), bindings).compiled);
+  vx::TViewReg row = Row();
+  double worst = 0;
+  vx::rules::RunError err;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    p.Run(bindings, row, &err, limits);
+    worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["worst_ms"] = worst;
+  state.SetLabel(err.text.toStdString());
+}
+
+const bool kSlowLoopsRegistered = [] {
+  for (const auto& loop : kSlowLoops) {
+    benchmark::RegisterBenchmark((std::string("BM_SlowLoopStop/window/") + loop[0]).c_str(), BM_SlowLoopStop, loop[1],
+                                 vx::rules::kWindowRunLimits)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("BM_SlowLoopStop/check/") + loop[0]).c_str(), BM_SlowLoopStop, loop[1],
+                                 vx::rules::kCheckRunLimits)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 }  // namespace
 

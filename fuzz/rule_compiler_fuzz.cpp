@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Odd sizes are taken as statements inside a small program, so the search reaches beyond the
   // program's outline sooner.
   if (size % 2)
-    text = "var i: Word; k: Integer; s: string; d: Double; a: array[0..3] of Byte;\n"
+    text = "var i: Word; k: Integer; s: string; d: Double; a: array[0..3] of Byte; q: QWord; v: array of Integer;\n"
            "function F(var x: Integer; y: string): Integer; begin Result := x + Length(y) end;\nbegin\n" +
            text + "\nend.";
   const vx::rules::CompiledRule c = vx::rules::CompileRule(text, live);

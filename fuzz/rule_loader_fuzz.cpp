@@ -13,7 +13,8 @@
 namespace {
 
 const char* const kSeed =
-    "var i: Word; a: array[0..3] of Byte; s: string; k: Integer;\n"
+    "var i: Word; a: array[0..3] of Byte; s: string; k: Integer; d, e: array of Integer;\n"
+    "const t: array[0..1] of Integer = (1, 2);\n"
     "function F(var x: Word; y: Integer): Integer; begin x := x + y; Result := x * 2 end;\n"
     "begin\n"
     "  if GET_VALUE_U16(i) then SET_FONT_COLOR(clRed);\n"
@@ -21,6 +22,8 @@ const char* const kSeed =
     "  s := Format('%d %s', [F(i, 3), Copy('abc', 2, 1)]);\n"
     "  case i of 1..5: SET_DISP_STRING(s); else SET_VALUE_Byte(a, 1) end;\n"
     "  while i < 10 do Inc(i);\n"
+    "  SetLength(d, k); d[0] := Floor(Power(2, k)); e := d; SetLength(e, 1);\n"
+    "  SHOWMESSAGE(FormatFloat('#,##0.00', i) + StringReplace(s, 'a', 'b', [rfReplaceAll]));\n"
     "end.";
 
 void Run(const vx::rules::Program& p) {

@@ -4,6 +4,7 @@
 #include "rules/rule_builtins.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,14 +36,36 @@ const std::array<BuiltinInfo, BiCount> kInfo = {{
     {"TimeToStr", 1, 1, true},    {"HourOf", 1, 1, true},       {"MinuteOf", 1, 1, true},
     {"SecondOf", 1, 1, true},     {"DayOfWeek", 1, 1, true},    {"RGBToColor", 3, 3, true},
     {"Int", 1, 1, true},
+    {"Floor", 1, 1, true},        {"Ceil", 1, 1, true},         {"Power", 2, 2, true},
+    {"Exp", 1, 1, true},          {"Ln", 1, 1, true},           {"Sin", 1, 1, true},
+    {"Cos", 1, 1, true},          {"FormatFloat", 2, 2, true},  {"FloatToStrF", 4, 4, true},
+    {"BoolToStr", 1, 3, true},    {"TrimLeft", 1, 1, true},     {"TrimRight", 1, 1, true},
+    {"StringOfChar", 2, 2, true}, {"StringReplace", 4, 4, true}, {"LeftStr", 2, 2, true},
+    {"RightStr", 2, 2, true},     {"SameText", 2, 2, true},     {"CompareText", 2, 2, true},
+    {"StrToInt64", 1, 1, true},   {"StrToFloatDef", 2, 2, true}, {"EncodeDate", 3, 3, true},
+    {"DecodeTime", 2, 2, true},   {"DateTimeToStr", 1, 1, true}, {"SetLength", 2, 2, true},
 }};
 
 constexpr int kMaxFieldWidth = 4096;
 const QString kInvalidFloatOp = QStringLiteral("Invalid floating point operation");
 
+void Charge(int64_t* work, int64_t units) {
+  if (work) *work += units;
+}
+
 bool Fail(QString* error, const QString& text) {
   *error = text;
   return true;
+}
+
+// A text from the rule quoted in a message: cut short, control characters as #nn ("#0").
+QString Quoted(const QString& s) {
+  QString out;
+  for (QChar c : s.left(64)) {
+    if (c.unicode() < 32 || c.unicode() == 127) out += '#' + QString::number(c.unicode());
+    else out += c;
+  }
+  return out;
 }
 
 QString Hex(uint64_t v, int digits) {
@@ -52,9 +75,9 @@ QString Hex(uint64_t v, int digits) {
   return s;
 }
 
-// Free Pascal's Val for Integer: optional blanks, sign, then decimal, $hex, 0x hex, &octal or
-// %binary digits; nothing may follow.
-bool ParseInt(const QString& text, int64_t* out) {
+// Free Pascal's Val for Integer (bits 32) or Int64 (bits 64): optional blanks, sign, then
+// decimal, $hex, 0x hex, &octal or %binary digits; nothing may follow.
+bool ParseInt(const QString& text, int64_t* out, int bits = 32) {
   int p = 0;
   const int n = text.size();
   while (p < n && (text[p] == ' ' || text[p] == '\t')) ++p;
@@ -66,20 +89,24 @@ bool ParseInt(const QString& text, int64_t* out) {
   else if (p < n && text[p] == '&') { base = 8; ++p; }
   else if (p < n && text[p] == '%') { base = 2; ++p; }
   if (p >= n) return false;
+  const uint64_t max = bits == 64 ? ~0ull : 0xFFFFFFFFull;
   uint64_t v = 0;
   for (; p < n; ++p) {
     const int d = QChar(text[p]).isDigit() ? text[p].unicode() - '0'
                   : (text[p].toUpper() >= 'A' && text[p].toUpper() <= 'F') ? text[p].toUpper().unicode() - 'A' + 10
                                                                            : 99;
     if (d >= base) return false;
+    if (v > (max - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) return false;
     v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-    if (v > 0xFFFFFFFFull) return false;
   }
-  // Decimal must fit Integer; hexadecimal may spell the bits of a negative Integer ($FFFFFFFF = -1).
+  // Decimal must fit the type; hexadecimal may spell the bits of a negative one ($FFFFFFFF = -1).
+  const uint64_t signBit = bits == 64 ? 1ull << 63 : 1ull << 31;
   int64_t r;
   if (base == 10) {
-    if (neg ? v > 0x80000000ull : v > 0x7FFFFFFFull) return false;
-    r = neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    if (neg ? v > signBit : v > signBit - 1) return false;
+    r = neg ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+  } else if (bits == 64) {
+    r = static_cast<int64_t>(neg ? 0 - v : v);
   } else {
     r = static_cast<int32_t>(static_cast<uint32_t>(v));
     if (neg) r = static_cast<int32_t>(0u - static_cast<uint32_t>(r));
@@ -88,15 +115,27 @@ bool ParseInt(const QString& text, int64_t* out) {
   return true;
 }
 
+// Free Pascal's Val for reals: optional blanks, sign, digits with an optional point and
+// exponent; nothing may follow.
 bool ParseFloat(const QString& text, double* out) {
   const QString t = text.trimmed();
-  if (t.isEmpty()) return false;
-  for (QChar c : t)
-    if (!(c.isDigit() || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) return false;
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (!ok) return false;
-  *out = v;
+  if (t.isEmpty() || t.size() > 400) return false;
+  std::string ascii;
+  ascii.reserve(static_cast<size_t>(t.size()));
+  for (QChar c : t) {
+    if (!(c.isDigit() || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') || c.unicode() > 127) return false;
+    ascii.push_back(static_cast<char>(c.unicode()));
+  }
+  size_t at = 0;
+  bool neg = false;
+  if (ascii[0] == '+' || ascii[0] == '-') {
+    neg = ascii[0] == '-';
+    at = 1;
+  }
+  double v = 0;
+  const auto r = std::from_chars(ascii.data() + at, ascii.data() + ascii.size(), v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size() || at == ascii.size()) return false;
+  *out = neg ? -v : v;
   return true;
 }
 
@@ -140,9 +179,35 @@ const char* const kLongDay[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
 
 QString Pad(int v, int width) { return QString::number(v).rightJustified(width, '0'); }
 
+// The am/pm marker at p ("am/pm", "a/p", "ampm", any case), or 0.
+int AmPmLength(const QString& fmt, int p) {
+  if (fmt[p] != 'a' && fmt[p] != 'A') return 0;
+  const QStringView rest = QStringView(fmt).mid(p);
+  if (rest.startsWith(u"am/pm", Qt::CaseInsensitive)) return 5;
+  if (rest.startsWith(u"ampm", Qt::CaseInsensitive)) return 4;
+  if (rest.startsWith(u"a/p", Qt::CaseInsensitive)) return 3;
+  return 0;
+}
+
+// A marker anywhere outside quotes turns every hour of the format into the 12-hour clock.
+bool Uses12HourClock(const QString& fmt) {
+  for (int p = 0; p < fmt.size(); ++p) {
+    if (fmt[p] == '\'' || fmt[p] == '"') {
+      const QChar q = fmt[p];
+      while (++p < fmt.size() && fmt[p] != q) {
+      }
+    } else if (AmPmLength(fmt, p)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 QString FormatDate(const QString& fmt, const DateParts& d) {
   QString out;
   const int n = fmt.size();
+  const bool clock12 = Uses12HourClock(fmt);
+  const int hour = clock12 ? (d.hour % 12 == 0 ? 12 : d.hour % 12) : d.hour;
   bool lastWasHour = false;
   for (int p = 0; p < n;) {
     const QChar c = fmt[p];
@@ -155,12 +220,17 @@ QString FormatDate(const QString& fmt, const DateParts& d) {
       p = q < n ? q + 1 : q;
       continue;
     }
-    if (fmt.mid(p, 5).compare("am/pm", Qt::CaseInsensitive) == 0) {
-      out += d.hour < 12 ? "am" : "pm";
-      p += 5;
+    // The marker keeps the case it is written in: "AM/PM" gives "PM", "am/pm" gives "pm";
+    // "ampm" gives the locale's texts, "AM" and "PM".
+    if (const int len = AmPmLength(fmt, p)) {
+      const bool pm = d.hour >= 12;
+      if (len == 5) out += pm ? fmt.mid(p + 3, 2) : fmt.mid(p, 2);
+      else if (len == 3) out += pm ? fmt.mid(p + 2, 1) : fmt.mid(p, 1);
+      else out += pm ? "PM" : "AM";
+      p += len;
       continue;
     }
-    bool hour = false;
+    bool isHour = false;
     if (u == 'Y') {
       out += run <= 2 ? Pad(d.year % 100, 2) : Pad(d.year, 4);
     } else if (u == 'M' && lastWasHour && run <= 2) {
@@ -177,8 +247,8 @@ QString FormatDate(const QString& fmt, const DateParts& d) {
       else if (run == 4) out += kLongDay[d.dow - 1];
       else out += Pad(d.year, 4) + "-" + Pad(d.month, 2) + "-" + Pad(d.day, 2);
     } else if (u == 'H') {
-      out += run == 1 ? QString::number(d.hour) : Pad(d.hour, 2);
-      hour = true;
+      out += run == 1 ? QString::number(hour) : Pad(hour, 2);
+      isHour = true;
     } else if (u == 'N') {
       out += run == 1 ? QString::number(d.minute) : Pad(d.minute, 2);
     } else if (u == 'S') {
@@ -186,108 +256,39 @@ QString FormatDate(const QString& fmt, const DateParts& d) {
     } else if (u == 'Z') {
       out += run < 3 ? QString::number(d.ms) : Pad(d.ms, 3);
     } else if (u == 'T') {
+      // The time formats have no marker of their own, so they keep the 24-hour clock.
       out += run == 1 ? Pad(d.hour, 2) + ":" + Pad(d.minute, 2)
                       : Pad(d.hour, 2) + ":" + Pad(d.minute, 2) + ":" + Pad(d.second, 2);
     } else if (u == 'C') {
-      out += Pad(d.year, 4) + "-" + Pad(d.month, 2) + "-" + Pad(d.day, 2) + " " + Pad(d.hour, 2) +
-             ":" + Pad(d.minute, 2) + ":" + Pad(d.second, 2);
+      // The date, and the time unless it is exactly midnight.
+      out += Pad(d.year, 4) + "-" + Pad(d.month, 2) + "-" + Pad(d.day, 2);
+      if (d.hour || d.minute || d.second)
+        out += " " + Pad(d.hour, 2) + ":" + Pad(d.minute, 2) + ":" + Pad(d.second, 2);
     } else if (c == '/') {
       out += QString("-").repeated(run);
     } else {
       out += fmt.mid(p, run);
     }
     // Separators between the hour and "mm" (as in "hh:mm") keep it the minute.
-    if (u.isLetter()) lastWasHour = hour;
+    if (u.isLetter()) lastWasHour = isHour;
     p += run;
   }
   return out;
 }
 
-QString Exponent(int e) {
-  return QString(e < 0 ? "-" : "+") + QString::number(std::abs(e)).rightJustified(3, '0');
-}
-
-// A finite number as decimal digits: |v| = d0.d1d2... x 10^exp.
-struct Decimal {
-  bool neg = false;
-  std::string digits;
-  int exp = 0;
-};
-
-// The exact decimal expansion of v (767 significant digits hold that of any double).
-Decimal ExactDecimal(double v) {
-  Decimal d;
-  d.neg = std::signbit(v);
-  char buf[832];
-  std::snprintf(buf, sizeof buf, "%.780e", std::fabs(v));
-  const char* e = std::strchr(buf, 'e');
-  d.digits.push_back(buf[0]);
-  d.digits.append(buf + 2, static_cast<size_t>(e - (buf + 2)));
-  d.exp = std::atoi(e + 1);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  if (d.digits == "0") d.exp = 0;
-  return d;
-}
-
-// Keeps n significant digits, rounding a tie away from zero as Pascal's float formatting does
-// (Format('%.0f', [2.5]) is '3', unlike Round). n <= 0 keeps nothing but a possible carry into
-// the next power of ten. A result of zero loses its sign, as it does in Pascal.
-void RoundDigits(Decimal* d, int n) {
-  if (n < 0) {
-    d->digits = "0";
-  } else if (static_cast<size_t>(n) >= d->digits.size()) {
-    d->digits.resize(static_cast<size_t>(std::max(n, 1)), '0');
-  } else {
-    const bool up = d->digits[static_cast<size_t>(n)] >= '5';
-    d->digits.resize(static_cast<size_t>(n));
-    int k = n - 1;
-    if (up) {
-      while (k >= 0 && d->digits[static_cast<size_t>(k)] == '9') d->digits[static_cast<size_t>(k--)] = '0';
-      if (k >= 0) {
-        ++d->digits[static_cast<size_t>(k)];
-      } else {
-        d->digits.insert(d->digits.begin(), '1');
-        if (n > 0) d->digits.pop_back();
-        ++d->exp;
-      }
-    }
-    if (d->digits.empty()) d->digits = "0";
-  }
-  if (d->digits.find_first_not_of('0') == std::string::npos) d->neg = false;
-}
-
-// Fixed notation with the given number of digits after the point.
-QString FloatFixed(double v, int decimals) {
-  Decimal d = ExactDecimal(v);
-  RoundDigits(&d, d.exp + 1 + decimals);
-  auto digitAt = [&](int k) {
-    return k >= 0 && static_cast<size_t>(k) < d.digits.size() ? d.digits[static_cast<size_t>(k)] : '0';
-  };
-  std::string out;
-  if (d.neg) out += '-';
-  if (d.exp < 0) out += '0';
-  for (int k = 0; k <= d.exp; ++k) out += digitAt(k);
-  if (decimals > 0) {
-    out += '.';
-    for (int k = 0; k < decimals; ++k) out += digitAt(d.exp + 1 + k);
-  }
-  return QString::fromStdString(out);
-}
-
-// Pascal's exponent format: d.ddd with precision significant digits, "E", sign, 3 digits.
-QString FloatExp(double v, int precision) {
-  precision = std::clamp(precision, 1, 18);
-  Decimal d = ExactDecimal(v);
-  RoundDigits(&d, precision);
-  QString s = d.neg ? "-" : "";
-  s += QChar(d.digits[0]);
-  if (precision > 1) s += "." + QString::fromStdString(d.digits.substr(1));
-  return s + "E" + Exponent(d.exp);
-}
-
-QString NonFinite(double v) {
-  if (std::isnan(v)) return "Nan";
-  return v > 0 ? "+Inf" : "-Inf";
+// Days since 1899-12-30 of a civil date; false when it is no date (year 1 to 9999).
+bool EncodeDate(int64_t y, int64_t m, int64_t d, double* out) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
+  y -= m <= 2;
+  const int64_t era = y / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  *out = static_cast<double>(era * 146097 + doe - 719468 + 25569);
+  return true;
 }
 
 bool IntFromReal(double v, int64_t* out) {
@@ -296,38 +297,57 @@ bool IntFromReal(double v, int64_t* out) {
   return true;
 }
 
+// A real result the FPU would have trapped on: overflow to infinity, or no number at all.
+bool CheckReal(double v, QString* error) {
+  if (std::isnan(v)) return Fail(error, kInvalidFloatOp);
+  if (std::isinf(v)) return Fail(error, QStringLiteral("Floating point overflow"));
+  return false;
+}
+
+// Free Pascal's CompareText: ASCII letters compared without case; the difference of the first
+// characters that differ, else of the lengths.
+int64_t CompareText(const QString& x, const QString& y) {
+  const qsizetype n = std::min(x.size(), y.size());
+  for (qsizetype k = 0; k < n; ++k) {
+    int c1 = x[k].unicode(), c2 = y[k].unicode();
+    if (c1 >= 'a' && c1 <= 'z') c1 -= 32;
+    if (c2 >= 'a' && c2 <= 'z') c2 -= 32;
+    if (c1 != c2) return c1 - c2;
+  }
+  return static_cast<int64_t>(x.size()) - static_cast<int64_t>(y.size());
+}
+
+// StringReplace: the first or every occurrence of from, found with or without case.
+bool Replace(const QString& s, const QString& from, const QString& to, int64_t flags, QString* out,
+             QString* error) {
+  if (from.isEmpty()) {
+    *out = s;
+    return false;
+  }
+  const Qt::CaseSensitivity cs = flags & RfIgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+  QString r;
+  qsizetype from0 = 0;
+  for (;;) {
+    const qsizetype at = s.indexOf(from, from0, cs);
+    if (at < 0) break;
+    r += QStringView(s).mid(from0, at - from0);
+    r += to;
+    if (r.size() > static_cast<qsizetype>(kMaxStringLength)) return Fail(error, "String too long");
+    from0 = at + from.size();
+    if (!(flags & RfReplaceAll)) break;
+  }
+  r += QStringView(s).mid(from0);
+  if (r.size() > static_cast<qsizetype>(kMaxStringLength)) return Fail(error, "String too long");
+  *out = r;
+  return false;
+}
+
 }  // namespace
 
 const BuiltinInfo& Builtin(uint16_t id) { return kInfo[id < BiCount ? id : 0]; }
 
-QString FloatToStrGeneral(double v, int precision) {
-  if (!std::isfinite(v)) return NonFinite(v);
-  if (v == 0) return "0";
-  precision = std::clamp(precision, 1, 18);
-  Decimal d = ExactDecimal(v);
-  RoundDigits(&d, precision);
-  const bool neg = d.neg;
-  const int exp = d.exp;
-  QString digits = QString::fromStdString(d.digits);
-  while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
-  QString out;
-  if (exp >= precision || exp < -4) {
-    out = digits.left(1);
-    if (digits.size() > 1) out += "." + digits.mid(1);
-    out += "E" + QString(exp < 0 ? "-" : "") + QString::number(std::abs(exp));
-  } else if (exp < 0) {
-    out = "0." + QString(-exp - 1, '0') + digits;
-  } else {
-    if (digits.size() <= exp + 1) {
-      out = digits + QString(exp + 1 - digits.size(), '0');
-    } else {
-      out = digits.left(exp + 1) + "." + digits.mid(exp + 1);
-    }
-  }
-  return neg ? "-" + out : out;
-}
-
-bool PascalFormat(const QString& fmt, const Value* args, int argc, QString* out, QString* error) {
+bool PascalFormat(const QString& fmt, const Value* args, int argc, QString* out, QString* error,
+                  int64_t* work) {
   const int nargs = argc / 2;
   int next = 0;
   QString res;
@@ -372,18 +392,21 @@ bool PascalFormat(const QString& fmt, const Value* args, int argc, QString* out,
     }
     if (p >= n) return Fail(error, QStringLiteral("Invalid format string \"%1\"").arg(fmt));
     const QChar conv = fmt[p++].toLower();
-    const QString directive = fmt.mid(start, p - start);
+    const int end = p;
     if (next >= nargs)
       return Fail(error, QStringLiteral("Invalid argument index in format \"%1\"").arg(fmt));
     const int tag = static_cast<int>(args[2 * next].i);
     const Value& v = args[2 * next + 1];
     ++next;
-    const QString bad = QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(directive);
+    auto bad = [&] {
+      return QStringLiteral("Format \"%1\" invalid or incompatible with argument").arg(fmt.mid(start, end - start));
+    };
+    Charge(work, kFormatItemCost);
     QString item;
     const bool isInt = tag == FtInt || tag == FtInt64 || tag == FtUInt;
     switch (conv.unicode()) {
       case 'd': case 'u': case 'x': {
-        if (!isInt) return Fail(error, bad);
+        if (!isInt) return Fail(error, bad());
         // A negative Integer shows as its 32-bit pattern under %u and %x, an Int64 as 64 bits.
         uint64_t bits = static_cast<uint64_t>(v.i);
         if (tag == FtInt && v.i < 0) bits = static_cast<uint32_t>(v.i);
@@ -397,21 +420,22 @@ bool PascalFormat(const QString& fmt, const Value* args, int argc, QString* out,
       case 's':
         if (tag == FtStr) item = v.s;
         else if (tag == FtChar) item = QChar(static_cast<char16_t>(v.i));
-        else return Fail(error, bad);
+        else return Fail(error, bad());
         if (prec >= 0) item = item.left(prec);
         break;
       case 'f': case 'e': case 'g': case 'n': {
         double d;
         if (tag == FtReal) d = v.r;
-        else return Fail(error, bad);
+        else return Fail(error, bad());
         if (!std::isfinite(d)) {
           item = NonFinite(d);
         } else if (conv == 'e') {
-          item = FloatExp(d, prec < 0 ? 15 : prec);
+          item = FloatExp(d, prec < 0 ? 15 : prec, 3, work);
         } else if (conv == 'g') {
-          item = FloatToStrGeneral(d, prec < 0 ? 15 : prec);
+          item = FloatToStrGeneral(d, prec < 0 ? 15 : prec, work);
         } else {
-          item = FloatFixed(d, std::min(prec < 0 ? 2 : prec, 18));
+          item = FloatFixed(d, std::min(prec < 0 ? 2 : prec, 18), work);
+          if (conv == 'n') item = WithThousands(item);
         }
         break;
       }
@@ -426,7 +450,7 @@ bool PascalFormat(const QString& fmt, const Value* args, int argc, QString* out,
   return false;
 }
 
-bool CallBuiltin(uint16_t id, Value* a, int argc, Value& r, QString* error) {
+bool CallBuiltin(uint16_t id, Value* a, int argc, Value& r, QString* error, int64_t* work) {
   switch (id) {
     case BiIntToStr: r.s = QString::number(a[0].i); return false;
     case BiIntToStrU: r.s = QString::number(static_cast<uint64_t>(a[0].i)); return false;
@@ -438,19 +462,19 @@ bool CallBuiltin(uint16_t id, Value* a, int argc, Value& r, QString* error) {
     }
     case BiStrToInt:
       if (!ParseInt(a[0].s, &r.i))
-        return Fail(error, QStringLiteral("\"%1\" is an invalid integer").arg(a[0].s.left(64)));
+        return Fail(error, QStringLiteral("\"%1\" is an invalid integer").arg(Quoted(a[0].s)));
       return false;
     case BiStrToIntDef:
       if (!ParseInt(a[0].s, &r.i)) r.i = a[1].i;
       return false;
     case BiFloatToStr:
-      r.s = FloatToStrGeneral(a[0].r, argc > 1 ? static_cast<int>(std::clamp<int64_t>(a[1].i, 1, 18)) : 15);
+      r.s = FloatToStrGeneral(a[0].r, argc > 1 ? static_cast<int>(std::clamp<int64_t>(a[1].i, 1, 18)) : 15, work);
       return false;
     case BiStrToFloat:
       if (!ParseFloat(a[0].s, &r.r))
-        return Fail(error, QStringLiteral("\"%1\" is an invalid float").arg(a[0].s.left(64)));
+        return Fail(error, QStringLiteral("\"%1\" is an invalid float").arg(Quoted(a[0].s)));
       return false;
-    case BiFormat: return PascalFormat(a[0].s, a + 1, argc - 1, &r.s, error);
+    case BiFormat: return PascalFormat(a[0].s, a + 1, argc - 1, &r.s, error, work);
     case BiLength: r.i = a[0].s.size(); return false;
     case BiCopy: {
       const int64_t len = a[0].s.size();
@@ -557,8 +581,121 @@ bool CallBuiltin(uint16_t id, Value* a, int argc, Value& r, QString* error) {
     case BiRGBToColor:
       r.i = (a[0].i & 0xFF) | ((a[1].i & 0xFF) << 8) | ((a[2].i & 0xFF) << 16);
       return false;
+    case BiFloor: case BiCeil: {
+      // Math's Floor and Ceil return an Integer.
+      int64_t v;
+      if (!IntFromReal(id == BiFloor ? std::floor(a[0].r) : std::ceil(a[0].r), &v)) return Fail(error, kInvalidFloatOp);
+      r.i = static_cast<int32_t>(v);
+      return false;
+    }
+    case BiPower: {
+      const double b = a[0].r, e = a[1].r;
+      if (e == 0) { r.r = 1.0; return false; }
+      if (b == 0 && e < 0) return Fail(error, QStringLiteral("Division by zero"));
+      if (b < 0 && e != std::trunc(e)) return Fail(error, kInvalidFloatOp);
+      r.r = std::pow(b, e);
+      return CheckReal(r.r, error);
+    }
+    case BiExp: r.r = std::exp(a[0].r); return CheckReal(r.r, error);
+    case BiLn:
+      if (a[0].r == 0) return Fail(error, QStringLiteral("Division by zero"));
+      if (a[0].r < 0 || std::isnan(a[0].r)) return Fail(error, kInvalidFloatOp);
+      r.r = std::log(a[0].r);
+      return false;
+    case BiSin: case BiCos:
+      if (!std::isfinite(a[0].r)) return Fail(error, kInvalidFloatOp);
+      r.r = id == BiSin ? std::sin(a[0].r) : std::cos(a[0].r);
+      return false;
+    case BiFormatFloat: r.s = FormatFloat(a[0].s, a[1].r, work); return false;
+    case BiFloatToStrF:
+      r.s = FloatToStrF(a[0].r, static_cast<int>(std::clamp<int64_t>(a[1].i, 0, 255)),
+                        static_cast<int>(std::clamp<int64_t>(a[2].i, -1, 99)),
+                        static_cast<int>(std::clamp<int64_t>(a[3].i, -1, 99)), work);
+      return false;
+    case BiBoolToStr:
+      // BoolToStr(b) and BoolToStr(b, False) give -1 and 0, BoolToStr(b, True) True and False,
+      // BoolToStr(b, t, f) the texts given.
+      if (argc == 3) r.s = a[0].i ? a[1].s : a[2].s;
+      else if (argc == 2 && a[1].i) r.s = a[0].i ? QStringLiteral("True") : QStringLiteral("False");
+      else r.s = a[0].i ? QStringLiteral("-1") : QStringLiteral("0");
+      return false;
+    case BiTrimLeft: case BiTrimRight: {
+      const QString& s = a[0].s;
+      int b = 0, e = s.size();
+      if (id == BiTrimLeft) while (b < e && s[b].unicode() <= ' ') ++b;
+      else while (e > b && s[e - 1].unicode() <= ' ') --e;
+      r.s = s.mid(b, e - b);
+      return false;
+    }
+    case BiStringOfChar: {
+      const int64_t n = a[1].i;
+      if (n > static_cast<int64_t>(kMaxStringLength)) return Fail(error, "String too long");
+      if (n > 0) r.s = QString(static_cast<qsizetype>(n), QChar(static_cast<char16_t>(a[0].i)));
+      return false;
+    }
+    case BiStringReplace: return Replace(a[0].s, a[1].s, a[2].s, a[3].i, &r.s, error);
+    case BiLeftStr: r.s = a[1].i <= 0 ? QString() : a[0].s.left(static_cast<qsizetype>(std::min<int64_t>(a[1].i, a[0].s.size()))); return false;
+    case BiRightStr: r.s = a[1].i <= 0 ? QString() : a[0].s.right(static_cast<qsizetype>(std::min<int64_t>(a[1].i, a[0].s.size()))); return false;
+    case BiSameText: r.i = CompareText(a[0].s, a[1].s) == 0; return false;
+    case BiCompareText: r.i = CompareText(a[0].s, a[1].s); return false;
+    case BiStrToInt64:
+      if (!ParseInt(a[0].s, &r.i, 64))
+        return Fail(error, QStringLiteral("\"%1\" is an invalid integer").arg(Quoted(a[0].s)));
+      return false;
+    case BiStrToFloatDef:
+      if (!ParseFloat(a[0].s, &r.r)) r.r = a[1].r;
+      return false;
+    case BiEncodeDate:
+      if (!EncodeDate(a[0].i, a[1].i, a[2].i, &r.r))
+        return Fail(error, QStringLiteral("%1-%2-%3 is not a valid date specification").arg(a[0].i).arg(a[1].i).arg(a[2].i));
+      return false;
+    case BiDateTimePart: case BiDateTimeToStr: {
+      DateParts d;
+      if (!Decode(a[0].r, &d)) return Fail(error, QStringLiteral("Invalid date"));
+      if (id == BiDateTimeToStr) {
+        r.s = FormatDate("c", d);
+        return false;
+      }
+      switch (a[1].i) {
+        case DpHour: r.i = d.hour; break;
+        case DpMinute: r.i = d.minute; break;
+        case DpSecond: r.i = d.second; break;
+        case DpMilliSecond: r.i = d.ms; break;
+        case DpYear: r.i = d.year; break;
+        case DpMonth: r.i = d.month; break;
+        default: r.i = d.day; break;
+      }
+      return false;
+    }
+    case BiStrSetLength: {
+      // SetLength on a string: cut, or lengthened with #0.
+      const int64_t n = std::max<int64_t>(a[1].i, 0);
+      if (n > static_cast<int64_t>(kMaxStringLength)) return Fail(error, "String too long");
+      r.s = a[0].s.left(static_cast<qsizetype>(n));
+      if (r.s.size() < n) r.s.append(QString(static_cast<qsizetype>(n - r.s.size()), QChar(0)));
+      return false;
+    }
     default:
       return Fail(error, QStringLiteral("Unknown library function"));
+  }
+}
+
+int64_t BuiltinCost(uint16_t id, const Value* a, int argc) {
+  switch (id) {
+    case BiNow: case BiDate: case BiTime: return kClockReadCost;
+    case BiFormatDateTime:
+      return kDateTextCost + 4 * std::min<int64_t>(argc > 0 ? a[0].s.size() : 0, 4096);
+    case BiDateToStr: case BiTimeToStr: case BiDateTimeToStr: return kDateTextCost;
+    case BiHourOf: case BiMinuteOf: case BiSecondOf: case BiDayOfWeek: case BiEncodeDate: case BiDateTimePart:
+      return kDateCost;
+    case BiStrToInt: case BiStrToIntDef: case BiStrToFloat: case BiStrToInt64: case BiStrToFloatDef:
+      return kParseCost;
+    case BiStringReplace: return kReplaceCost + (argc > 0 ? a[0].s.size() / 4 : 0);
+    case BiPower: case BiExp: case BiLn: case BiSin: case BiCos: return kMathCost;
+    case BiStringOfChar: case BiStrSetLength:
+      // Paid before the string is made, so that a huge count stops the rule first.
+      return argc == 2 ? std::clamp<int64_t>(a[1].i, 0, kMaxStringLength) / kCharsPerUnit : 0;
+    default: return 0;
   }
 }
 

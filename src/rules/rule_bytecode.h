@@ -51,6 +51,8 @@ enum Op : uint8_t {
   OpCallBuiltin,// b        args -> [V]
   OpMkArr,      // n        V*n -> V
   OpRet,
+  OpSetLen,     //          R V(length) ->   (SetLength of a dynamic array)
+  OpCopyRef,    //          R(target) R(source) ->   (array assignment without a copy on the stack)
   OpCount
 };
 

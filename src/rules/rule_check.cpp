@@ -44,7 +44,7 @@ const QStringList& DefaultRuleLines() {
   return lines;
 }
 
-RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink) {
+RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink, const RunLimits& limits) {
   RuleCheckResult r;
   auto line = [&](const QString& s) {
     r.lines << s;
@@ -72,7 +72,7 @@ RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink) {
   TViewReg scratch;
   bool failed = program.Load(c.compiled, &loadError);
   if (failed) runError = RunError{loadError, 0, 0};
-  else failed = program.Run(bindings, scratch, &runError);
+  else failed = program.Run(bindings, scratch, &runError, limits);
   if (failed) {
     r.runError = runError.ToString();
     line(kCheckFailed);
@@ -83,8 +83,8 @@ RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink) {
   return r;
 }
 
-RuleCheckResult CheckRule(const QStringList& lines, const RuleCheckSink& sink) {
-  return CheckRule(lines.join('\n'), sink);
+RuleCheckResult CheckRule(const QStringList& lines, const RuleCheckSink& sink, const RunLimits& limits) {
+  return CheckRule(lines.join('\n'), sink, limits);
 }
 
 }  // namespace vx::rules

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "rules/rule_limits.h"
+
 namespace vx::rules {
 
 inline const QString kCheckPassed = QStringLiteral("检查通过");
@@ -32,7 +34,10 @@ struct RuleCheckResult {
 // value, the text coloured by range, and the value plus 100 shown.
 const QStringList& DefaultRuleLines();
 
-RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink = {});
-RuleCheckResult CheckRule(const QStringList& lines, const RuleCheckSink& sink = {});
+// The run is bounded by limits (by default the check's, rule_limits.h).
+RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink = {},
+                          const RunLimits& limits = kCheckRunLimits);
+RuleCheckResult CheckRule(const QStringList& lines, const RuleCheckSink& sink = {},
+                          const RunLimits& limits = kCheckRunLimits);
 
 }  // namespace vx::rules

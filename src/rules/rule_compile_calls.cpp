@@ -85,12 +85,17 @@ std::vector<ExprP> Compiler::IntrinsicArgs(const Token& at, size_t minArgs, size
 ExprP Compiler::Builtin(uint16_t id, const Type& t, std::vector<ExprP> args, const Token& at) {
   bool allConst = id != BiNow && id != BiDate && id != BiTime;
   for (auto& a : args) allConst = allConst && a->IsConst();
+  // A long string made from a short call is left to the run, where the budget pays for it.
+  if ((id == BiStringOfChar || id == BiStrSetLength) && args.size() == 2 && args[1]->IsConst() &&
+      args[1]->cval.i > kMaxFoldedString)
+    allConst = false;
   if (allConst) {
     std::vector<Value> vals;
     for (auto& a : args) vals.push_back(a->cval);
     Value r;
     QString err;
-    if (!CallBuiltin(id, vals.data(), static_cast<int>(vals.size()), r, &err))
+    if (!CallBuiltin(id, vals.data(), static_cast<int>(vals.size()), r, &err) &&
+        r.s.size() <= kMaxFoldedString && KeepFolded(r))
       return ConstExpr(t, r, at.line, at.col);
     // A constant argument that fails at run time is left to fail there, with its position.
   }
@@ -276,7 +281,113 @@ ExprP Compiler::CallIntrinsic(Intrinsic id, const Token& at, bool asExpression) 
       for (auto& x : a) x = Need(std::move(x), MakeInt(IK::U8, "Byte"));
       return Builtin(BiRGBToColor, MakeInt(IK::S32, "TColor"), std::move(a), at);
     }
+    case InFloor: case InCeil: {
+      auto a = IntrinsicArgs(at, 1, 1);
+      a[0] = Need(std::move(a[0]), TDouble());
+      return Builtin(id == InFloor ? BiFloor : BiCeil, MakeInt(IK::S32, "Integer"), std::move(a), at);
+    }
+    case InPower: {
+      auto a = IntrinsicArgs(at, 2, 2);
+      for (auto& x : a) x = Need(std::move(x), TDouble());
+      return Builtin(BiPower, TDouble(), std::move(a), at);
+    }
+    case InExp: case InLn: case InSin: case InCos: {
+      auto a = IntrinsicArgs(at, 1, 1);
+      a[0] = Need(std::move(a[0]), TDouble());
+      const uint16_t b = id == InExp ? BiExp : id == InLn ? BiLn : id == InSin ? BiSin : BiCos;
+      return Builtin(b, TDouble(), std::move(a), at);
+    }
+    case InPi:
+      IntrinsicArgs(at, 0, 0);
+      return ConstExpr(TDouble(), Value::Real(3.141592653589793238), at.line, at.col);
+    case InFormatFloat: {
+      auto a = IntrinsicArgs(at, 2, 2);
+      a[0] = Need(std::move(a[0]), TStr());
+      a[1] = Need(std::move(a[1]), TDouble());
+      return Builtin(BiFormatFloat, TStr(), std::move(a), at);
+    }
+    case InFloatToStrF: {
+      auto a = IntrinsicArgs(at, 4, 4);
+      a[0] = Need(std::move(a[0]), TDouble());
+      a[1] = Need(std::move(a[1]), MakeInt(IK::S32, "TFloatFormat"));
+      a[2] = Need(std::move(a[2]), MakeInt(IK::S32, "Integer"));
+      a[3] = Need(std::move(a[3]), MakeInt(IK::S32, "Integer"));
+      return Builtin(BiFloatToStrF, TStr(), std::move(a), at);
+    }
+    case InBoolToStr: {
+      // BoolToStr(b), BoolToStr(b, UseBoolStrs), BoolToStr(b, TrueS, FalseS).
+      auto a = IntrinsicArgs(at, 1, 3);
+      a[0] = Need(std::move(a[0]), TBool());
+      if (a.size() == 2) a[1] = Need(std::move(a[1]), TBool());
+      if (a.size() == 3) {
+        a[1] = Need(std::move(a[1]), TStr());
+        a[2] = Need(std::move(a[2]), TStr());
+      }
+      return Builtin(BiBoolToStr, TStr(), std::move(a), at);
+    }
+    case InSucc: case InPred: return SuccPred(id, at);
+    case InTrimLeft: case InTrimRight: {
+      auto a = IntrinsicArgs(at, 1, 1);
+      a[0] = Need(std::move(a[0]), TStr());
+      return Builtin(id == InTrimLeft ? BiTrimLeft : BiTrimRight, TStr(), std::move(a), at);
+    }
+    case InStringOfChar: {
+      auto a = IntrinsicArgs(at, 2, 2);
+      a[0] = Need(std::move(a[0]), TChar());
+      a[1] = Need(std::move(a[1]), TInt64());
+      return Builtin(BiStringOfChar, TStr(), std::move(a), at);
+    }
+    case InStringReplace: {
+      auto a = IntrinsicArgs(at, 4, 4);
+      for (size_t k = 0; k < 3; ++k) a[k] = Need(std::move(a[k]), TStr());
+      // The flags are a set constructor of rfReplaceAll and rfIgnoreCase, folded to a mask.
+      int64_t mask = 0;
+      bool ok = a[3]->k == Expr::ArrayLit;
+      for (size_t k = 0; ok && k < a[3]->kids.size(); ++k) {
+        const Expr& f = *a[3]->kids[k];
+        ok = f.IsConst() && f.type.kind == TK::Int && f.type.name == "TReplaceFlag";
+        if (ok) mask |= f.cval.i;
+      }
+      if (!ok) Mismatch(*a[3], MakeInt(IK::S32, "TReplaceFlags"));
+      a[3] = ConstExpr(TInt64(), Value::Int(mask), a[3]->line, a[3]->col);
+      return Builtin(BiStringReplace, TStr(), std::move(a), at);
+    }
+    case InLeftStr: case InRightStr: {
+      auto a = IntrinsicArgs(at, 2, 2);
+      a[0] = Need(std::move(a[0]), TStr());
+      a[1] = Need(std::move(a[1]), TInt64());
+      return Builtin(id == InLeftStr ? BiLeftStr : BiRightStr, TStr(), std::move(a), at);
+    }
+    case InSameText: case InCompareText: {
+      auto a = IntrinsicArgs(at, 2, 2);
+      a[0] = Need(std::move(a[0]), TStr());
+      a[1] = Need(std::move(a[1]), TStr());
+      if (id == InSameText) return Builtin(BiSameText, TBool(), std::move(a), at);
+      return Builtin(BiCompareText, MakeInt(IK::S32, "Integer"), std::move(a), at);
+    }
+    case InStrToInt64: {
+      auto a = IntrinsicArgs(at, 1, 1);
+      a[0] = Need(std::move(a[0]), TStr());
+      return Builtin(BiStrToInt64, TInt64(), std::move(a), at);
+    }
+    case InStrToFloatDef: {
+      auto a = IntrinsicArgs(at, 2, 2);
+      a[0] = Need(std::move(a[0]), TStr());
+      a[1] = Need(std::move(a[1]), TDouble());
+      return Builtin(BiStrToFloatDef, MakeReal(false, "Extended"), std::move(a), at);
+    }
+    case InEncodeDate: {
+      auto a = IntrinsicArgs(at, 3, 3);
+      for (auto& x : a) x = Need(std::move(x), MakeInt(IK::U16, "Word"));
+      return Builtin(BiEncodeDate, MakeReal(false, "TDateTime"), std::move(a), at);
+    }
+    case InDateTimeToStr: {
+      auto a = IntrinsicArgs(at, 1, 1);
+      a[0] = Need(std::move(a[0]), TDouble());
+      return Builtin(BiDateTimeToStr, TStr(), std::move(a), at);
+    }
     case InInc: case InDec: case InDelete: case InInsert: case InBreak: case InContinue: case InExit:
+    case InDecodeTime: case InDecodeDate: case InSetLength:
       noValue();
       ErrorAt(at, "Syntax error");
   }
@@ -298,7 +409,7 @@ ExprP Compiler::OrdinalBound(const Type& t, bool high, const Token& at) {
       case IK::S64: v = high ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min(); break;
       case IK::U64: v = high ? -1 : 0; break;
     }
-  } else if (t.kind == TK::Array && !t.open) {
+  } else if (t.kind == TK::Array && t.Count() >= 0) {
     v = high ? t.hi : t.lo;
     return ConstExpr(TInt64(), Value::Int(v), at.line, at.col);
   } else {
@@ -308,7 +419,7 @@ ExprP Compiler::OrdinalBound(const Type& t, bool high, const Token& at) {
 }
 
 ExprP Compiler::ArrayLength(ExprP arr, const Token& at, bool high) {
-  if (!arr->type.open) {
+  if (arr->type.Count() >= 0) {
     const int64_t n = arr->type.Count();
     return ConstExpr(TInt64(), Value::Int(high ? arr->type.hi : n), at.line, at.col);
   }
@@ -355,8 +466,80 @@ ExprP Compiler::FormatCall(const Token& at) {
   return Builtin(BiFormat, TStr(), std::move(args), at);
 }
 
+// Succ and Pred keep the type of their argument (and wrap within it, as without range checks).
+ExprP Compiler::SuccPred(Intrinsic id, const Token& at) {
+  auto a = IntrinsicArgs(at, 1, 1);
+  const Type t = a[0]->type;
+  if (!IsOrdinal(t)) Mismatch(*a[0], TInt64());
+  const uint8_t op = id == InSucc ? OpAddI : OpSubI;
+  ExprP one = ConstExpr(TInt64(), Value::Int(1), at.line, at.col);
+  ExprP r = Binary(op, Retype(std::move(a[0]), TInt64()), std::move(one), TInt64(), at.line, at.col);
+  if (t.kind == TK::Bool) {
+    ExprP zero = ConstExpr(TInt64(), Value::Int(0), at.line, at.col);
+    return Binary(OpNeI, std::move(r), std::move(zero), TBool(), at.line, at.col);
+  }
+  const uint8_t trunc = t.kind == TK::Char ? static_cast<uint8_t>(TrU16) : TruncFor(t.ik);
+  if (trunc) return Narrowed(std::move(r), trunc, t);
+  return Retype(std::move(r), t);
+}
+
+// DecodeTime(t, h, m, s, ms) and DecodeDate(t, y, m, d): t is evaluated once, into a temporary,
+// and each Word variable gets its field.
+void Compiler::DecodeDateTime(Intrinsic id, const Token& at) {
+  const size_t n = id == InDecodeTime ? 5 : 4;
+  auto a = IntrinsicArgs(at, n, n);
+  const Type word = MakeInt(IK::U16, "Word");
+  for (size_t k = 1; k < n; ++k) {
+    CheckVarArgument(*a[k]);
+    if (!SameType(a[k]->type, word)) Mismatch(*a[k], word);
+  }
+  ExprP t = Need(std::move(a[0]), TDouble());
+  const int tmp = AllocSlot(0);
+  EmitLoad(*t);
+  EmitOp16(OpStoreL, tmp);
+  for (size_t k = 1; k < n; ++k) {
+    const int part = id == InDecodeTime ? DpHour + static_cast<int>(k) - 1 : DpYear + static_cast<int>(k) - 1;
+    EmitRef(*a[k]);
+    EmitOp16(OpLoadL, tmp);
+    EmitInt(part);
+    Emit(OpCallBuiltin);
+    Emit16(BiDateTimePart);
+    Emit8(2);
+    Emit(OpStoreRef);
+  }
+}
+
+// SetLength of a dynamic array (new elements are zero) or of a string (new characters #0).
+void Compiler::SetLengthStatement(const Token& at) {
+  auto a = IntrinsicArgs(at, 2, 2);
+  CheckVarArgument(*a[0]);
+  const Type& t = a[0]->type;
+  ExprP n = Need(std::move(a[1]), TInt64());
+  if (t.kind == TK::Array && t.dyn) {
+    EmitRef(*a[0]);
+    EmitLoad(*n);
+    Emit(OpSetLen);
+    return;
+  }
+  if (t.kind != TK::Str) Mismatch(*a[0], MakeDynArray(TInt64()));
+  EmitRef(*a[0]);
+  EmitLoad(*a[0]);
+  EmitLoad(*n);
+  Emit(OpCallBuiltin);
+  Emit16(BiStrSetLength);
+  Emit8(2);
+  Emit(OpStoreRef);
+}
+
 void Compiler::IntrinsicStatement(Intrinsic id, const Token& t) {
   switch (id) {
+    case InDecodeTime:
+    case InDecodeDate:
+      DecodeDateTime(id, t);
+      return;
+    case InSetLength:
+      SetLengthStatement(t);
+      return;
     case InBreak:
     case InContinue:
       if (loops_.empty()) ErrorAt(t, QStringLiteral("%1 not allowed outside a loop").arg(t.upper));

@@ -36,6 +36,7 @@ void Compiler::Predefine() {
   type("Real", MakeReal(false, ""));
   type("TColor", MakeInt(IK::S32, ""));
   type("TDateTime", MakeReal(false, ""));
+  type("TFloatFormat", MakeInt(IK::S32, ""));
 
   auto cnst = [&](const char* name, const Type& t, int64_t v) {
     Sym s;
@@ -71,6 +72,17 @@ void Compiler::Predefine() {
       {"clMenuHighlight", 0x8000001D}, {"clMenuBar", 0x8000001E}, {"clForm", 0x8000001F},
   };
   for (const auto& c : colors) cnst(c.n, color, static_cast<int32_t>(c.v));
+  // FloatToStrF's formats and StringReplace's flags (which are only ever written as a set
+  // constructor in the call, "[rfReplaceAll, rfIgnoreCase]").
+  const Type floatFormat = MakeInt(IK::S32, "TFloatFormat");
+  cnst("ffGeneral", floatFormat, FfGeneral);
+  cnst("ffExponent", floatFormat, FfExponent);
+  cnst("ffFixed", floatFormat, FfFixed);
+  cnst("ffNumber", floatFormat, FfNumber);
+  cnst("ffCurrency", floatFormat, FfCurrency);
+  const Type replaceFlag = MakeInt(IK::S32, "TReplaceFlag");
+  cnst("rfReplaceAll", replaceFlag, RfReplaceAll);
+  cnst("rfIgnoreCase", replaceFlag, RfIgnoreCase);
 
   const struct { const char* n; Intrinsic id; } intr[] = {
       {"IntToStr", InIntToStr}, {"IntToHex", InIntToHex}, {"StrToInt", InStrToInt},
@@ -85,7 +97,15 @@ void Compiler::Predefine() {
       {"DateToStr", InDateToStr}, {"TimeToStr", InTimeToStr}, {"HourOf", InHourOf},
       {"MinuteOf", InMinuteOf}, {"SecondOf", InSecondOf}, {"DayOfWeek", InDayOfWeek},
       {"RGBToColor", InRGBToColor}, {"High", InHigh}, {"Low", InLow}, {"Break", InBreak},
-      {"Continue", InContinue}, {"Exit", InExit},
+      {"Continue", InContinue}, {"Exit", InExit}, {"Floor", InFloor}, {"Ceil", InCeil},
+      {"Power", InPower}, {"Exp", InExp}, {"Ln", InLn}, {"Sin", InSin}, {"Cos", InCos}, {"Pi", InPi},
+      {"FormatFloat", InFormatFloat}, {"FloatToStrF", InFloatToStrF}, {"BoolToStr", InBoolToStr},
+      {"Succ", InSucc}, {"Pred", InPred}, {"TrimLeft", InTrimLeft}, {"TrimRight", InTrimRight},
+      {"StringOfChar", InStringOfChar}, {"StringReplace", InStringReplace}, {"LeftStr", InLeftStr},
+      {"RightStr", InRightStr}, {"SameText", InSameText}, {"CompareText", InCompareText},
+      {"StrToInt64", InStrToInt64}, {"StrToFloatDef", InStrToFloatDef}, {"EncodeDate", InEncodeDate},
+      {"DecodeTime", InDecodeTime}, {"DecodeDate", InDecodeDate}, {"DateTimeToStr", InDateTimeToStr},
+      {"SetLength", InSetLength},
   };
   for (const auto& f : intr) {
     Sym s;
@@ -114,11 +134,11 @@ Sym* Compiler::Lookup(const QString& upper) {
 
 Sym* Compiler::Declare(const Token& at, const QString& upper, const Sym& s) {
   auto& scope = scopes_.back();
-  if (scope.count(upper)) ErrorAt(at, QStringLiteral("Duplicate identifier '%1'").arg(upper));
+  if (scope.count(upper)) ErrorAt(at, QStringLiteral("Duplicate identifier '%1'").arg(at.text));
   Sym copy = s;
   copy.line = at.line;
   copy.col = at.col;
-  copy.display = upper;
+  copy.display = at.text;
   return &scope.emplace(upper, copy).first->second;
 }
 
@@ -151,11 +171,17 @@ Type Compiler::ParseType() {
       if (elem.kind == TK::Array) ErrorAt(et, "Arrays of arrays are not supported");
       return MakeArray(elem, dims[0].first, dims[0].second, false);
     }
-    ErrorAt(Cur(), "Open arrays are only allowed as parameters");
+    // "array of T" outside a parameter list: a dynamic array, sized by SetLength.
+    Expect(Tok::KwOf);
+    const Token et = Cur();
+    if (et.kind == Tok::KwArray) ErrorAt(et, "Arrays of arrays are not supported");
+    Type elem = ParseType();
+    if (elem.kind == TK::Array) ErrorAt(et, "Arrays of arrays are not supported");
+    return MakeDynArray(elem);
   }
   if (t.kind != Tok::Ident) Expected("Type");
   Sym* s = Lookup(t.upper);
-  if (!s) ErrorAt(t, QStringLiteral("Unknown identifier '%1'").arg(t.upper));
+  if (!s) ErrorAt(t, QStringLiteral("Unknown identifier '%1'").arg(t.text));
   if (s->k != Sym::TypeName) ErrorAt(t, "Type identifier expected");
   Next();
   Type ty = s->type;
@@ -220,6 +246,25 @@ void Compiler::ConstSection() {
   do {
     const Token name = Cur();
     const QString u = ExpectIdent();
+    if (Cur().kind == Tok::Colon) {
+      // A typed constant: as in Free Pascal, a variable with a start value that keeps its value
+      // between calls of its routine (its storage is the main block's).
+      Next();
+      Sym s;
+      s.k = Sym::Var;
+      s.type = ParseType();
+      s.global = true;
+      const Token eq = Cur();
+      Expect(Tok::Eq);
+      const int saveFunc = curFunc_;
+      curFunc_ = 0;
+      s.slot = AllocSlot(s.type.kind == TK::Array && !s.type.dyn ? static_cast<uint32_t>(s.type.Count()) : 0);
+      Sym* d = Declare(name, u, s);
+      Initializer(d, eq);
+      curFunc_ = saveFunc;
+      Expect(Tok::Semicolon);
+      continue;
+    }
     Expect(Tok::Eq);
     ExprP e = Expression();
     if (!e->IsConst()) ErrorAt(e->line, e->col, "Constant expression expected");
@@ -265,17 +310,71 @@ void Compiler::VarSection(bool global) {
     const std::vector<Token> names = IdentList();
     Expect(Tok::Colon);
     const Type t = ParseType();
+    Sym* last = nullptr;
     for (const Token& n : names) {
       Sym s;
       s.k = Sym::Var;
       s.type = t;
       s.global = global;
-      s.slot = AllocSlot(t.kind == TK::Array ? static_cast<uint32_t>(t.Count()) : 0);
-      Sym* d = Declare(n, n.upper, s);
-      declaredVars_.push_back(d);
+      s.slot = AllocSlot(t.kind == TK::Array && !t.dyn ? static_cast<uint32_t>(t.Count()) : 0);
+      last = Declare(n, n.upper, s);
+      declaredVars_.push_back(last);
+    }
+    // "var x: Integer = 5;": set where the block starts, each time it starts.
+    if (Cur().kind == Tok::Eq) {
+      const Token eq = Cur();
+      if (names.size() > 1) ErrorAt(eq, "Only one variable can be initialized");
+      Next();
+      Initializer(last, eq);
     }
     Expect(Tok::Semicolon);
   } while (Cur().kind == Tok::Ident);
+}
+
+// The start value of s after "=": a constant, or for an array a list of them, "(1, 2, 3)" (also
+// "[1, 2, 3]" for a dynamic array). The code that stores it goes to the current routine's code,
+// which at this point has nothing else yet, so it runs first.
+void Compiler::Initializer(Sym* s, const Token& at) {
+  auto constant = [&](const Type& t) {
+    ExprP e = Expression();
+    if (!e->IsConst()) ErrorAt(e->line, e->col, "Constant expression expected");
+    return Coerce(std::move(e), t);
+  };
+  ExprP target = VarExpr(s, at);
+  if (s->type.kind != TK::Array) {
+    ExprP v = constant(s->type);
+    StoreInto(*target, *v);
+    return;
+  }
+  const Type& t = s->type;
+  const Tok close = Cur().kind == Tok::LBracket && t.dyn ? Tok::RBracket : Tok::RParen;
+  if (close == Tok::RParen) Expect(Tok::LParen);
+  else Next();
+  std::vector<ExprP> values;
+  if (Cur().kind != close) {
+    for (;;) {
+      values.push_back(constant(*t.elem));
+      if (Cur().kind != Tok::Comma) break;
+      Next();
+    }
+  }
+  if (!t.dyn && static_cast<int64_t>(values.size()) != t.Count())
+    ErrorAt(Cur(), QStringLiteral("%1 elements expected").arg(t.Count()));
+  if (values.size() > kMaxArrayElements) ErrorAt(Cur(), "Too many elements");
+  Expect(close);
+  if (t.dyn) {
+    EmitRef(*target);
+    EmitInt(static_cast<int64_t>(values.size()));
+    Emit(OpSetLen);
+  }
+  for (size_t k = 0; k < values.size(); ++k) {
+    EmitRef(*target);
+    EmitInt(t.lo + static_cast<int64_t>(k));
+    Emit(OpElemRef);
+    Emit32(static_cast<uint32_t>(static_cast<int32_t>(t.lo)));
+    EmitLoad(*values[k]);
+    Emit(OpStoreRef);
+  }
 }
 
 void Compiler::RoutineDeclaration() {
@@ -292,10 +391,10 @@ void Compiler::RoutineDeclaration() {
   auto it = scopes_.back().find(sig.name);
   if (it != scopes_.back().end()) {
     if (it->second.k != Sym::Routine || routines_[static_cast<size_t>(it->second.index)].defined)
-      ErrorAt(nameTok, QStringLiteral("Duplicate identifier '%1'").arg(sig.name));
+      ErrorAt(nameTok, QStringLiteral("Duplicate identifier '%1'").arg(nameTok.text));
     index = it->second.index;
     if (routines_[static_cast<size_t>(index)].sig.Canonical() != sig.Canonical())
-      ErrorAt(nameTok, QStringLiteral("Function header doesn't match the forward declaration '%1'").arg(sig.name));
+      ErrorAt(nameTok, QStringLiteral("Function header doesn't match the forward declaration '%1'").arg(nameTok.text));
   } else {
     if (prog_.funcs.size() >= kMaxFunctions) ErrorAt(nameTok, "Too many routines");
     RoutineInfo info;
@@ -303,6 +402,7 @@ void Compiler::RoutineDeclaration() {
     info.func = static_cast<int>(prog_.funcs.size());
     info.line = nameTok.line;
     info.col = nameTok.col;
+    info.display = nameTok.text;
     Function f;
     f.name = sig.name;
     for (const Param& p : sig.params) f.paramIsRef.push_back(p.byRef ? 1 : 0);
@@ -400,7 +500,7 @@ void Compiler::ProgramBody() {
   DeclarationsAndBlock(true);
   if (Cur().kind != Tok::Dot) Expected("'.'");
   for (const RoutineInfo& r : routines_)
-    if (!r.defined) ErrorAt(r.line, r.col, QStringLiteral("Unsatisfied forward declaration '%1'").arg(r.sig.name));
+    if (!r.defined) ErrorAt(r.line, r.col, QStringLiteral("Unsatisfied forward declaration '%1'").arg(r.display));
   UnusedHints(0);
 }
 

@@ -68,7 +68,7 @@ ExprP Compiler::Binary(uint8_t op, ExprP a, ExprP b, const Type& t, int line, in
     Value r;
     QString err;
     if (EvalBinary(op, a->cval, b->cval, &r, &err)) ErrorAt(line, col, err);
-    return ConstExpr(FoldedType(t, r), r, line, col);
+    if (KeepFolded(r)) return ConstExpr(FoldedType(t, r), r, line, col);
   }
   auto e = NewExpr(Expr::Binary, t, line, col);
   e->op = op;
@@ -143,7 +143,7 @@ ExprP Compiler::Coerce(ExprP e, const Type& t) {
       if (s.kind != TK::Bool) Mismatch(*e, t);
       return e;
     case TK::Array: {
-      if (e->k == Expr::ArrayLit && t.open) {
+      if (e->k == Expr::ArrayLit && (t.open || t.dyn)) {
         for (auto& k : e->kids) k = Coerce(std::move(k), *t.elem);
         e->type = t;
         return Grown(std::move(e));
@@ -191,7 +191,7 @@ ExprP Compiler::Compare(const Token& op, ExprP a, ExprP b) {
       return Binary(static_cast<uint8_t>(OpEqR + base), ToReal(std::move(a)), ToReal(std::move(b)),
                     TBool(), op.line, op.col);
     }
-    const bool u = a->type.ik == IK::U64 || b->type.ik == IK::U64;
+    const bool u = UnsignedOp(*a, *b);
     uint8_t o = static_cast<uint8_t>(OpEqI + base);
     if (u && base >= 2) o = static_cast<uint8_t>(OpLtU + base - 2);
     return Binary(o, std::move(a), std::move(b), TBool(), op.line, op.col);
@@ -235,9 +235,16 @@ ExprP Compiler::InSet(ExprP x, const Token& at) {
   return Grown(std::move(e));
 }
 
-Type Compiler::IntResult(const Type& a, const Type& b) {
-  return (a.ik == IK::U64 || b.ik == IK::U64) ? TQWord() : TInt64();
+// Free Pascal's rule for a QWord operand: the operation is unsigned when the other operand is
+// unsigned too or a constant that is not negative, and done in Int64 otherwise (-1 < q is true,
+// -7 div q is -3 for q = 2).
+bool Compiler::UnsignedOp(const Expr& a, const Expr& b) {
+  if (a.type.ik != IK::U64 && b.type.ik != IK::U64) return false;
+  auto unsignedSide = [](const Expr& e) { return IntUnsigned(e.type.ik) || (e.IsConst() && e.cval.i >= 0); };
+  return unsignedSide(a) && unsignedSide(b);
 }
+
+Type Compiler::IntResult(const Expr& a, const Expr& b) { return UnsignedOp(a, b) ? TQWord() : TInt64(); }
 
 ExprP Compiler::SimpleExpression() {
   ExprP left = Term();
@@ -269,6 +276,7 @@ ExprP Compiler::Arith(const Token& op, ExprP a, ExprP b) {
   const bool ints = ta.kind == TK::Int && tb.kind == TK::Int;
   const bool nums = IsNumeric(ta) && IsNumeric(tb);
   const bool bools = ta.kind == TK::Bool && tb.kind == TK::Bool;
+  const Type intResult = ints ? IntResult(*a, *b) : TInt64();
   auto realOp = [&](uint8_t o) {
     return Binary(o, ToReal(std::move(a)), ToReal(std::move(b)), TDouble(), op.line, op.col);
   };
@@ -282,7 +290,7 @@ ExprP Compiler::Arith(const Token& op, ExprP a, ExprP b) {
       if (!nums) Mismatch(*b, ta);
       const uint8_t io = op.kind == Tok::Plus ? OpAddI : op.kind == Tok::Minus ? OpSubI : OpMulI;
       const uint8_t ro = op.kind == Tok::Plus ? OpAddR : op.kind == Tok::Minus ? OpSubR : OpMulR;
-      if (ints) return Binary(io, std::move(a), std::move(b), IntResult(ta, tb), op.line, op.col);
+      if (ints) return Binary(io, std::move(a), std::move(b), intResult, op.line, op.col);
       return realOp(ro);
     }
     case Tok::Slash:
@@ -291,9 +299,9 @@ ExprP Compiler::Arith(const Token& op, ExprP a, ExprP b) {
     case Tok::KwDiv:
     case Tok::KwMod: {
       if (!ints) Mismatch(ta.kind == TK::Int ? *b : *a, TInt64());
-      const bool u = ta.ik == IK::U64 || tb.ik == IK::U64;
+      const bool u = intResult.ik == IK::U64;
       const uint8_t o = op.kind == Tok::KwDiv ? (u ? OpDivU : OpDivI) : (u ? OpModU : OpModI);
-      return Binary(o, std::move(a), std::move(b), IntResult(ta, tb), op.line, op.col);
+      return Binary(o, std::move(a), std::move(b), intResult, op.line, op.col);
     }
     case Tok::KwShl:
     case Tok::KwShr:
@@ -311,8 +319,9 @@ ExprP Compiler::Arith(const Token& op, ExprP a, ExprP b) {
         ExprP r = Binary(shl ? OpShlI : OpShrI, std::move(a), std::move(count), TInt64(), op.line, op.col);
         return Narrowed(std::move(r), uns ? TrU32 : TrS32, rt);
       }
-      return Binary(op.kind == Tok::KwShl ? OpShlI : OpShrI, std::move(a), std::move(b), IntResult(ta, tb),
-                    op.line, op.col);
+      // A 64-bit shift keeps the type of what is shifted.
+      return Binary(op.kind == Tok::KwShl ? OpShlI : OpShrI, std::move(a), std::move(b),
+                    ta.ik == IK::U64 ? TQWord() : TInt64(), op.line, op.col);
     case Tok::KwAnd:
     case Tok::KwOr:
     case Tok::KwXor: {
@@ -334,7 +343,7 @@ ExprP Compiler::Arith(const Token& op, ExprP a, ExprP b) {
       // Bitwise operations stay 32-bit when a 32-bit type holds both operands' types (unlike
       // + - *, which widen to 64 bits), so a following shr works in 32 bits as in Free Pascal:
       // (SmallInt xor -1) shr 8, (ShortInt and Byte) shr 1; Byte or Integer widens to 64 bits.
-      Type rt = IntResult(ta, tb);
+      Type rt = intResult;
       const int ba = IntBits(ta.ik), bb = IntBits(tb.ik);
       const bool ua = IntUnsigned(ta.ik), ub = IntUnsigned(tb.ik);
       if (ba <= 32 && bb <= 32) {
@@ -413,7 +422,8 @@ ExprP Compiler::Factor() {
         }
       }
       Expect(Tok::RBracket);
-      if (e->kids.size() > 4096) ErrorAt(t, "Too many elements");
+      // Each element goes onto the VM's stack before the array is made.
+      if (e->kids.size() > 512) ErrorAt(t, "Too many elements");
       Type elem = e->kids.empty() ? TInt64() : e->kids[0]->type;
       if (elem.kind == TK::Array) ErrorAt(t, "Type mismatch");
       if (elem.kind == TK::Int) elem = TInt64();
@@ -430,7 +440,7 @@ ExprP Compiler::Factor() {
 ExprP Compiler::Identifier() {
   const Token t = Cur();
   Sym* s = Lookup(t.upper);
-  if (!s) ErrorAt(t, QStringLiteral("Unknown identifier '%1'").arg(t.upper));
+  if (!s) ErrorAt(t, QStringLiteral("Unknown identifier '%1'").arg(t.text));
   Next();
   switch (s->k) {
     case Sym::Const:
@@ -465,7 +475,7 @@ ExprP Compiler::Selectors(ExprP e) {
       if (e->type.kind == TK::Array) {
         if (!IsOrdinal(idx->type)) Mismatch(*idx, TInt64());
         if (idx->type.kind != TK::Int) idx = Retype(std::move(idx), TInt64());
-        if (idx->IsConst() && !e->type.open && (idx->cval.i < e->type.lo || idx->cval.i > e->type.hi))
+        if (idx->IsConst() && e->type.Count() >= 0 && (idx->cval.i < e->type.lo || idx->cval.i > e->type.hi))
           ErrorAt(idx->line, idx->col, "Index out of range");
         auto el = NewExpr(Expr::Elem, *e->type.elem, at.line, at.col);
         el->lo = e->type.lo;

@@ -54,7 +54,7 @@ void Compiler::IdentStatement() {
     return;
   }
   Sym* s = Lookup(t.upper);
-  if (!s) ErrorAt(t, QStringLiteral("Unknown identifier '%1'").arg(t.upper));
+  if (!s) ErrorAt(t, QStringLiteral("Unknown identifier '%1'").arg(t.text));
   switch (s->k) {
     case Sym::Var: {
       Next();
@@ -115,6 +115,12 @@ void Compiler::StoreInto(const Expr& target, const Expr& value) {
     return;
   }
   EmitRef(target);
+  // One array variable to another: copied in place, not by way of a copy on the stack.
+  if (target.type.kind == TK::Array && value.IsDesignator() && value.type.kind == TK::Array) {
+    EmitRef(value);
+    Emit(OpCopyRef);
+    return;
+  }
   EmitLoad(value);
   Emit(OpStoreRef);
 }
@@ -125,23 +131,31 @@ ExprP Compiler::Condition() {
   return c;
 }
 
+// "if a then ... else if b then ... else ..." is compiled as one flat chain, not as ifs nested
+// in elses, so a rule may test as many cases in a row as it likes.
 void Compiler::IfStatement() {
-  MarkLine(Cur());
-  Next();
-  ExprP c = Condition();
-  Expect(Tok::KwThen);
-  EmitLoad(*c);
-  const size_t jElse = EmitJump(OpJz);
-  Statement();
-  if (Cur().kind == Tok::KwElse) {
+  std::vector<size_t> toEnd;
+  for (;;) {
+    MarkLine(Cur());
     Next();
-    const size_t jEnd = EmitJump(OpJmp);
-    Patch(jElse, Here());
+    ExprP c = Condition();
+    Expect(Tok::KwThen);
+    EmitLoad(*c);
+    const size_t jElse = EmitJump(OpJz);
     Statement();
-    Patch(jEnd, Here());
-  } else {
+    if (Cur().kind != Tok::KwElse) {
+      Patch(jElse, Here());
+      break;
+    }
+    Next();
+    toEnd.push_back(EmitJump(OpJmp));
     Patch(jElse, Here());
+    if (Cur().kind != Tok::KwIf) {
+      Statement();
+      break;
+    }
   }
+  for (size_t at : toEnd) Patch(at, Here());
 }
 
 void Compiler::EndLoop(size_t continueTarget, size_t breakTarget) {
@@ -186,11 +200,11 @@ void Compiler::ForStatement() {
   const Token vt = Cur();
   const QString u = ExpectIdent();
   Sym* v = Lookup(u);
-  if (!v) ErrorAt(vt, QStringLiteral("Unknown identifier '%1'").arg(u));
+  if (!v) ErrorAt(vt, QStringLiteral("Unknown identifier '%1'").arg(vt.text));
   if (v->k != Sym::Var || v->isRef || v->type.kind == TK::Array || !IsOrdinal(v->type) ||
       (v->global && curFunc_ != 0))
     ErrorAt(vt, "Illegal counter variable");
-  if (loopVars_.contains(v)) ErrorAt(vt, QStringLiteral("Illegal assignment to for-loop variable '%1'").arg(u));
+  if (loopVars_.contains(v)) ErrorAt(vt, QStringLiteral("Illegal assignment to for-loop variable '%1'").arg(vt.text));
   ++v->uses;
   Expect(Tok::Assign);
   ExprP from = Coerce(Expression(), v->type);
@@ -200,11 +214,12 @@ void Compiler::ForStatement() {
   Next();
   ExprP to = Coerce(Expression(), v->type);
   Expect(Tok::KwDo);
+  // Both bounds are evaluated before the counter is assigned: "for i := 1 to i" runs to the old i.
   const int endSlot = AllocSlot(0);
   EmitLoad(*from);
-  EmitOp16(OpStoreL, v->slot);
   EmitLoad(*to);
   EmitOp16(OpStoreL, endSlot);
+  EmitOp16(OpStoreL, v->slot);
   const bool u64 = v->type.kind == TK::Int && v->type.ik == IK::U64;
   const size_t top = Here();
   EmitOp16(OpLoadL, v->slot);

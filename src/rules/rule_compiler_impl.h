@@ -26,8 +26,14 @@
 
 namespace vx::rules::compile_detail {
 
-constexpr int kMaxExprDepth = 200;
+// Height of an expression tree: a long flat sum or concatenation grows it one level per operand.
+constexpr int kMaxExprDepth = 1000;
 constexpr int kMaxNesting = 150;
+// Folding constants must not let a short text make the compiler hold gigabytes: a library call
+// folds only results up to kMaxFoldedString characters, and all folded strings of a rule together
+// stay under kMaxFoldedChars; beyond, the work is left to the run, where the budget pays for it.
+constexpr qsizetype kMaxFoldedString = 4096;
+constexpr qsizetype kMaxFoldedChars = qsizetype{1} << 24;
 
 struct CompileError {
   int line;
@@ -42,6 +48,10 @@ enum Intrinsic {
   InTrunc, InFrac, InInt, InSqrt, InSqr, InMin, InMax, InInc, InDec, InOrd, InChr, InOdd, InHi,
   InLo, InNow, InDate, InTime, InFormatDateTime, InDateToStr, InTimeToStr, InHourOf, InMinuteOf,
   InSecondOf, InDayOfWeek, InRGBToColor, InHigh, InLow, InBreak, InContinue, InExit,
+  InFloor, InCeil, InPower, InExp, InLn, InSin, InCos, InPi, InFormatFloat, InFloatToStrF,
+  InBoolToStr, InSucc, InPred, InTrimLeft, InTrimRight, InStringOfChar, InStringReplace, InLeftStr,
+  InRightStr, InSameText, InCompareText, InStrToInt64, InStrToFloatDef, InEncodeDate, InDecodeTime,
+  InDecodeDate, InDateTimeToStr, InSetLength,
 };
 
 struct Sym {
@@ -165,7 +175,11 @@ class Compiler {
   [[noreturn]] void ErrorAt(int line, int col, const QString& text) { throw CompileError{line, col, text}; }
   [[noreturn]] void Expected(const QString& what) {
     if (Cur().kind == Tok::Invalid) ErrorAt(Cur(), Cur().error);
+    if (Cur().kind == Tok::KwUnsupported) Unsupported(Cur());
     ErrorAt(Cur(), QStringLiteral("%1 expected").arg(what));
+  }
+  [[noreturn]] void Unsupported(const Token& t) {
+    ErrorAt(t, QStringLiteral("'%1' is not supported in rules").arg(t.upper));
   }
   void Expect(Tok k) {
     if (Cur().kind != k) Expected(TokName(k));
@@ -212,6 +226,13 @@ class Compiler {
   ExprP Unary(uint8_t op, ExprP a, const Type& t);
   ExprP Narrowed(ExprP a, uint8_t trunc, const Type& t);
   ExprP Binary(uint8_t op, ExprP a, ExprP b, const Type& t, int line, int col);
+  // Counts a folded value's string; false when folding it would pass kMaxFoldedChars.
+  bool KeepFolded(const Value& v) {
+    if (v.s.isEmpty()) return true;
+    if (foldedChars_ + v.s.size() > kMaxFoldedChars) return false;
+    foldedChars_ += v.s.size();
+    return true;
+  }
   [[noreturn]] void Mismatch(const Expr& e, const Type& want);
   ExprP ToReal(ExprP e);
   ExprP ToStr(ExprP e);
@@ -222,7 +243,8 @@ class Compiler {
   ExprP Compare(const Token& op, ExprP a, ExprP b);
   ExprP InSet(ExprP x, const Token& at);
   static Type SetElemType(const Type& t) { return t.kind == TK::Int ? TInt64() : t; }
-  static Type IntResult(const Type& a, const Type& b);
+  static bool UnsignedOp(const Expr& a, const Expr& b);
+  static Type IntResult(const Expr& a, const Expr& b);
   ExprP SimpleExpression();
   ExprP Term();
   ExprP Arith(const Token& op, ExprP a, ExprP b);
@@ -247,6 +269,9 @@ class Compiler {
   ExprP OrdinalBound(const Type& t, bool high, const Token& at);
   ExprP ArrayLength(ExprP arr, const Token& at, bool high);
   ExprP FormatCall(const Token& at);
+  ExprP SuccPred(Intrinsic id, const Token& at);
+  void DecodeDateTime(Intrinsic id, const Token& at);
+  void SetLengthStatement(const Token& at);
   void IntrinsicStatement(Intrinsic id, const Token& t);
 
   // -------------------------------- declarations: rule_compile_decls.cpp
@@ -258,6 +283,7 @@ class Compiler {
   // "a, b, c": the names of a parameter group or a variable declaration.
   std::vector<Token> IdentList();
   void VarSection(bool global);
+  void Initializer(Sym* s, const Token& at);
   void RoutineDeclaration();
   void UnusedHints(size_t from);
   void DeclarationsAndBlock(bool main);
@@ -295,6 +321,7 @@ class Compiler {
   Program prog_;
   int curFunc_ = 0;
   int nesting_ = 0;
+  qsizetype foldedChars_ = 0;
   std::vector<CompileMessage> messages_;
 };
 

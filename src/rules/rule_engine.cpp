@@ -32,16 +32,23 @@ bool RuleProgram::Load(const QByteArray& compiled, QString* error) {
 }
 
 bool RuleProgram::Run(const RuleBindings& bindings, TViewReg& row, RunError* error, int64_t budget) const {
+  RunLimits limits = kWindowRunLimits;
+  limits.budget = budget;
+  return Run(bindings, row, error, limits);
+}
+
+bool RuleProgram::Run(const RuleBindings& bindings, TViewReg& row, RunError* error, const RunLimits& limits) const {
   if (!loaded_) {
     if (error) *error = RunError{QStringLiteral("No rule loaded"), 0, 0};
     return true;
   }
-  return RunProgram(program_, bindings, &row, error, budget);
+  return RunProgram(program_, bindings, &row, error, limits);
 }
 
-bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, RunError* error) {
+bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, RunError* error,
+                     const RunLimits& limits) {
   LoadedRule once;
-  return RunRegisterRule(row, bindings, once, error);
+  return RunRegisterRule(row, bindings, once, error, limits);
 }
 
 const RuleProgram* LoadedRule::Get(const QByteArray& compiled, QString* error) {
@@ -57,7 +64,8 @@ const RuleProgram* LoadedRule::Get(const QByteArray& compiled, QString* error) {
   return nullptr;
 }
 
-bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, LoadedRule& loaded, RunError* error) {
+bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, LoadedRule& loaded,
+                     RunError* error, const RunLimits& limits) {
   if (!row.Rules.Enabled || row.Rules.Compiled.isEmpty()) return false;
   const RuleProgram* program = nullptr;
   QString loadError;
@@ -79,7 +87,7 @@ bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, LoadedRule& lo
     if (error) *error = RunError{loadError, 0, 0};
     return true;
   }
-  return program->Run(bindings, row, error);
+  return program->Run(bindings, row, error, limits);
 }
 
 }  // namespace vx::rules

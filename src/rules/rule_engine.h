@@ -37,9 +37,11 @@ class RuleProgram {
   bool IsLoaded() const { return loaded_; }
   const Program& Code() const { return program_; }
 
-  // Runs the rule for row (its host functions act on it). True on failure with the error.
+  // Runs the rule for row (its host functions act on it) within a window's limits, or the given
+  // ones. True on failure with the error.
   bool Run(const RuleBindings& bindings, TViewReg& row, RunError* error = nullptr,
            int64_t budget = kDefaultInstructionBudget) const;
+  bool Run(const RuleBindings& bindings, TViewReg& row, RunError* error, const RunLimits& limits) const;
 
  private:
   Program program_;
@@ -50,7 +52,8 @@ class RuleProgram {
 // and run, and Started is set whatever happened; afterwards the stored Compiled form is loaded
 // and run. Rows whose rule is not enabled or has no compiled form are skipped. Errors are not
 // reported to the user; the return value (true on failure) and *error are for the caller.
-bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, RunError* error = nullptr);
+bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, RunError* error = nullptr,
+                     const RunLimits& limits = kWindowRunLimits);
 
 // A row's rule kept loaded between runs: checking a stored form on loading costs many times a
 // run, so the form is loaded again only when it differs from the one held (a failed load is
@@ -68,6 +71,6 @@ class LoadedRule {
 
 // RunRegisterRule with the row's program taken from, and kept in, `loaded`.
 bool RunRegisterRule(TViewReg& row, const RuleBindings& bindings, LoadedRule& loaded,
-                     RunError* error = nullptr);
+                     RunError* error = nullptr, const RunLimits& limits = kWindowRunLimits);
 
 }  // namespace vx::rules

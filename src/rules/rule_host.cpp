@@ -5,7 +5,7 @@
 
 namespace vx::rules {
 
-bool RuleBindings::Add(const QString& declaration, HostFn fn, QString* error) {
+bool RuleBindings::Add(const QString& declaration, HostFn fn, QString* error, bool waitsForUser) {
   Entry e;
   QString err;
   if (ParseDeclaration(declaration, &e.sig, &err)) {
@@ -19,6 +19,7 @@ bool RuleBindings::Add(const QString& declaration, HostFn fn, QString* error) {
   e.declaration = declaration;
   e.canonical = e.sig.Canonical();
   e.fn = std::move(fn);
+  e.waitsForUser = waitsForUser;
   byName_.insert(e.sig.name, static_cast<int>(entries_.size()));
   entries_.push_back(std::move(e));
   return false;

@@ -24,6 +24,7 @@ struct HostCall {
   Value* result = nullptr;   // the function result (null for a procedure)
   TViewReg* row = nullptr;   // the register whose rule is running (null when there is none)
   QString error;             // set to stop the rule with this run-time error
+  int64_t work = 0;          // instruction units of work beyond the call itself (a float formatted)
 
   int64_t Int(int k) const { return args[k].i; }
   double Real(int k) const { return args[k].r; }
@@ -43,11 +44,14 @@ class RuleBindings {
     Signature sig;
     QString canonical;
     HostFn fn;
+    // The call waits for the user (a message box): its time is not counted against the run's
+    // clock, and a run may make only a few such calls.
+    bool waitsForUser = false;
   };
 
   // Parses the declaration with the rule compiler and binds fn to it. True on failure (the text
   // is not a valid declaration, or a routine of that name is already bound).
-  bool Add(const QString& declaration, HostFn fn, QString* error = nullptr);
+  bool Add(const QString& declaration, HostFn fn, QString* error = nullptr, bool waitsForUser = false);
 
   const std::vector<Entry>& Entries() const { return entries_; }
   const Entry* FindByName(const QString& upperName) const;

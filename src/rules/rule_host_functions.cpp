@@ -80,7 +80,7 @@ void Read(const TViewReg& r, Val val, Value& out) {
   }
 }
 
-QString Shown(Val val, const Value& v) {
+QString Shown(Val val, const Value& v, int64_t* work) {
   auto left = [](const QString& s, int w) { return s.leftJustified(w) + " "; };
   switch (val) {
     case Val::U16: return left(QString::number(static_cast<uint16_t>(v.i)), 5);
@@ -89,8 +89,8 @@ QString Shown(Val val, const Value& v) {
     case Val::S16: return left(QString::number(static_cast<int16_t>(v.i)), 6);
     case Val::S32: return left(QString::number(static_cast<int32_t>(v.i)), 11);
     case Val::S64: return left(QString::number(v.i), 20);
-    case Val::F32: return FloatToStrGeneral(v.r, 7) + " ";
-    case Val::F64: return FloatToStrGeneral(v.r, 15) + " ";
+    case Val::F32: return FloatToStrGeneral(v.r, 7, work) + " ";
+    case Val::F64: return FloatToStrGeneral(v.r, 15, work) + " ";
     case Val::Coil: return v.i ? QStringLiteral("True ") : QStringLiteral("False ");
   }
   return {};
@@ -101,9 +101,9 @@ void Show(const ShowMessageFn& fn, const QString& s) {
   else vx::ShowInfo(s);
 }
 
-void MustAdd(RuleBindings& b, const QString& decl, HostFn fn) {
+void MustAdd(RuleBindings& b, const QString& decl, HostFn fn, bool waitsForUser = false) {
   QString err;
-  if (b.Add(decl, std::move(fn), &err)) qFatal("rule host declaration rejected: %s", qPrintable(err));
+  if (b.Add(decl, std::move(fn), &err, waitsForUser)) qFatal("rule host declaration rejected: %s", qPrintable(err));
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ const QStringList& RuleHostDeclarations() {
 
 RuleBindings MakeLiveBindings(ShowMessageFn showMessage) {
   RuleBindings b;
-  MustAdd(b, kShowMessage, [showMessage](HostCall& c) { Show(showMessage, c.Str(0)); });
+  MustAdd(b, kShowMessage, [showMessage](HostCall& c) { Show(showMessage, c.Str(0)); }, true);
   MustAdd(b, kFontColor, [](HostCall& c) {
     if (c.row) c.row->Style.FontColor = static_cast<TColor>(c.Int(0));
   });
@@ -143,7 +143,7 @@ RuleBindings MakeLiveBindings(ShowMessageFn showMessage) {
     MustAdd(b, SetDecl(a), [acc](HostCall& c) {
       TViewReg* r = c.row;
       if (!r || r->RegType != acc.type || r->ValueInvalid) return c.Return(true);
-      r->Rules.DispString = Shown(acc.val, c.args[0]);
+      r->Rules.DispString = Shown(acc.val, c.args[0], &c.work);
       c.Return(false);
     });
   }
@@ -173,7 +173,7 @@ RuleBindings MakeLiveBindings(ShowMessageFn showMessage) {
 
 RuleBindings MakeTestBindings(ShowMessageFn showMessage) {
   RuleBindings b;
-  MustAdd(b, kShowMessage, [showMessage](HostCall& c) { Show(showMessage, c.Str(0)); });
+  MustAdd(b, kShowMessage, [showMessage](HostCall& c) { Show(showMessage, c.Str(0)); }, true);
   auto nothing = [](HostCall&) {};
   MustAdd(b, kFontColor, nothing);
   MustAdd(b, kBrushColor, nothing);

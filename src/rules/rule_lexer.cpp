@@ -2,6 +2,7 @@
 #include "rules/rule_lexer.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace vx::rules {
 
@@ -24,6 +25,20 @@ const QHash<QString, Tok>& Keywords() {
   return k;
 }
 
+// Reserved words of Free Pascal for what rules do not have: they can name nothing, and a rule
+// that uses one is told so instead of meeting "Unknown identifier".
+const QSet<QString>& Unsupported() {
+  static const QSet<QString> k = {
+      "AS",        "ASM",       "CLASS",          "CONSTRUCTOR", "DESTRUCTOR", "DISPINTERFACE",
+      "EXCEPT",    "EXPORTS",   "FILE",           "FINALIZATION", "FINALLY",   "GOTO",
+      "IMPLEMENTATION", "INHERITED", "INITIALIZATION", "INTERFACE", "IS",       "LABEL",
+      "LIBRARY",   "NIL",       "OBJECT",         "PACKED",      "PROPERTY",   "RAISE",
+      "RECORD",    "RESOURCESTRING", "SET",        "THREADVAR",   "TRY",        "UNIT",
+      "USES",      "WITH",
+  };
+  return k;
+}
+
 bool IsIdentStart(QChar c) { return c.isLetter() || c == '_'; }
 bool IsIdentPart(QChar c) { return c.isLetterOrNumber() || c == '_'; }
 bool IsDigit(QChar c) { return c >= '0' && c <= '9'; }
@@ -32,6 +47,12 @@ int HexVal(QChar c) {
   if (c >= 'a' && c <= 'f') return c.unicode() - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c.unicode() - 'A' + 10;
   return -1;
+}
+
+// A character as a message shows it: controls by their code ("#0"), the rest as they are.
+QString CharText(QChar c) {
+  if (c.unicode() < 32 || c.unicode() == 127) return '#' + QString::number(c.unicode());
+  return QString(c);
 }
 
 class Scanner {
@@ -141,7 +162,7 @@ class Scanner {
         if (Peek() == '.') { Advance(); return Make(Tok::DotDot); }
         return Make(Tok::Dot);
       default:
-        return Fail(QStringLiteral("Invalid character '%1'").arg(c));
+        return Fail(QStringLiteral("Invalid character '%1'").arg(CharText(c)));
     }
   }
 
@@ -153,6 +174,7 @@ class Scanner {
     t.upper = t.text.toUpper();
     const auto it = Keywords().find(t.upper);
     if (it != Keywords().end()) t.kind = it.value();
+    else if (Unsupported().contains(t.upper)) t.kind = Tok::KwUnsupported;
     return t;
   }
 
@@ -298,6 +320,7 @@ QString TokName(Tok t) {
     case Tok::Caret: return "'^'";
     case Tok::At: return "'@'";
     case Tok::Invalid: return "invalid token";
+    case Tok::KwUnsupported: return "reserved word";
     default: break;
   }
   // Keywords: their own spelling in upper case.

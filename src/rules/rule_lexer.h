@@ -17,6 +17,8 @@ enum class Tok {
   KwAnd, KwArray, KwBegin, KwCase, KwConst, KwDiv, KwDo, KwDownto, KwElse, KwEnd, KwFor,
   KwForward, KwFunction, KwIf, KwIn, KwMod, KwNot, KwOf, KwOr, KwProcedure, KwProgram, KwRepeat,
   KwShl, KwShr, KwThen, KwTo, KwType, KwUntil, KwVar, KwWhile, KwXor,
+  // A reserved word of Pascal that rules do not support (WITH, RECORD, TRY, ...); text holds it.
+  KwUnsupported,
   Invalid,
 };
 

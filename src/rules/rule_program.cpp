@@ -292,6 +292,8 @@ bool VerifyFunction(const Program& p, size_t fi, Function& f, QString* error) {
           st.push_back(KV);
           break;
         }
+        case OpSetLen: ok = pop(KV) && pop(KR); break;
+        case OpCopyRef: ok = pop(KR) && pop(KR); break;
         case OpRet:
           ok = st.empty();
           endPath = true;

@@ -37,6 +37,13 @@ Type MakeArray(const Type& elem, int64_t lo, int64_t hi, bool open) {
   return t;
 }
 
+Type MakeDynArray(const Type& elem) {
+  Type t = MakeArray(elem, 0, -1, false);
+  t.dyn = true;
+  t.name = CanonicalName(t);
+  return t;
+}
+
 bool IsOrdinal(const Type& t) { return t.kind == TK::Int || t.kind == TK::Char || t.kind == TK::Bool; }
 bool IsNumeric(const Type& t) { return t.kind == TK::Int || t.kind == TK::Real; }
 
@@ -46,8 +53,8 @@ bool SameType(const Type& a, const Type& b) {
     case TK::Int: return a.ik == b.ik;
     case TK::Real: return a.single == b.single;
     case TK::Array:
-      return a.open == b.open && (a.open || (a.lo == b.lo && a.hi == b.hi)) && a.elem && b.elem &&
-             SameType(*a.elem, *b.elem);
+      return a.open == b.open && a.dyn == b.dyn && (a.open || a.dyn || (a.lo == b.lo && a.hi == b.hi)) &&
+             a.elem && b.elem && SameType(*a.elem, *b.elem);
     default: return true;
   }
 }
@@ -84,6 +91,7 @@ QString CanonicalName(const Type& t) {
       return "INT64";
     case TK::Array:
       if (t.open) return "ARRAY OF " + CanonicalName(*t.elem);
+      if (t.dyn) return "DYNAMIC ARRAY OF " + CanonicalName(*t.elem);
       return QStringLiteral("ARRAY[%1..%2] OF ").arg(t.lo).arg(t.hi) + CanonicalName(*t.elem);
   }
   return "?";

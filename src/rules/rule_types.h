@@ -22,14 +22,17 @@ struct Type {
   int64_t lo = 0;
   int64_t hi = -1;
   bool open = false;              // open array parameter
+  bool dyn = false;               // dynamic array (SetLength), indexed from 0
 
-  int64_t Count() const { return open ? -1 : hi - lo + 1; }
+  // Elements of a static array; -1 when only known at run time.
+  int64_t Count() const { return open || dyn ? -1 : hi - lo + 1; }
 };
 
 Type MakeInt(IK ik, const QString& name);
 Type MakeReal(bool single, const QString& name);
 Type MakeSimple(TK kind, const QString& name);
 Type MakeArray(const Type& elem, int64_t lo, int64_t hi, bool open);
+Type MakeDynArray(const Type& elem);
 
 bool IsOrdinal(const Type& t);  // Int, Char, Bool
 bool IsNumeric(const Type& t);  // Int, Real

@@ -1,7 +1,9 @@
 // The rule VM: one loop over the checked bytecode. The loader has verified operands, jump targets
 // and the kind of every stack entry, so the loop only checks what depends on values (indexes,
-// divisors, budgets).
+// divisors, limits).
 #include "rules/rule_vm.h"
+
+#include <chrono>
 
 #include "rules/rule_builtins.h"
 #include "rules/rule_host.h"
@@ -20,18 +22,50 @@ constexpr size_t kMaxLiveSlots = 1 << 18;
 
 // Bulk work counts against the instruction budget too, so that a few instructions that each copy
 // a large array or string cannot hold the program for minutes or exhaust its memory: every array
-// element copied or created costs one instruction, every kCharsPerInstruction characters of a
+// element copied or created costs kArrayElementCost units, every kCharsPerUnit characters of a
 // string that an instruction reads or produces cost one.
-constexpr int64_t kCharsPerInstruction = 16;
-
-int64_t StringCost(const Value& v) { return static_cast<int64_t>(v.s.size()) / kCharsPerInstruction; }
-int64_t ArrayCost(const Value& v) { return static_cast<int64_t>(v.a.size()); }
+int64_t StringCost(const Value& v) { return static_cast<int64_t>(v.s.size()) / kCharsPerUnit; }
+int64_t ArrayCost(const Value& v) { return static_cast<int64_t>(v.a.size()) * kArrayElementCost; }
 
 int64_t ArraysOf(const Function& f, size_t from) {
   int64_t n = 0;
   for (size_t s = from; s < f.slotArraySize.size(); ++s) n += f.slotArraySize[s];
-  return n;
+  return n * kArrayElementCost;
 }
+
+// Units are handed out in slices; between two slices the meter looks at the run's clock and its
+// memory, so neither is read on every instruction.
+constexpr int64_t kSlice = 4096;
+
+using Clock = std::chrono::steady_clock;
+
+struct Meter {
+  enum Stop { None, Budget, Time, Memory };
+
+  explicit Meter(const RunLimits& l) : limits(l), reserve(l.budget), start(Clock::now()) {}
+
+  // Called when the slice is spent (left < 0): the overdraft comes out of the reserve, then the
+  // next slice is handed out unless a limit is reached.
+  Stop Refill(int64_t liveAtStart) {
+    reserve += left;
+    left = 0;
+    if (reserve < 0) return Budget;
+    if (ArrayStore::LiveElements() - liveAtStart > kMaxLiveArrayElements) return Memory;
+    if (limits.wallClockMs > 0 &&
+        Clock::now() - start - waited > std::chrono::milliseconds(limits.wallClockMs))
+      return Time;
+    left = std::min(kSlice, reserve);
+    reserve -= left;
+    return None;
+  }
+
+  RunLimits limits;
+  int64_t left = 0;
+  int64_t reserve;
+  Clock::time_point start;
+  Clock::duration waited{};  // in calls that wait for the user
+  int messages = 0;
+};
 
 struct Frame {
   const Function* fn = nullptr;
@@ -67,12 +101,19 @@ void InitLocals(const Function& f, std::vector<Value>* locals, size_t from) {
 
 bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, RunError* error,
                 int64_t budget) {
+  RunLimits limits = kWindowRunLimits;
+  limits.budget = budget;
+  return RunProgram(p, bindings, row, error, limits);
+}
+
+bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, RunError* error,
+                const RunLimits& limits) {
   RunError scratch;
   RunError* err = error ? error : &scratch;
   *err = RunError{};
 
   // Bind the host functions the program calls; they must be declared exactly alike.
-  std::vector<const HostFn*> hosts;
+  std::vector<const RuleBindings::Entry*> hosts;
   for (const HostRef& h : p.hosts) {
     const RuleBindings::Entry* e = bindings.FindByCanonical(h.signature);
     bool same = e && e->sig.isFunction == h.hasResult && e->sig.params.size() == h.paramIsRef.size();
@@ -81,7 +122,7 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
       err->text = QStringLiteral("Host function not available: %1").arg(h.signature);
       return true;
     }
-    hosts.push_back(&e->fn);
+    hosts.push_back(e);
   }
   if (p.funcs.empty()) {
     err->text = "Empty program";
@@ -117,8 +158,19 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
     return true;
   };
 
-  int64_t left = budget;
-  const QString overBudget = QStringLiteral("Rule stopped: it exceeded %1 instructions").arg(budget);
+  Meter meter(limits);
+  int64_t& left = meter.left;
+  // The main block's arrays were made above; like a call's, they are paid for.
+  left -= ArraysOf(p.funcs[0], 0);
+  auto stopText = [&](Meter::Stop why) -> QString {
+    switch (why) {
+      case Meter::Budget: return QStringLiteral("Rule stopped: it exceeded %1 instructions").arg(limits.budget);
+      case Meter::Time: return QStringLiteral("Rule stopped: it ran longer than %1 ms").arg(limits.wallClockMs);
+      case Meter::Memory: return QStringLiteral("Out of memory");
+      default: return {};
+    }
+  };
+  QString overBudget;
   for (;;) {
     Frame& fr = frames.back();
     const Function& fn = *fr.fn;
@@ -131,19 +183,19 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
     for (;;) {
       if (--left < 0) {
         fr.pc = pc;
-        return fail(overBudget);
-      }
-      if (ArrayStore::LiveElements() - liveAtStart > kMaxLiveArrayElements) {
-        fr.pc = pc;
-        return fail("Out of memory");
+        if (const Meter::Stop why = meter.Refill(liveAtStart)) return fail(stopText(why));
       }
       const size_t at = pc;
       const uint8_t op = code[pc++];
-      // Charges bulk work of this instruction; true when that exhausts the budget.
+      // Charges bulk work of this instruction; true when that reaches a limit, with the reason
+      // in overBudget.
       auto charge = [&](int64_t units) {
         left -= units;
         if (left >= 0) return false;
         fr.pc = at;
+        const Meter::Stop why = meter.Refill(liveAtStart);
+        if (why == Meter::None) return false;
+        overBudget = stopText(why);
         return true;
       };
       switch (op) {
@@ -273,7 +325,8 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
         case OpLeU: case OpGtU: case OpGeU: case OpAddR: case OpSubR: case OpMulR: case OpDivR:
         case OpEqR: case OpNeR: case OpLtR: case OpLeR: case OpGtR: case OpGeR: case OpConcat:
         case OpEqS: case OpNeS: case OpLtS: case OpLeS: case OpGtS: case OpGeS: {
-          if (charge(StringCost(st[sp - 2]) + StringCost(st[sp - 1]))) return fail(overBudget);
+          if (charge(StringCost(st[sp - 2]) + StringCost(st[sp - 1]) + (op == OpConcat ? kStringMakeCost : 0)))
+            return fail(overBudget);
           Value r;
           if (EvalBinary(op, st[sp - 2], st[sp - 1], &r, &text)) {
             fr.pc = at;
@@ -341,7 +394,11 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
           const uint16_t h = U16(code + pc);
           pc += 2;
           const HostRef& ref = p.hosts[h];
+          const RuleBindings::Entry& entry = *hosts[h];
           const int n = static_cast<int>(ref.paramIsRef.size());
+          fr.pc = at;
+          if (entry.waitsForUser && ++meter.messages > limits.maxMessages)
+            return fail(QStringLiteral("Rule stopped: it tried to show more than %1 messages").arg(limits.maxMessages));
           Value result;
           HostCall call;
           call.args = st.data() + sp - n;
@@ -351,9 +408,15 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
           call.argc = n;
           call.result = ref.hasResult ? &result : nullptr;
           call.row = row;
-          fr.pc = at;
-          (*hosts[h])(call);
+          if (entry.waitsForUser) {
+            const Clock::time_point shown = Clock::now();
+            entry.fn(call);
+            meter.waited += Clock::now() - shown;
+          } else {
+            entry.fn(call);
+          }
           if (!call.error.isEmpty()) return fail(call.error);
+          if (charge(kHostCallCost + call.work)) return fail(overBudget);
           sp -= static_cast<size_t>(n);
           if (ref.hasResult) {
             result.ref = nullptr;
@@ -368,14 +431,45 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
           Value result;
           int64_t cost = 0;
           for (int k = 0; k < argc; ++k) cost += StringCost(st[sp - argc + k]);
-          if (charge(cost)) return fail(overBudget);
-          if (CallBuiltin(id, st.data() + sp - argc, argc, result, &text)) {
+          if (charge(kBuiltinCallCost + cost + BuiltinCost(id, st.data() + sp - argc, argc))) return fail(overBudget);
+          int64_t work = 0;
+          if (CallBuiltin(id, st.data() + sp - argc, argc, result, &text, &work)) {
             fr.pc = at;
             return fail(text);
           }
-          if (charge(StringCost(result))) return fail(overBudget);
+          if (charge(work + StringCost(result))) return fail(overBudget);
           sp -= static_cast<size_t>(argc);
           if (Builtin(id).hasResult) st[sp++] = std::move(result);
+          break;
+        }
+        case OpCopyRef: {
+          Value* target = st[sp - 2].ref;
+          const Value* source = st[sp - 1].ref;
+          if (charge(ArrayCost(*source))) return fail(overBudget);
+          Assign(*target, *source);
+          sp -= 2;
+          break;
+        }
+        case OpSetLen: {
+          const int64_t n = st[sp - 1].i;
+          Value* target = st[sp - 2].ref;
+          if (target->a.InElement()) {
+            fr.pc = at;
+            return fail("Invalid instruction");
+          }
+          if (n < 0) {
+            fr.pc = at;
+            return fail("Range check error");
+          }
+          if (n > static_cast<int64_t>(kMaxArrayElements)) {
+            fr.pc = at;
+            return fail("Array too large");
+          }
+          if (n > static_cast<int64_t>(target->a.size()) &&
+              charge((n - static_cast<int64_t>(target->a.size())) * kArrayElementCost))
+            return fail(overBudget);
+          target->a.Resize(static_cast<size_t>(n));
+          sp -= 2;
           break;
         }
         case OpMkArr: {

@@ -44,11 +44,11 @@ TEST(RuleCheck, TypeMismatchFailsToCompile) {
 
 TEST(RuleCheck, EveryMessageIsListedTwiceWhenCompilingFails) {
   const RuleCheckResult ok = Check("var n: Integer;\nbegin\nend.");
-  EXPECT_EQ(ok.lines, (QStringList{"[Hint] (1:5): Variable 'N' never used", "检查通过"}));
+  EXPECT_EQ(ok.lines, (QStringList{"[Hint] (1:5): Variable 'n' never used", "检查通过"}));
   const RuleCheckResult bad = Check("var b: Byte;\nbegin\n  b := 300;\n  x;\nend.");
   const QString warning = "Range check error while evaluating constants (300 is not a Byte)";
-  EXPECT_EQ(bad.lines, (QStringList{"[Warning] (3:8): " + warning, "[Error] (4:3): Unknown identifier 'X'", warning,
-                                    "Unknown identifier 'X'"}));
+  EXPECT_EQ(bad.lines, (QStringList{"[Warning] (3:8): " + warning, "[Error] (4:3): Unknown identifier 'x'", warning,
+                                    "Unknown identifier 'x'"}));
 }
 
 TEST(RuleCheck, DivisionByZeroAtRunTimeFailsTheCheck) {
@@ -63,7 +63,8 @@ TEST(RuleCheck, EndlessLoopIsStoppedAndFailsTheCheck) {
   const RuleCheckResult r = Check("var i: Word;\nbegin\n  while true do\n    i := i + 1;\nend.");
   EXPECT_FALSE(r.passed);
   EXPECT_EQ(r.lines, QStringList{"检查失败"});
-  EXPECT_TRUE(r.runError.contains("exceeded 10000000 instructions")) << qPrintable(r.runError);
+  EXPECT_TRUE(r.runError.endsWith(QStringLiteral("Rule stopped: it exceeded %1 instructions").arg(kCheckRunLimits.budget)))
+      << qPrintable(r.runError);
 }
 
 TEST(RuleCheck, TestFunctionsDeliverZeroAndSucceed) {
@@ -85,7 +86,7 @@ TEST(RuleCheck, TestFunctionsDeliverZeroAndSucceed) {
 TEST(RuleCheck, MessagesReachTheSinkInOrder) {
   QStringList sunk;
   Check("var n: Integer;\nbegin\n  SHOWMESSAGE('one');\n  SHOWMESSAGE('two');\nend.", &sunk);
-  EXPECT_EQ(sunk, (QStringList{"[Hint] (1:5): Variable 'N' never used", "MSG one", "MSG two", "检查通过"}));
+  EXPECT_EQ(sunk, (QStringList{"[Hint] (1:5): Variable 'n' never used", "MSG one", "MSG two", "检查通过"}));
 }
 
 }  // namespace

@@ -104,6 +104,18 @@ TEST(CompiledForm, MalformedProgramsWithValidChecksumAreRefused) {
       {"host function index", [](Program& p) { p.hosts.clear(); }},
       {"huge array", [](Program& p) { p.funcs[0].slotArraySize.push_back(1u << 30); }},
       {"main with parameters", [](Program& p) { p.funcs[0].paramIsRef.push_back(0); }},
+      {"set length of a value", [](Program& p) {
+         auto& c = p.funcs[0].code;
+         c.insert(c.begin(), {OpPushK, 0, 0, 0, 0, OpPushK, 0, 0, 0, 0, OpSetLen});
+       }},
+      {"copy from a value", [](Program& p) {
+         auto& c = p.funcs[0].code;
+         c.insert(c.begin(), {OpRefL, 0, 0, OpPushK, 0, 0, 0, 0, OpCopyRef});
+       }},
+      {"library function beyond the table", [](Program& p) {
+         auto& c = p.funcs[0].code;
+         c.insert(c.begin(), {OpCallBuiltin, 0xFF, 0x7F, 0, OpPop});
+       }},
   };
   for (const Attack& a : attacks) {
     Program p = good;
@@ -113,6 +125,27 @@ TEST(CompiledForm, MalformedProgramsWithValidChecksumAreRefused) {
     EXPECT_TRUE(LoadProgram(SaveProgram(p), &out, &err)) << a.name;
     EXPECT_FALSE(err.isEmpty()) << a.name;
   }
+}
+
+// Array elements stay scalars: a hand-made program that sets the length of an element is stopped,
+// not given arrays nested without bound.
+TEST(CompiledForm, SetLengthOfAnElementIsStopped) {
+  Program p;
+  p.constKind = {CkInt, CkInt};
+  p.consts = {Value::Int(1), Value::Int(2)};
+  Function main;
+  main.name = "MAIN";
+  main.slotArraySize = {0};
+  main.code = {OpRefL, 0, 0, OpPushK, 1, 0, 0, 0, OpSetLen,                              // SetLength(a, 2)
+               OpRefL, 0, 0, OpPushK, 0, 0, 0, 0, OpElemRef, 0, 0, 0, 0,                 // a[1]
+               OpPushK, 1, 0, 0, 0, OpSetLen, OpRet};                                    // SetLength(a[1], 2)
+  p.funcs.push_back(main);
+  RuleProgram loaded;
+  ASSERT_FALSE(loaded.Load(SaveProgram(p)));
+  TViewReg row;
+  RunError err;
+  EXPECT_TRUE(loaded.Run(LiveBindings(), row, &err));
+  EXPECT_EQ(err.text.toStdString(), "Invalid instruction");
 }
 
 TEST(CompiledForm, RunRefusesAProgramWhoseHostFunctionIsNotBound) {

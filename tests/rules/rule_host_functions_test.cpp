@@ -103,6 +103,8 @@ const SetCase kSets[] = {
     {"SET_VALUE_F32(0.1)", rtFloat32, false, "0.1 ", false},
     {"SET_VALUE_F32(1/3)", rtFloat32, false, "0.3333333 ", false},
     {"SET_VALUE_F64(1/3)", rtFloat64, false, "0.333333333333333 ", false},
+    {"SET_VALUE_F64(0.000015)", rtFloat64, false, "0.000015 ", false},
+    {"SET_VALUE_F32(0.0000015)", rtFloat32, false, "1.5E-6 ", false},
     {"SET_VALUE_F64(1.5)", rtFloat32, false, "old", true},
     {"SET_VALUE_Coil(true)", rtBoolean, false, "True ", false},
     {"SET_VALUE_Coil(false)", rtBoolean, false, "False ", false},

@@ -38,6 +38,8 @@ const LangCase kStatements[] = {
     {"for_bounds_evaluated_once", "var i, n, hi: Integer; begin hi := 3; for i := 1 to hi do begin hi := 10; n := n + 1 end; "
                                   "SHOWMESSAGE(IntToStr(n)) end.", "3"},
     {"for_char", "var c: Char; s: string; begin for c := 'a' to 'e' do s := s + c; SHOWMESSAGE(s) end.", "abcde"},
+    {"for_bounds_before_counter", "var i, n: Integer; begin i := 5; for i := 1 to i do n := n + 1; SHOWMESSAGE(IntToStr(n)); "
+                                  "i := 3; for i := i + 2 downto i do n := n + 1; SHOWMESSAGE(IntToStr(n)) end.", "5|8"},
     {"while_loop", "var i: Integer; begin i := 0; while i < 10 do i := i + 3; SHOWMESSAGE(IntToStr(i)) end.", "12"},
     {"repeat_until", "var i: Integer; begin i := 0; repeat i := i + 1 until i >= 4; SHOWMESSAGE(IntToStr(i)) end.", "4"},
     {"break_continue", "var i: Integer; s: string; begin for i := 1 to 10 do begin if i = 3 then continue; "
@@ -84,6 +86,21 @@ const LangCase kStatements[] = {
     {"short_circuit", "function Boom: Boolean; begin SHOWMESSAGE('evaluated'); Result := true end; "
                       "begin if false and Boom then ; if true or Boom then SHOWMESSAGE('done') end.", "done"},
     {"string_index", "var s: string; begin s := 'abc'; s[2] := 'X'; SHOWMESSAGE(s + s[3]) end.", "aXcc"},
+    {"typed_constants", "const Limit: Integer = 700; Names: array[1..3] of string = ('lo', 'mid', 'hi'); Scale: Double = 0.5; "
+                        "begin SHOWMESSAGE(IntToStr(Limit + 1) + Names[3] + FloatToStr(Scale)) end.", "701hi0.5"},
+    {"typed_constant_keeps_value_between_calls", "procedure Count; const n: Integer = 0; begin n := n + 1; SHOWMESSAGE(IntToStr(n)) end; "
+                                                 "begin Count; Count; Count end.", "1|2|3"},
+    {"initialised_variables", "var x: Integer = 5; s: string = 'hi'; w: array[0..1] of Word = (7, 8); "
+                              "procedure P; var k: Integer = 10; begin k := k + 1; SHOWMESSAGE(IntToStr(k)) end; "
+                              "begin P; P; SHOWMESSAGE(s + IntToStr(x + w[1])) end.", "11|11|hi13"},
+    {"dynamic_arrays", "var a: array of Integer; i, s: Integer; begin SetLength(a, 4); for i := Low(a) to High(a) do a[i] := i * i; "
+                       "for i := 0 to Length(a) - 1 do s := s + a[i]; SetLength(a, 2); SetLength(a, 3); "
+                       "SHOWMESSAGE(IntToStr(s) + ' ' + IntToStr(Length(a)) + ' ' + IntToStr(a[1]) + ' ' + IntToStr(a[2])) end.", "14 3 1 0"},
+    {"dynamic_array_as_open_array", "type TList = array of Byte; function Sum(const v: array of Byte): Integer; var i: Integer; "
+                                    "begin Result := 0; for i := 0 to High(v) do Result := Result + v[i] end; "
+                                    "procedure Grow(var l: TList); begin SetLength(l, Length(l) + 1); l[High(l)] := Length(l) end; "
+                                    "var l: TList; begin Grow(l); Grow(l); Grow(l); l := [9, 8]; Grow(l); SHOWMESSAGE(IntToStr(Sum(l))) end.", "20"},
+    {"set_length_of_string", "var s: string; begin s := 'abcdef'; SetLength(s, 3); SHOWMESSAGE(s + IntToStr(Length(s))) end.", "abc3"},
 };
 
 const LangCase kLiteralsAndArithmetic[] = {
@@ -100,6 +117,12 @@ const LangCase kLiteralsAndArithmetic[] = {
     {"smallint_keeps_low_bits", "var s: SmallInt; i: Integer; begin i := 40000; s := i; SHOWMESSAGE(IntToStr(s)) end.", "-25536"},
     {"cardinal_keeps_low_bits", "var c: Cardinal; begin c := -1; SHOWMESSAGE(IntToStr(c)) end.", "4294967295"},
     {"longint_keeps_low_bits", "var l: Longint; x: Int64; begin x := $100000005; l := x; SHOWMESSAGE(IntToStr(l)) end.", "5"},
+    {"qword_mixed_with_signed", "var q: QWord; i: Int64; begin q := 5; if -1 < q then SHOWMESSAGE('less'); i := -1; if i < q then SHOWMESSAGE('less'); "
+                                "q := 2; SHOWMESSAGE(IntToStr(-7 div q)); q := 100; SHOWMESSAGE(IntToStr(q div -3) + ' ' + IntToStr(q mod -3)) end.",
+     "less|less|-3|-33 1"},
+    {"qword_with_unsigned_stays_unsigned", "var q: QWord; c: Cardinal; begin q := 0; q := q - 1; c := 1; "
+                                           "SHOWMESSAGE(IntToStr(q div 2) + ' ' + IntToStr(q + c) + ' ' + IntToStr(q shr 60)); if q > c then SHOWMESSAGE('above') end.",
+     "9223372036854775807 0 15|above"},
     {"qword_unsigned", "var q: QWord; begin q := 0; q := q - 1; SHOWMESSAGE(IntToStr(q)); if q > 0 then SHOWMESSAGE('pos') end.",
      "18446744073709551615|pos"},
     {"inc_dec", "var b: Byte; i: Integer; begin b := 255; Inc(b); i := 10; Dec(i, 4); Inc(i, 100); "
@@ -169,11 +192,55 @@ const LangCase kLibrary[] = {
      "06:07|6:7|06 07|03-15|15 03"},
 };
 
+// Routines added to the library, each against what Free Pascal's SysUtils, StrUtils, Math and
+// DateUtils give.
+const LangCase kLibraryMore[] = {
+    {"float_to_str_small_numbers", P("FloatToStr(0.000015) + ' ' + FloatToStr(0.00001) + ' ' + FloatToStr(0.0000015) + ' ' + FloatToStr(-0.000123)"),
+     "0.000015 0.00001 1.5E-6 -0.000123"},
+    {"format_n_thousands", P("Format('%n|%.0n|%.1n|%n', [1234567.891, -1234.5, 999.95, 12.0])"), "1,234,567.89|-1,235|1,000.0|12.00"},
+    {"format_date_time_12_hour", "var t: TDateTime; begin t := 45000 + 13.5 / 24; SHOWMESSAGE(FormatDateTime('h:mm am/pm|hh:nn AM/PM|h:nn a/p', t)); "
+                                 "t := 45000 + 5 / 1440; SHOWMESSAGE(FormatDateTime('h:mm am/pm|hh:nn', t) + '|' + FormatDateTime('hh:nn', t)) end.",
+     "1:30 pm|01:30 PM|1:30 p|12:05 am|12:05|00:05"},
+    {"floor_ceil", P("IntToStr(Floor(-2.5)) + IntToStr(Ceil(-2.5)) + IntToStr(Floor(2.7)) + IntToStr(Ceil(2.1)) + IntToStr(Floor(3))"), "-3-2233"},
+    {"power_exp_ln_trig", P("FloatToStr(Power(2, 10)) + ' ' + FloatToStr(Power(2, 0.5)) + ' ' + FloatToStr(Exp(1)) + ' ' + FloatToStr(Ln(Exp(2))) "
+                            "+ ' ' + FloatToStr(Sin(0)) + FloatToStr(Cos(0)) + ' ' + FloatToStr(Pi) + ' ' + FloatToStr(Power(-2, 3))"),
+     "1024 1.4142135623731 2.71828182845905 2 01 3.14159265358979 -8"},
+    {"format_float", P("FormatFloat('0.00', 3.14159) + '|' + FormatFloat('#,##0.00', 1234567.891) + '|' + FormatFloat('0.###', 2.5) + '|' "
+                       "+ FormatFloat('000', 7) + '|' + FormatFloat('0.00E+00', 12345) + '|' + FormatFloat('0;(0);zero', -5) + '|' "
+                       "+ FormatFloat('0;(0);zero', 0) + '|' + FormatFloat('\"T=\"0.0\" C\"', 21.25)"),
+     "3.14|1,234,567.89|2.5|007|1.23E+04|(5)|zero|T=21.3 C"},
+    {"float_to_str_f", P("FloatToStrF(1234.5678, ffFixed, 15, 2) + '|' + FloatToStrF(1234.5678, ffNumber, 15, 1) + '|' "
+                         "+ FloatToStrF(1234.5678, ffExponent, 4, 2) + '|' + FloatToStrF(1234.5678, ffGeneral, 6, 0)"),
+     "1234.57|1,234.6|1.235E+03|1234.57"},
+    {"bool_to_str", P("BoolToStr(True) + ' ' + BoolToStr(False) + ' ' + BoolToStr(True, True) + ' ' + BoolToStr(False, 'yes', 'no')"), "-1 0 True no"},
+    {"succ_pred", "var c: Char; begin c := 'b'; SHOWMESSAGE(IntToStr(Succ(5)) + Pred(c) + IntToStr(Pred(-3))); "
+                  "if Succ(False) then SHOWMESSAGE('true') end.", "6a-4|true"},
+    {"trim_left_right", P("'[' + TrimLeft('  a  ') + '][' + TrimRight('  a  ') + ']'"), "[a  ][  a]"},
+    {"string_of_char_left_right", P("StringOfChar('-', 5) + LeftStr('abcdef', 3) + RightStr('abcdef', 2) + LeftStr('ab', 5) + RightStr('ab', 0) + '|'"),
+     "-----abcefab|"},
+    {"string_replace", P("StringReplace('a-b-c', '-', '+', []) + ' ' + StringReplace('a-b-c', '-', '+', [rfReplaceAll]) + ' ' "
+                         "+ StringReplace('Hello hello', 'HELLO', 'x', [rfReplaceAll, rfIgnoreCase]) + ' ' + StringReplace('abc', '', 'x', [rfReplaceAll])"),
+     "a+b-c a+b+c x x abc"},
+    {"same_text_compare_text", "begin if SameText('ABC', 'abc') and not SameText('ab', 'abc') then SHOWMESSAGE('same'); "
+                               "SHOWMESSAGE(IntToStr(CompareText('abc', 'ABD')) + ' ' + IntToStr(CompareText('b', 'A')) + ' ' + IntToStr(CompareText('a', 'abc'))) end.",
+     "same|-1 1 -2"},
+    {"str_to_int64_float_def", P("IntToStr(StrToInt64('9000000000')) + ' ' + IntToStr(StrToInt64('$FFFFFFFFFFFFFFFF')) + ' ' "
+                                 "+ FloatToStr(StrToFloatDef('x', 1.5)) + ' ' + FloatToStr(StrToFloatDef(' 2.25', 0))"),
+     "9000000000 -1 1.5 2.25"},
+    {"encode_decode_date_time", "var t: TDateTime; h, m, s, ms, y, mo, d: Word; begin t := EncodeDate(2023, 3, 15) + (12 * 3600 + 7.25) / 86400; "
+                                "DecodeTime(t, h, m, s, ms); DecodeDate(t, y, mo, d); SHOWMESSAGE(FloatToStr(EncodeDate(2023, 3, 15)) + ' ' + IntToStr(h) "
+                                "+ ':' + IntToStr(m) + ':' + IntToStr(s) + '.' + IntToStr(ms) + ' ' + IntToStr(y) + '/' + IntToStr(mo) + '/' + IntToStr(d)) end.",
+     "45000 12:0:7.250 2023/3/15"},
+    {"date_time_to_str", P("DateTimeToStr(45000.5) + '|' + DateTimeToStr(45000)"), "2023-03-15 12:00:00|2023-03-15"},
+};
+
 INSTANTIATE_TEST_SUITE_P(Statements, LanguageTest, ::testing::ValuesIn(kStatements),
                          [](const auto& i) { return std::string(i.param.name); });
 INSTANTIATE_TEST_SUITE_P(Arithmetic, LanguageTest, ::testing::ValuesIn(kLiteralsAndArithmetic),
                          [](const auto& i) { return std::string(i.param.name); });
 INSTANTIATE_TEST_SUITE_P(Library, LanguageTest, ::testing::ValuesIn(kLibrary),
+                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(LibraryMore, LanguageTest, ::testing::ValuesIn(kLibraryMore),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(LanguageClock, NowDateTimeComeFromTheProgramClock) {
@@ -200,8 +267,8 @@ TEST_P(CompileErrorTest, Reports) {
 }
 
 const ErrCase kErrors[] = {
-    {"unknown_identifier", "begin\n  x := 1;\nend.", "[Error] (2:3): Unknown identifier 'X'"},
-    {"unknown_function", "begin\n  SHOWMESSAGE('a');\n  Foo(1);\nend.", "[Error] (3:3): Unknown identifier 'FOO'"},
+    {"unknown_identifier", "begin\n  x := 1;\nend.", "[Error] (2:3): Unknown identifier 'x'"},
+    {"unknown_function", "begin\n  SHOWMESSAGE('a');\n  Foo(1);\nend.", "[Error] (3:3): Unknown identifier 'Foo'"},
     {"string_to_integer", "var i: Integer;\nbegin\n  i := 'abc';\nend.",
      "[Error] (3:8): Type mismatch: got \"String\", expected \"Integer\""},
     {"real_to_word", "var w: Word;\nbegin\n  w := 1.5;\nend.", "[Error] (3:8): Type mismatch: got \"Double\", expected \"Word\""},
@@ -215,17 +282,70 @@ const ErrCase kErrors[] = {
      "[Error] (3:6): Type mismatch: got \"Integer\", expected \"Boolean\""},
     {"constant_division_by_zero", "var i: Integer;\nbegin\n  i := 1 div 0;\nend.", "[Error] (3:10): Division by zero"},
     {"assign_to_loop_variable", "var i: Integer;\nbegin\n  for i := 1 to 3 do i := 5;\nend.",
-     "[Error] (3:22): Illegal assignment to for-loop variable 'I'"},
+     "[Error] (3:22): Illegal assignment to for-loop variable 'i'"},
     {"break_outside_loop", "begin\n  break;\nend.", "[Error] (2:3): BREAK not allowed outside a loop"},
-    {"duplicate_identifier", "var a: Integer;\n  a: Byte;\nbegin end.", "[Error] (2:3): Duplicate identifier 'A'"},
+    {"duplicate_identifier", "var a: Integer;\n  a: Byte;\nbegin end.", "[Error] (2:3): Duplicate identifier 'a'"},
     {"duplicate_case_label", "var i: Integer;\nbegin\n  case i of 1: ; 0..2: ; end;\nend.", "[Error] (3:18): Duplicate case label"},
     {"unterminated_string", "begin\n  SHOWMESSAGE('abc);\nend.", "[Error] (2:15): Unterminated string"},
     {"unterminated_comment", "begin { never closed\nend.", "[Error] (1:7): Unterminated comment"},
     {"constant_index_out_of_range", "var a: array[0..3] of Byte;\nbegin\n  a[4] := 1;\nend.", "[Error] (3:5): Index out of range"},
     {"unsatisfied_forward", "procedure P; forward;\nbegin\nend.", "[Error] (1:11): Unsatisfied forward declaration 'P'"},
+    {"with", "var s: string;\nbegin\n  with s do ;\nend.", "[Error] (3:3): 'WITH' is not supported in rules"},
+    {"record", "type TPoint = record x, y: Integer; end;\nbegin end.", "[Error] (1:15): 'RECORD' is not supported in rules"},
+    {"set_of", "var flags: set of Byte;\nbegin end.", "[Error] (1:12): 'SET' is not supported in rules"},
+    {"class", "type TThing = class end;\nbegin end.", "[Error] (1:15): 'CLASS' is not supported in rules"},
+    {"try", "begin\n  try\n  finally\n  end;\nend.", "[Error] (2:3): 'TRY' is not supported in rules"},
+    {"label", "label 10;\nbegin end.", "[Error] (1:1): 'LABEL' is not supported in rules"},
+    {"uses", "program p;\nuses SysUtils;\nbegin end.", "[Error] (2:1): 'USES' is not supported in rules"},
+    {"identifier_as_written", "var Count: Integer;\nbegin\n  Coutn := 1;\nend.", "[Error] (3:3): Unknown identifier 'Coutn'"},
+    {"array_initialiser_length", "var a: array[0..2] of Byte = (1, 2);\nbegin end.", "[Error] (1:35): 3 elements expected"},
+    {"one_initialised_variable", "var a, b: Integer = 1;\nbegin end.", "[Error] (1:19): Only one variable can be initialized"},
+    {"set_length_of_static_array", "var a: array[0..2] of Byte;\nbegin\n  SetLength(a, 5);\nend.",
+     "[Error] (3:13): Type mismatch: got \"ARRAY[0..2] OF BYTE\", expected \"DYNAMIC ARRAY OF INT64\""},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, CompileErrorTest, ::testing::ValuesIn(kErrors),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// A rule may test many cases in a row: "if ... else if ..." is a flat chain, not a nesting.
+TEST(CompileShape, LongElseIfChainsCompile) {
+  for (const int branches : {148, 1000}) {
+    QString text = "var i: Integer;\nbegin\n  i := " + QString::number(branches - 2) + ";\n  ";
+    for (int k = 0; k < branches; ++k) text += QStringLiteral("if i = %1 then SHOWMESSAGE('%1')\n  else ").arg(k);
+    text += "SHOWMESSAGE('none');\nend.";
+    const Outcome o = RunText(text);
+    ASSERT_FALSE(o.compileFailed) << branches << ": " << qPrintable(o.compileError);
+    ASSERT_FALSE(o.runFailed) << qPrintable(o.runError.ToString());
+    EXPECT_EQ(o.shown, QStringList{QString::number(branches - 2)});
+  }
+}
+
+TEST(CompileShape, LongFlatExpressionsCompile) {
+  QString sum = "0";
+  for (int k = 1; k <= 500; ++k) sum += " + " + QString::number(k);
+  const Outcome o = RunText("begin SHOWMESSAGE(IntToStr(" + sum + ")) end.");
+  ASSERT_FALSE(o.compileFailed) << qPrintable(o.compileError);
+  EXPECT_EQ(o.shown, QStringList{"125250"});
+}
+
+// A reference to an element (a var argument, the target of an assignment under way) stays valid
+// while the array is resized under it: elements never move (the sanitizer build checks this).
+TEST(DynamicArrays, ElementReferencesSurviveResizing) {
+  const Outcome o = RunText(
+      "var a: array of Integer;\n"
+      "procedure P(var x: Integer); begin SetLength(a, 0); x := 5; SetLength(a, 5000); x := 7 end;\n"
+      "function F: Integer; begin SetLength(a, 20000); Result := 9 end;\n"
+      "begin SetLength(a, 4); P(a[3]); a[1] := F; SHOWMESSAGE(IntToStr(a[1]) + IntToStr(a[3]) + IntToStr(Length(a))) end.");
+  ASSERT_FALSE(o.compileFailed) << qPrintable(o.compileError);
+  ASSERT_FALSE(o.runFailed) << qPrintable(o.runError.ToString());
+  EXPECT_EQ(o.shown, QStringList{"9720000"});
+}
+
+// A character that cannot be shown as it is (a NUL from a file with binary junk) is named.
+TEST(CompileMessages, ControlCharactersAreShownByCode) {
+  const Outcome o = RunText(QString("begin\n  SHOWMESSAGE('a');") + QChar(0) + "\nend.");
+  ASSERT_TRUE(o.compileFailed);
+  EXPECT_EQ(o.compileError.toStdString(), "[Error] (2:20): Invalid character '#0'");
+}
 
 TEST(CompileMessages, HintsAndWarningsDoNotFailTheCompile) {
   const Outcome o = RunText("var unused: Integer; b: Byte;\nbegin\n  b := 300;\nend.");
@@ -233,7 +353,7 @@ TEST(CompileMessages, HintsAndWarningsDoNotFailTheCompile) {
   ASSERT_EQ(o.messages.size(), 2);
   EXPECT_EQ(o.messages[0].toStdString(),
             "[Warning] (3:8): Range check error while evaluating constants (300 is not a Byte)");
-  EXPECT_EQ(o.messages[1].toStdString(), "[Hint] (1:5): Variable 'UNUSED' never used");
+  EXPECT_EQ(o.messages[1].toStdString(), "[Hint] (1:5): Variable 'unused' never used");
 }
 
 // Run-time errors stop the rule, carry the statement's position and leave the caller running.
@@ -270,6 +390,20 @@ const RunErrCase kRunErrors[] = {
     {"sqrt_negative", "var d: Double;\nbegin\n  d := -1;\n  d := Sqrt(d);\nend.",
      "[Runtime Error] (4:3): Invalid floating point operation", ""},
     {"endless_recursion", "procedure P;\nbegin\n  P;\nend;\nbegin\n  P;\nend.", "[Runtime Error] (3:3): Stack overflow", ""},
+    {"ln_of_zero", "var d: Double;\nbegin\n  d := Ln(d);\nend.", "[Runtime Error] (3:3): Division by zero", ""},
+    {"power_of_negative_base", "var d: Double;\nbegin\n  d := -8;\n  d := Power(d, 1 / 3);\nend.",
+     "[Runtime Error] (4:3): Invalid floating point operation", ""},
+    {"exp_overflow", "var d: Double;\nbegin\n  d := 1000;\n  d := Exp(d);\nend.", "[Runtime Error] (4:3): Floating point overflow", ""},
+    {"encode_invalid_date", "var m: Word;\nbegin\n  m := 2;\n  SHOWMESSAGE(FloatToStr(EncodeDate(2023, m, 30)));\nend.",
+     "[Runtime Error] (4:3): 2023-2-30 is not a valid date specification", ""},
+    {"str_to_int64_invalid", "var s: string;\nbegin\n  s := '9223372036854775808';\n  SHOWMESSAGE(IntToStr(StrToInt64(s)));\nend.",
+     "[Runtime Error] (4:3): \"9223372036854775808\" is an invalid integer", ""},
+    {"invalid_integer_quotes_controls", "var s: string;\nbegin\n  s := '1'#0'2';\n  SHOWMESSAGE(IntToStr(StrToInt(s)));\nend.",
+     "[Runtime Error] (4:3): \"1#02\" is an invalid integer", ""},
+    {"dynamic_array_index", "var a: array of Integer;\nbegin\n  SetLength(a, 3);\n  SetLength(a, 2);\n  a[2] := 1;\nend.",
+     "[Runtime Error] (5:3): Index out of range", ""},
+    {"set_length_negative", "var a: array of Integer; n: Integer;\nbegin\n  n := -1;\n  SetLength(a, n);\nend.",
+     "[Runtime Error] (4:3): Range check error", ""},
 };
 INSTANTIATE_TEST_SUITE_P(RunErrors, RunErrorTest, ::testing::ValuesIn(kRunErrors),
                          [](const auto& i) { return std::string(i.param.name); });

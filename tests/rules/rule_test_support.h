@@ -20,7 +20,11 @@ struct Outcome {
   QStringList shown;     // SHOWMESSAGE texts, in order
 };
 
-inline Outcome RunText(const QString& text, TViewReg* row = nullptr, int64_t budget = kDefaultInstructionBudget) {
+// The limits the semantic tests run under: a window's budget, but no clock (a loaded machine must
+// not turn a result into a time-out) and SHOWMESSAGE as the output channel it is here.
+inline RunLimits TestLimits(int64_t budget = kDefaultInstructionBudget) { return RunLimits{budget, 0, 1000}; }
+
+inline Outcome RunText(const QString& text, TViewReg* row, const RunLimits& limits) {
   Outcome o;
   const RuleBindings b = MakeLiveBindings([&o](const QString& s) { o.shown << s; });
   const CompiledRule c = CompileRule(text, b);
@@ -40,8 +44,12 @@ inline Outcome RunText(const QString& text, TViewReg* row = nullptr, int64_t bud
     return o;
   }
   TViewReg scratch;
-  o.runFailed = p.Run(b, row ? *row : scratch, &o.runError, budget);
+  o.runFailed = p.Run(b, row ? *row : scratch, &o.runError, limits);
   return o;
+}
+
+inline Outcome RunText(const QString& text, TViewReg* row = nullptr, int64_t budget = kDefaultInstructionBudget) {
+  return RunText(text, row, TestLimits(budget));
 }
 
 // The rule editor's default text.
