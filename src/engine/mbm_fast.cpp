@@ -85,7 +85,7 @@ void TMBm::FastEndFrames() {
     }
     // Bytes left over: what follows a complete reply at once, or the start of a frame still
     // coming. Nothing is sent until they have ended as a block of their own.
-    silenceTimer_.start(need == 0 ? std::max(1, rxTimer_.interval()) : FastSilenceMs());
+    silenceTimer_.start(need < 0 ? FastSilenceMs() : std::max(1, rxTimer_.interval()));
     return;
   }
 }

@@ -66,10 +66,10 @@ class FastFrameTest : public ::testing::Test {
     return true;
   }
   // The simulator stays silent on the next request; the test answers it with `pieces`, written
-  // 3 ms apart.
-  void AnswerNextWith(std::vector<QByteArray> pieces) {
+  // pauseMs apart.
+  void AnswerNextWith(std::vector<QByteArray> pieces, int pauseMs) {
     QObject::connect(sim_.get(), &sim::PtySlave::requestReceived, sim_.get(),
-                     [this, pieces, done = false]() mutable {
+                     [this, pieces, pauseMs, done = false]() mutable {
                        if (done) {
                          sim_->Faults().no_reply = false;
                          return;
@@ -77,7 +77,7 @@ class FastFrameTest : public ::testing::Test {
                        done = true;
                        sim_->Faults().no_reply = true;
                        for (size_t i = 0; i < pieces.size(); ++i)
-                         QTimer::singleShot(int(3 * i), sim_.get(),
+                         QTimer::singleShot(int(pauseMs * i), sim_.get(),
                                             [this, p = pieces[i]] { sim_->WriteRaw(p); });
                      });
   }
@@ -103,10 +103,11 @@ TEST(FastFrameSilence, FollowsTheLineSpeedWithinOneTick) {
   }
 }
 
-// Pieces far apart by the line's measure still make one reply: its length says more is coming.
+// Pieces further apart than the line's frame silence (5 ms at 9600 baud) still make one reply: its
+// length says more is coming, as a USB adapter's bursts would.
 TEST_F(FastFrameTest, ReplySplitInPiecesIsOneFrame) {
   const QByteArray reply = Rtu(QByteArray::fromHex("010308") + QByteArray::fromHex("03E803E903EA03EB"));
-  AnswerNextWith({reply.left(1), reply.mid(1, 2), reply.mid(3, 5), reply.mid(8)});
+  AnswerNextWith({reply.left(1), reply.mid(1, 2), reply.mid(3, 5), reply.mid(8)}, 12);
   Poll(0, 4);
   ASSERT_TRUE(WaitFor([&] { return AllOk(0, 4); }));
   ASSERT_FALSE(log_.received.empty());
@@ -145,7 +146,8 @@ TEST_F(FastFrameTest, ExceptionReplyEndsAtItsFifthByte) {
 // as one block; they answer nothing.
 TEST_F(FastFrameTest, UnknownLengthEndsAtSilence) {
   const QByteArray odd = QByteArray::fromHex("014100112233445566");
-  AnswerNextWith({odd.left(4), odd.mid(4)});
+  m_.SetSerialSpeed(1200);  // a silence of 32 ms, cut to one receive tick: the pieces stay one
+  AnswerNextWith({odd.left(4), odd.mid(4)}, 3);
   bool busyAtEnd = false;
   QObject::connect(&m_, &TMBm::blockProcessed, [&](const QByteArray& raw, bool) {
     if (raw == odd) busyAtEnd = m_.Busy();
