@@ -33,7 +33,8 @@ TMBm::TMBm(std::unique_ptr<SerialDevice> device)
 TMBm::~TMBm() {
   for (QTimer* t : {&rxTimer_, &rxDealTimer_, &scanTimer_, &rxTimeOutTimer_, &reconnectTimer_})
     t->stop();
-  StopFastRead();
+  rxNotifier_.reset();  // before its descriptor closes
+  silenceTimer_.stop();
   device_->Close();
 }
 

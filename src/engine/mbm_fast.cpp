@@ -45,7 +45,13 @@ void TMBm::StartFastRead() {
 
 // Before the descriptor closes: a notifier must never watch a closed (or reused) descriptor.
 void TMBm::StopFastRead() {
-  rxNotifier_.reset();
+  if (rxNotifier_) {
+    rxNotifier_->setEnabled(false);
+    rxNotifier_->disconnect(this);
+    // It may be the notifier whose signal is being delivered right now (a read that found the
+    // device gone): deleted once that delivery is over.
+    rxNotifier_.release()->deleteLater();
+  }
   silenceTimer_.stop();
 }
 
