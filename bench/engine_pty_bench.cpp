@@ -6,12 +6,22 @@
 //   of 11 bits, two frame silences and ScanDelay (10 ms, the least a port's settings allow) per
 //   transaction; the engine counts ScanDelay from the reply's end, so the silence before the next
 //   request lies within it and a row may show a little more than its bound. On a plain pty, at
-//   ScanDelay 0, there is no line to bound it (bound 0): that row is the engine's own cost.
+//   ScanDelay 0, there is no line to bound it (bound 0): that row is the engine's own cost, and
+//   BM_LibmodbusPty (built when libmodbus-dev is installed) gives a libmodbus master's rate on the
+//   same kind of pty pair beside it.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <cmath>
+
+#ifdef VELTRAPAX_BENCH_LIBMODBUS
+#include <modbus.h>
+
+#include <atomic>
+#include <thread>
+#endif
 
 #include "engine/line_timing.h"
 #include "engine/mbm.h"
@@ -79,6 +89,56 @@ BENCHMARK(BM_PtyTransactions)
     ->ArgsProduct({{1, 10, 125}, {0, 9600, 115200}, {0, 1}})
     ->UseRealTime()
     ->MinTime(2.0);
+
+#ifdef VELTRAPAX_BENCH_LIBMODBUS
+// A libmodbus RTU master reading the same registers from the same simulator. Its calls block on
+// the line, so it runs on a thread of its own while this thread's event loop serves the simulator.
+void BM_LibmodbusPty(benchmark::State& state) {
+  const int registers = static_cast<int>(state.range(0));
+  vx::sim::PtySlave sim(vx::mtRTU);
+  if (sim.Open()) {
+    state.SkipWithError("no pseudo terminal");
+    return;
+  }
+  modbus_t* ctx = modbus_new_rtu(sim.DevicePath().toLocal8Bit().constData(), 9600, 'N', 8, 1);
+  if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+    if (ctx) modbus_free(ctx);
+    state.SkipWithError("libmodbus cannot open the pty");
+    return;
+  }
+  std::atomic<bool> stop{false}, finished{false};
+  std::atomic<long> done{0}, failed{0};
+  std::thread master([&] {
+    uint16_t values[125];
+    while (!stop.load()) {
+      if (modbus_read_registers(ctx, 0, registers, values) == registers)
+        done.fetch_add(1);
+      else
+        failed.fetch_add(1);
+    }
+    finished.store(true);
+  });
+  // The simulator wakes this loop with every request, so the count is seen a request late at most.
+  for (auto _ : state) {
+    const long before = done.load();
+    while (done.load() == before)
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  stop.store(true);
+  QTimer wake;  // the master's last request may already have been answered: nothing else wakes us
+  wake.start(5);
+  while (!finished.load())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  master.join();
+  modbus_close(ctx);
+  modbus_free(ctx);
+  state.counters["tx_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+  state.counters["failed"] = static_cast<double>(failed.load());
+  state.SetLabel("libmodbus pty");
+}
+BENCHMARK(BM_LibmodbusPty)->ArgName("regs")->Arg(1)->Arg(10)->Arg(125)->UseRealTime()->MinTime(2.0);
+#endif
 
 }  // namespace
 
