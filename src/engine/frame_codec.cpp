@@ -200,6 +200,57 @@ int BuildWriteFileRecord(uint8_t* out, uint8_t id, uint16_t file, uint16_t recor
   return 10 + 2 * q;
 }
 
+int RtuRequestLength(std::span<const uint8_t> buf) {
+  if (buf.size() < 2) return 0;
+  switch (buf[1]) {
+    case 1: case 2: case 3: case 4: case 5: case 6:
+      return 8;
+    case 15: case 16:  // byte count at offset 6
+      return buf.size() < 7 ? 0 : 9 + buf[6];
+    case 20: case 21:  // byte count (request data length) at offset 2
+      return buf.size() < 3 ? 0 : 5 + buf[2];
+    // Functions this slave does not implement but whose requests it must still cut out of the
+    // stream to answer "illegal function".
+    case 7: case 11: case 12: case 17:
+      return 4;
+    case 24:
+      return 6;
+    case 43:
+      return 7;
+    case 8:
+      return 8;
+    case 22:
+      return 10;
+    case 23:  // byte count at offset 10
+      return buf.size() < 11 ? 0 : 13 + buf[10];
+    default:
+      return -1;
+  }
+}
+int RtuReplyLength(std::span<const uint8_t> buf) {
+  if (buf.size() < 2) return 0;
+  if (buf[1] & 0x80) return 5;  // ID, FC | 0x80, exception code, CRC
+  switch (buf[1]) {
+    case 1: case 2: case 3: case 4:  // byte count at offset 2
+    case 20: case 21:                // response data length at offset 2
+      return buf.size() < 3 ? 0 : 5 + buf[2];
+    case 5: case 6: case 15: case 16:  // echo of address and value or quantity
+      return 8;
+    default:
+      return -1;
+  }
+}
+
+int ReplyWireLength(TMbType type, const uint8_t* raw, int n) {
+  if (type == mtRTU) return RtuReplyLength(std::span<const uint8_t>(raw, size_t(n)));
+  // ASCII frames carry their own end: ':' through CR LF.
+  if (n < 1) return 0;
+  if (raw[0] != ':') return -1;
+  for (int i = 1; i + 1 < n; ++i)
+    if (raw[i] == '\r' && raw[i + 1] == '\n') return i + 2;
+  return 0;
+}
+
 bool ReplyAnswersRequest(std::span<const uint8_t> p, std::span<const uint8_t> req) {
   if (p.size() < 2 || req.size() < 6) return false;
   if (p[0] != req[0]) return false;

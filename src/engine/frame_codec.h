@@ -51,6 +51,20 @@ bool CheckFrame(TMbType type, const uint8_t* frame, int len);
 // Length of the frame without its checksum: len - 2 for RTU, len - 1 for ASCII.
 inline int PayloadLength(TMbType type, int len) { return len - (type == mtRTU ? 2 : 1); }
 
+// Wire length of the RTU request that starts `buf` (CRC included): > 0 when known, 0 when more
+// bytes are needed to tell, -1 for a function code whose layout is not known here (the simulator
+// then recognises such a request by the first prefix of up to 32 bytes that ends in a good CRC).
+int RtuRequestLength(std::span<const uint8_t> buf);
+
+// Wire length of the RTU reply that starts `buf`, told from its function code, its byte count or
+// its exception form: > 0 when known, 0 when more bytes are needed to tell, -1 for a function
+// whose replies this master never asks for (garbage, as far as it is concerned).
+int RtuReplyLength(std::span<const uint8_t> buf);
+
+// Wire length of the reply that starts the received bytes, for either framing (ASCII: ':' through
+// CR LF). Same results as RtuReplyLength; ASCII text that does not start with ':' gives -1.
+int ReplyWireLength(TMbType type, const uint8_t* raw, int n);
+
 // Binary request layouts (no checksum). Each returns the number of bytes written to `out`.
 int BuildReadRequest(uint8_t* out, uint8_t id, uint8_t fc, uint16_t start, uint16_t quantity);
 int BuildReadFileRequest(uint8_t* out, uint8_t id, uint16_t file, uint16_t record, uint16_t length);

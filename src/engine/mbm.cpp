@@ -25,11 +25,16 @@ TMBm::TMBm(std::unique_ptr<SerialDevice> device)
   reconnectTimer_.setInterval(kReconnectInterval);
   reconnectTimer_.setTimerType(Qt::CoarseTimer);
   connect(&reconnectTimer_, &QTimer::timeout, this, &TMBm::ReconnectTick);
+  silenceTimer_.setSingleShot(true);
+  silenceTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&silenceTimer_, &QTimer::timeout, this, &TMBm::FastSilence);
 }
 
 TMBm::~TMBm() {
   for (QTimer* t : {&rxTimer_, &rxDealTimer_, &scanTimer_, &rxTimeOutTimer_, &reconnectTimer_})
     t->stop();
+  rxNotifier_.reset();  // before its descriptor closes
+  silenceTimer_.stop();
   device_->Close();
 }
 
@@ -359,10 +364,12 @@ bool TMBm::OpenPort() {
   if (device_->Open(serialPort_, settings_)) return true;
   reconnectTimer_.stop();
   rxTimer_.start();
+  StartFastRead();
   return false;
 }
 
 void TMBm::ClosePort() {
+  StopFastRead();
   if (IsOpen()) device_->Close();
   rxTimer_.stop();
   SetPoll(false);  // opens the device again, with the settings it has now
@@ -407,6 +414,7 @@ void TMBm::SetPoll(bool v) {
 // terminal closed). The port closes as one whose device would not open again; a polling port keeps
 // its Poll and looks for the same name every ReconnectInterval, with the settings it has then.
 void TMBm::DeviceGone() {
+  StopFastRead();
   device_->Close();
   rxTimer_.stop();
   scanTimer_.stop();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -116,6 +117,19 @@ class TMBm : public QObject {
   bool RxTimeOutEn() const { return rxTimeOutTimer_.isActive(); }
   bool ScanDelayEn() const { return scanTimer_.isActive(); }
 
+  // ---- Fast end of frame (off by default) ----------------------------------------------------
+  // On: bytes are read the moment they arrive, a reply ends as soon as its length (from function
+  // code, byte count or exception form) is complete, and the next request follows ScanDelay after
+  // it. Bytes that cannot be sized end at a silence of FrameSilenceUs(), at most one receive tick.
+  // Reply matching, the guard and every check stay as they are. Off: the receive tick's timing.
+  void SetFastFrame(bool on);
+  bool FastFrame() const { return fastFrame_; }
+  // The silence, in whole milliseconds, that ends bytes of unknown length in fast mode.
+  int FastSilenceMs() const;
+  // Reads whatever has arrived and ends every reply it completes (the descriptor's notifier; tests
+  // with a device that has no descriptor call it by hand).
+  void FastReadable();
+
   // ---- Counters ----------------------------------------------------------------------------
   uint32_t CntSendBytes() const { return cntSendBytes_; }
   uint32_t CntSendFrames() const { return cntSendFrames_; }
@@ -172,6 +186,12 @@ class TMBm : public QObject {
   void StartGuard();
   void AppendLog(const char* dir, const uint8_t* bytes, int n);
   void AppendNote(const QString& text);
+  void FastRxTick();
+  void FastEndFrames();
+  void FastSilence();
+  void DealHead(int n);
+  void StartFastRead();
+  void StopFastRead();
 
   std::unique_ptr<SerialDevice> device_;
   std::vector<TPollGroup> pollTable_;
@@ -205,6 +225,10 @@ class TMBm : public QObject {
   QString nickName_;
   LineSink* logLines_ = nullptr;
   mutable size_t ringHint_ = 0;
+  bool fastFrame_ = false;
+  bool rxSinceTick_ = false;  // fast mode: bytes arrived since the last receive tick
+  std::unique_ptr<QSocketNotifier> rxNotifier_;
+  QTimer silenceTimer_;
 };
 
 }  // namespace vx

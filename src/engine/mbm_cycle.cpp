@@ -92,6 +92,7 @@ void TMBm::StartGuard() {
 }
 
 void TMBm::RxTick() {
+  if (fastFrame_) return FastRxTick();
   uint8_t buf[kRxReadChunk];
   const int n = device_->Read(buf, kRxReadChunk);
   if (n > 0) {
@@ -151,6 +152,8 @@ bool TMBm::ProcessReply() {
 }
 
 void TMBm::ScanTick() {
+  // Fast mode sends when the line is free, not on a beat: the timer is re-armed by the reply.
+  if (fastFrame_) scanTimer_.stop();
   if (busy_) return;
   rxTimeOutTimer_.stop();
   // After a timeout or a stray block: nothing goes out until the line has been quiet long enough

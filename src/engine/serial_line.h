@@ -34,6 +34,9 @@ class SerialDevice {
   // True once the open device has said it is gone (unplugged, hung up, its node removed): it will
   // carry nothing more, and only opening the name again can bring a line back.
   virtual bool Gone() const { return false; }
+  // A descriptor the event loop may watch for arriving bytes, or -1 when the device has none (the
+  // engine then reads at its receive tick only).
+  virtual int NotifyHandle() const { return -1; }
 };
 
 // True when a device name may be opened: not empty and no ".." path component, so that only
@@ -58,6 +61,7 @@ class PosixSerialDevice : public SerialDevice {
   void Write(const uint8_t* buf, int n) override;
   void DiscardInput() override;
   bool Gone() const override { return gone_; }
+  int NotifyHandle() const override { return fd_ > 0 ? fd_ : -1; }
 
  private:
   void Probe();

@@ -19,6 +19,12 @@ SerialDeviceFactory& DeviceFactory() {
   return factory;
 }
 
+// One setting for the whole program, as the menu item that switches it: ports made later follow it.
+bool& FastFrame() {
+  static bool on = false;
+  return on;
+}
+
 std::unique_ptr<SerialDevice> NewDevice(const QString& SerialPort) {
   if (DeviceFactory())
     if (std::unique_ptr<SerialDevice> device = DeviceFactory()(SerialPort)) return device;
@@ -61,8 +67,16 @@ int32_t AddPort(const QString& SerialPort, uint32_t SerialSpeed, uint8_t SerialB
   m->SetScanDelay(ScanDelay);
   m->SetHistoryRecSize(HistoryRecSize);
   m->SetLogLines(&ProgramLog());
+  m->SetFastFrame(FastFrame());
   return static_cast<int32_t>(Ports().size() - 1);
 }
+
+void SetPortsFastFrame(bool On) {
+  FastFrame() = On;
+  for (TMBm* m : Ports()) m->SetFastFrame(On);
+}
+
+bool PortsFastFrame() { return FastFrame(); }
 
 void RemovePort(int32_t Index) {
   auto& v = Engines();

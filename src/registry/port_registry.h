@@ -79,6 +79,11 @@ int32_t AddPort(const QString& SerialPort, uint32_t SerialSpeed, uint8_t SerialB
                 TMbType ProtocolType, uint8_t ProtocolClass, uint16_t RxTimeOut,
                 uint16_t ScanDelay, uint16_t HistoryRecSize);
 
+// The program-wide fast end of frame: applied to every port now and to every port AddPort makes
+// from now on. Off by default.
+void SetPortsFastFrame(bool On);
+bool PortsFastFrame();
+
 // Stops polling, destroys the engine and closes the gap. Out-of-range indices are ignored.
 void RemovePort(int32_t Index);
 

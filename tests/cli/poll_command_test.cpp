@@ -156,6 +156,18 @@ TEST_F(PollCommandTest, PrintsTheListAsTheWindowShowsIt) {
   EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
+// The fast end of frame, with no pause between requests, prints what the tick mode prints.
+TEST_F(PollCommandTest, FastModePrintsTheSameList) {
+  const QString file = WriteFile({R(1, 3, 0, 3), R(1, 3, 10, 13), R(1, 3, 200, 3), R(1, 4, 5, 5, 1, 1),
+                                  R(1, 1, 3, 12), R(1, 20, 2 * 65536 + 3, 3)});
+  const CliRun tick = Poll({"poll", file, "--timeout", "15000"});
+  const CliRun fast = Poll({"poll", file, "--timeout", "15000", "--fast", "--scan-delay", "0"});
+  EXPECT_EQ(Unmark(fast.out).join('\n').toStdString(), Unmark(tick.out).join('\n').toStdString());
+  EXPECT_TRUE(fast.out.join('\n').contains("非法地址"));
+  EXPECT_EQ(fast.exitCode, tick.exitCode);
+  EXPECT_TRUE(fast.err.isEmpty()) << fast.err.toStdString();
+}
+
 TEST_F(PollCommandTest, ExitsZeroWhenEveryRowShowsAValueAndWatchRepeats) {
   const QString file = WriteFile({R(1, 3, 0, 3), R(1, 3, 10, 13)});
   const CliRun once = Poll({"poll", file, "--addr", "hex"});
@@ -266,6 +278,9 @@ TEST_F(PollCommandTest, RefusesBadFilesAndArguments) {
       {{"poll", "a.qcf", "--timeout"}, 2, "--timeout needs a value"},
       {{"poll", "a.qcf", "--timeout", "-1"}, 2, "--timeout takes milliseconds"},
       {{"poll", "a.qcf", "--watch", "0"}, 2, "--watch takes milliseconds"},
+      {{"poll", "a.qcf", "--scan-delay", "-1"}, 2, "--scan-delay takes milliseconds"},
+      {{"poll", "a.qcf", "--fast", "--scan-delay"}, 2, "--scan-delay needs a value"},
+      {{"poll", "a.qcf", "--scan-delay", "0"}, 2, "--scan-delay 0 needs --fast"},
       {{"poll", "a.qcf", "b.qcf"}, 2, "only one file"},
       {{"poll", "a.qcf", "--verbose"}, 2, "unknown option --verbose"},
       {{"frobnicate"}, 2, "unknown command"},

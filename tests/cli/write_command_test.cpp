@@ -92,6 +92,13 @@ TEST_F(WriteCommandTest, ValuesReachTheSlaveAsMeant) {
   sim.SetType(mtASCII);
   EXPECT_EQ(Write({"--ascii", "--addr", "20", "77"}).exitCode, 0);
   EXPECT_EQ(sim.Data(1).Holding(20), 77);
+
+  // The fast end of frame takes the same answers, in either framing.
+  EXPECT_EQ(Write({"--ascii", "--fast", "--addr", "21", "78"}).exitCode, 0);
+  sim.SetType(mtRTU);
+  EXPECT_EQ(Write({"--fast", "--addr", "22", "--fc", "16", "--type", "Dec32", "70000"}).exitCode, 0);
+  EXPECT_EQ(sim.Data(1).Holding(21), 78);
+  EXPECT_EQ(sim.Data(1).Holding(22), 70000 & 0xFFFF);
 }
 
 TEST_F(WriteCommandTest, ExceptionSilenceAndBadInput) {

@@ -52,6 +52,34 @@ TEST(FrameCodec, WireLengthsMatchTheLayouts) {
   }
 }
 
+// The fast end of frame knows a reply is complete from these lengths alone.
+TEST(FrameCodec, ReplyLengthFromFunctionCodeByteCountOrException) {
+  struct {
+    TMbType type;
+    QByteArray head;
+    int len;
+  } cases[] = {
+      {mtRTU, Hex(""), 0},         {mtRTU, Hex("01"), 0},          // function code not there yet
+      {mtRTU, Hex("0103"), 0},     {mtRTU, Hex("010314"), 25},     // byte count of 10 registers
+      {mtRTU, Hex("010102"), 7},   {mtRTU, Hex("0102FA"), 255},    // coils, a count at the limit
+      {mtRTU, Hex("0104"), 0},     {mtRTU, Hex("010400"), 5},
+      {mtRTU, Hex("0183"), 5},     {mtRTU, Hex("0190"), 5},        // exception form, any function
+      {mtRTU, Hex("0105"), 8},     {mtRTU, Hex("0106"), 8},        // echoes
+      {mtRTU, Hex("010F"), 8},     {mtRTU, Hex("0110"), 8},
+      {mtRTU, Hex("011406"), 11},  {mtRTU, Hex("01150B"), 16},     // file records
+      {mtRTU, Hex("0141"), -1},    {mtRTU, Hex("0100"), -1},       // not a reply this master awaits
+      {mtRTU, Hex("0107"), -1},    {mtRTU, Hex("0111"), -1},
+      {mtASCII, QByteArray(""), 0}, {mtASCII, QByteArray(":0103"), 0},
+      {mtASCII, QByteArray(":0103\r"), 0}, {mtASCII, QByteArray(":01030200"), 0},
+      {mtASCII, QByteArray(":010302002AD0\r\n:01"), 15},          // the first frame only
+      {mtASCII, QByteArray("x:01\r\n"), -1},
+  };
+  for (const auto& c : cases) {
+    const auto* raw = reinterpret_cast<const uint8_t*>(c.head.constData());
+    EXPECT_EQ(ReplyWireLength(c.type, raw, int(c.head.size())), c.len) << c.head.toHex().data();
+  }
+}
+
 TEST(FrameCodec, CheckFrameAcceptsOnlyIntactFrames) {
   const QByteArray good = Hex("01030000000AC5CD");
   EXPECT_TRUE(CheckFrame(mtRTU, reinterpret_cast<const uint8_t*>(good.data()), good.size()));

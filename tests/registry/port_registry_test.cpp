@@ -44,6 +44,19 @@ TEST_F(PortRegistryTest, AddStoresSettingsAndReturnsExistingPortUnchanged) {
   EXPECT_FALSE(m->IsOpen());
 }
 
+// One switch for the program: the ports there are, and every port made after it.
+TEST_F(PortRegistryTest, FastFrameReachesEveryPortNowAndLater) {
+  Add("ttyUSB0");
+  EXPECT_FALSE(Ports()[0]->FastFrame());
+  SetPortsFastFrame(true);
+  Add("ttyUSB1");
+  EXPECT_TRUE(Ports()[0]->FastFrame());
+  EXPECT_TRUE(Ports()[1]->FastFrame());
+  SetPortsFastFrame(false);
+  EXPECT_FALSE(Ports()[0]->FastFrame() || Ports()[1]->FastFrame());
+  EXPECT_FALSE(PortsFastFrame());
+}
+
 TEST_F(PortRegistryTest, LookupsByExactName) {
   Add("ttyUSB0", 9600, 250);
   Add("pts/3");

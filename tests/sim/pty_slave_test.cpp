@@ -160,6 +160,22 @@ TEST_F(PtySlaveTest, DelayedReply) {
   EXPECT_GE(t.elapsed(), 280);
 }
 
+// At 1200 baud a character takes 9.17 ms: the 8-byte request, 3.5 characters of silence and the
+// 9-byte reply take 188 ms, and the reply comes a byte at a time.
+TEST_F(PtySlaveTest, PacedReplyTakesTheLinesTime) {
+  Start(mtRTU);
+  sim->SetPace(1200);
+  QElapsedTimer t;
+  t.start();
+  master->Write(HexBytes(kRtuRequest));
+  const QByteArray first = master->ReadAtLeast(1);
+  EXPECT_LT(first.size(), 9);
+  EXPECT_GE(t.elapsed(), 100);
+  EXPECT_EQ(ToHex(first + master->ReadAtLeast(9 - int(first.size()))), kRtuReply);
+  EXPECT_GE(t.elapsed(), 180);
+  EXPECT_TRUE(WaitFor([&] { return sim->ReplyCount() == 1; }));
+}
+
 // Requests that must get no reply. The proof is the next good request: its reply is the first
 // thing that comes back.
 TEST_F(PtySlaveTest, SilentRequests) {

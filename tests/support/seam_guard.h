@@ -1,5 +1,6 @@
 // One guard per test for every global the program lets a test replace: the user-message handler,
-// the clock, the serial device factory and the window lists of the core; with the desktop
+// the clock, the serial device factory, the program-wide fast end of frame and the window lists of
+// the core; with the desktop
 // program's libraries (VELTRAPAX_TEST_UI, set by the widget suites) also the file-dialog runner,
 // the windows' dialog calls, the configuration file functions, the device tree, the link
 // opener and the help page opener. It saves them when made and puts them back when destroyed, so a test replaces what it
@@ -37,7 +38,8 @@ class SeamGuard {
       : messages_(SetMessageHandler({})),
         clock_(SetClockForTesting({})),
         devices_(SetSerialDeviceFactory({})),
-        viewLists_(ViewRegLists()) {
+        viewLists_(ViewRegLists()),
+        fastFrame_(PortsFastFrame()) {
     // Reading a seam's setter-held value means taking it out; it goes straight back in.
     SetMessageHandler(messages_);
     SetClockForTesting(clock_);
@@ -63,6 +65,7 @@ class SeamGuard {
     SetClockForTesting(clock_);
     SetSerialDeviceFactory(devices_);
     ViewRegLists() = viewLists_;
+    SetPortsFastFrame(fastFrame_);
 #ifdef VELTRAPAX_TEST_UI
     TFormView::RunFileDialog() = fileDialog_;
     Dialogs() = dialogs_;
@@ -81,6 +84,7 @@ class SeamGuard {
   std::function<TDateTime()> clock_;
   SerialDeviceFactory devices_;
   std::vector<TRegList*> viewLists_;
+  bool fastFrame_;
 #ifdef VELTRAPAX_TEST_UI
   std::function<QString(QFileDialog*)> fileDialog_;
   DialogCalls dialogs_;

@@ -67,6 +67,8 @@ int main(int argc, char* argv[]) {
       {"id", "Serve slave ID N (1-247); repeat for several. Default 1.", "N"},
       {"demo", "Load the demo map and move its input registers every 500 ms."},
       {"delay", "Reply MS milliseconds after each request.", "MS"},
+      {"pace", "Behave like a line at BAUD: a reply starts 3.5 character times after the request "
+               "would have ended and goes out at 11 bits a byte.", "BAUD"},
       {"no-reply", "Never reply (requests are not executed either)."},
       {"bad-crc", "Spoil the checksum of every reply."},
       {"split", "Write the first K bytes of a reply, pause MS milliseconds, then the rest.", "K:MS"},
@@ -90,6 +92,7 @@ int main(int argc, char* argv[]) {
   if (!ids.empty()) sim.SetIds(ids);
   vx::sim::FaultSettings& f = sim.Faults();
   if (parser.isSet("delay")) f.delay_ms = int(ParseNumber("delay", parser.value("delay"), 0, 600000));
+  if (parser.isSet("pace")) sim.SetPace(uint32_t(ParseNumber("pace", parser.value("pace"), 50, 4000000)));
   f.no_reply = parser.isSet("no-reply");
   f.short_reply = parser.isSet("short-reply");
   f.bad_checksum = parser.isSet("bad-crc");

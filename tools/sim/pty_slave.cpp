@@ -10,10 +10,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/frame_codec.h"
+#include "engine/line_timing.h"
 #include "sim/demo_map.h"
 
 namespace vx::sim {
@@ -213,6 +215,7 @@ void PtySlave::HandleFrame(const RequestFrame& frame) {
     return;
   }
   ++request_count_;
+  request_wire_len_ = int(frame.wire.size());
   if (requests_.size() >= kRequestLogSize) requests_.erase(requests_.begin());
   requests_.push_back(frame);
   emit requestReceived(Bytes(frame.binary));
@@ -262,6 +265,15 @@ void PtySlave::SendReply(std::vector<uint8_t> binary) {
     last_reply_ = wire;
     emit replySent(wire);
   };
+  if (pace_baud_ > 0) {
+    // The request took its own time on the line; the reply starts a frame silence after its end.
+    if (!pace_clock_.isValid()) pace_clock_.start();
+    const double char_us = CharTimeUs(pace_baud_);
+    const qint64 start = pace_clock_.nsecsElapsed() + qint64(faults_.delay_ms) * 1000000 +
+                         qint64((request_wire_len_ * char_us + FrameSilenceUs(pace_baud_)) * 1000);
+    SendPaced(wire, start, finish);
+    return;
+  }
   auto send = [this, gen, wire, split, pause, finish] {
     if (gen != generation_ || !IsOpen()) return;
     if (split > 0 && split < wire.size()) {
@@ -280,6 +292,48 @@ void PtySlave::SendReply(std::vector<uint8_t> binary) {
     QTimer::singleShot(faults_.delay_ms, this, send);
   else
     send();
+}
+
+// One paced reply at a time: a master waits for each answer before it asks again. A reply still going
+// out when the next is due is finished at once first.
+void PtySlave::SendPaced(const QByteArray& wire, qint64 start_ns, std::function<void()> finish) {
+  if (paced_written_ < paced_.size()) {
+    WriteAll(paced_.mid(paced_written_));
+    if (paced_finish_) paced_finish_();
+  }
+  paced_ = wire;
+  paced_start_ns_ = start_ns;
+  paced_written_ = 0;
+  paced_finish_ = std::move(finish);
+  if (!pace_timer_) {
+    pace_timer_ = new QTimer(this);
+    pace_timer_->setTimerType(Qt::PreciseTimer);
+    pace_timer_->setInterval(1);  // the finest a timer goes; each tick writes every byte now due
+    connect(pace_timer_, &QTimer::timeout, this, &PtySlave::PaceTick);
+  }
+  pace_timer_->start();
+}
+
+void PtySlave::PaceTick() {
+  if (!IsOpen()) {
+    paced_.clear();
+    paced_written_ = 0;
+    pace_timer_->stop();
+    return;
+  }
+  // A byte is on the other side once its last bit is.
+  const double char_ns = CharTimeUs(pace_baud_) * 1000;
+  const qint64 since = pace_clock_.nsecsElapsed() - paced_start_ns_;
+  const int due = since <= 0 ? 0 : int(std::min<double>(paced_.size(), std::floor(since / char_ns)));
+  if (due > paced_written_) {
+    WriteAll(paced_.mid(paced_written_, due - paced_written_));
+    paced_written_ = due;
+  }
+  if (paced_written_ < paced_.size()) return;
+  pace_timer_->stop();
+  std::function<void()> finish = std::move(paced_finish_);
+  paced_finish_ = nullptr;
+  if (finish) finish();
 }
 
 void PtySlave::WriteAll(const QByteArray& bytes) {

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -89,6 +90,11 @@ class PtySlave : public QObject {
   void SetDemo(bool on, int interval_ms = 500);
   void DemoTick();
 
+  // A line's timing on the pty: each request is taken to arrive at `baud` (11 bits a byte), and its
+  // reply starts 3.5 character times after it and goes out byte by byte at that rate. 0: at once.
+  void SetPace(uint32_t baud) { pace_baud_ = baud; }
+  uint32_t Pace() const { return pace_baud_; }
+
   // Silence after which a partial RTU request is discarded (default 20 ms).
   void SetResyncGapMs(int ms) { gap_ms_ = ms; }
 
@@ -120,6 +126,8 @@ class PtySlave : public QObject {
   void HandleFrame(const RequestFrame& frame);
   void SendReply(std::vector<uint8_t> binary);
   void WriteAll(const QByteArray& bytes);
+  void SendPaced(const QByteArray& wire, qint64 start_ns, std::function<void()> finish);
+  void PaceTick();
   void CloseFds();
   bool MakeLink();
   void RemoveLink();
@@ -140,6 +148,15 @@ class PtySlave : public QObject {
   std::map<uint8_t, std::unique_ptr<SlaveData>> data_;
   FaultSettings faults_;
   int wrong_id_ = -1;
+
+  uint32_t pace_baud_ = 0;
+  int request_wire_len_ = 0;  // of the request being answered
+  QTimer* pace_timer_ = nullptr;
+  QElapsedTimer pace_clock_;
+  QByteArray paced_;        // the reply going out at the line's rate
+  qint64 paced_start_ns_ = 0;  // on pace_clock_: when its first byte starts
+  int paced_written_ = 0;
+  std::function<void()> paced_finish_;
 
   QTimer* demo_timer_ = nullptr;
   uint32_t demo_tick_ = 0;

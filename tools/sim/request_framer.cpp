@@ -16,34 +16,6 @@ constexpr int kMaxHunt = 32;
 
 }  // namespace
 
-int RtuRequestLength(std::span<const uint8_t> buf) {
-  if (buf.size() < 2) return 0;
-  switch (buf[1]) {
-    case 1: case 2: case 3: case 4: case 5: case 6:
-      return 8;
-    case 15: case 16:  // byte count at offset 6
-      return buf.size() < 7 ? 0 : 9 + buf[6];
-    case 20: case 21:  // byte count (request data length) at offset 2
-      return buf.size() < 3 ? 0 : 5 + buf[2];
-    // Functions this slave does not implement but whose requests it must still cut out of the
-    // stream to answer "illegal function".
-    case 7: case 11: case 12: case 17:
-      return 4;
-    case 24:
-      return 6;
-    case 43:
-      return 7;
-    case 8:
-      return 8;
-    case 22:
-      return 10;
-    case 23:  // byte count at offset 10
-      return buf.size() < 11 ? 0 : 13 + buf[10];
-    default:
-      return -1;
-  }
-}
-
 void RequestFramer::SetType(TMbType type) {
   type_ = type;
   Clear();

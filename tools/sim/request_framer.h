@@ -7,14 +7,13 @@
 #include <span>
 #include <vector>
 
+#include "engine/frame_codec.h"
 #include "engine/mb_types.h"
 
 namespace vx::sim {
 
-// Wire length of the RTU request that starts `buf` (CRC included): > 0 when known, 0 when more
-// bytes are needed to tell, -1 for a function code whose layout is not known here (such a request
-// is then recognised by the first prefix of up to 32 bytes that ends in a good CRC).
-int RtuRequestLength(std::span<const uint8_t> buf);
+// Request lengths are facts of the protocol and live with the codec.
+using vx::RtuRequestLength;
 
 struct RequestFrame {
   std::vector<uint8_t> wire;    // the bytes as received

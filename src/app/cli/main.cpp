@@ -14,7 +14,8 @@ namespace {
 const char* const kUsage =
     "usage: veltrapax-cli COMMAND [ARGS]\n"
     "commands:\n"
-    "  poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS] [--traffic]\n"
+    "  poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS] [--traffic] [--fast]\n"
+    "                [--scan-delay MS]\n"
     "                    poll the registers of a configuration file and print them\n"
     "  write DEVICE --id N --addr A [--type TYPE] [--fc F] [options] [--] VALUE\n"
     "                    write one value to a slave and wait for its answer\n"

@@ -20,7 +20,7 @@ namespace vx {
 
 const char* const kPollUsage =
     "usage: veltrapax-cli poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS]\n"
-    "                                   [--traffic]\n"
+    "                                   [--traffic] [--fast] [--scan-delay MS]\n"
     "  Loads FILE.qcf as a workspace window would, polls its registers and prints the list:\n"
     "  one line per port header, slave header and register, in list order.\n"
     "  --addr dec|hex|nick  address format (default dec)\n"
@@ -28,6 +28,9 @@ const char* const kPollUsage =
     "  --watch MS           print the list again every MS ms until interrupted\n"
     "  --traffic            print every frame sent and received (\"[T] \"/\"[R] \" lines) to\n"
     "                       standard error as it happens\n"
+    "  --fast               fast end of frame: a reply ends as soon as it is complete\n"
+    "  --scan-delay MS      every port's scan delay instead of the file's (0 or more; 0, with\n"
+    "                       --fast only, sends each request as soon as the last is answered)\n"
     "  exit status: 0 every register shows a value, 1 some register shows a status or a failure\n"
     "               (with --watch: in the last list printed), 2 the file could not be loaded or\n"
     "               the arguments are wrong\n";
@@ -40,6 +43,8 @@ struct PollOptions {
   int timeoutMs = 5000;
   int watchMs = 0;  // 0: print once
   bool traffic = false;
+  bool fast = false;
+  int scanDelayMs = -1;  // -1: the file's
 };
 
 void PrintErr(const QString& s) {
@@ -67,7 +72,7 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
   };
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == "--addr" || a == "--timeout" || a == "--watch") {
+    if (a == "--addr" || a == "--timeout" || a == "--watch" || a == "--scan-delay") {
       if (i + 1 >= args.size()) return fail(a + " needs a value");
       const QString v = args[++i];
       if (a == "--addr") {
@@ -78,11 +83,16 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
       } else if (a == "--timeout") {
         if (ParseMs(v, 0, o.timeoutMs))
           return fail("--timeout takes milliseconds (0 or more), not \"" + v + "\"");
+      } else if (a == "--scan-delay") {
+        if (ParseMs(v, 0, o.scanDelayMs))
+          return fail("--scan-delay takes milliseconds (0 or more), not \"" + v + "\"");
       } else if (ParseMs(v, 1, o.watchMs)) {
         return fail("--watch takes milliseconds (1 or more), not \"" + v + "\"");
       }
     } else if (a == "--traffic") {
       o.traffic = true;
+    } else if (a == "--fast") {
+      o.fast = true;
     } else if (a.startsWith("--")) {
       return fail("unknown option " + a);
     } else if (o.file.isEmpty()) {
@@ -92,6 +102,8 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
     }
   }
   if (o.file.isEmpty()) return fail("no configuration file given");
+  // The tick mode's scan timer would fire without pause and keep a core busy for nothing.
+  if (o.scanDelayMs == 0 && !o.fast) return fail("--scan-delay 0 needs --fast");
   return false;
 }
 
@@ -163,6 +175,7 @@ int PollMain(const QStringList& args) {
     traffic = QObject::connect(&ProgramLog(), &LineList::lineAdded,
                                [](const QString& line) { PrintErr(Line(line)); });
 
+  SetPortsFastFrame(o.fast);
   TRegList regs;
   AddViewRegList(&regs);
   TFormGeometry form;
@@ -172,6 +185,10 @@ int PollMain(const QStringList& args) {
     SetMessageHandler({});
     return 2;
   }
+
+  // The file's range stays the dialog's; here 0 is allowed, for measuring the line itself.
+  if (o.scanDelayMs >= 0)
+    for (TMBm* m : Ports()) m->SetScanDelay(uint32_t(o.scanDelayMs));
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

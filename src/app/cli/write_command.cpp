@@ -20,7 +20,7 @@ namespace vx {
 const char* const kWriteUsage =
     "usage: veltrapax-cli write DEVICE --id N --addr A [--fc 6|16|5|15|21] [--type TYPE]\n"
     "         [--byte-order hi|lo] [--reg-order hi|lo] [--ascii] [--baud B] [--parity N|E|O]\n"
-    "         [--data 7|8] [--stop 1|2] [--timeout MS] [--] VALUE\n"
+    "         [--data 7|8] [--stop 1|2] [--timeout MS] [--fast] [--] VALUE\n"
     "  Writes VALUE to the register or coil at address A of slave N (1-247) on DEVICE, a name\n"
     "  under /dev such as ttyUSB0 or pts/3, and waits for the slave's answer. VALUE is checked as\n"
     "  the program's write dialog of TYPE checks it, with the same messages:\n"
@@ -38,6 +38,7 @@ const char* const kWriteUsage =
     "  --ascii              Modbus ASCII framing (default RTU)\n"
     "  --baud B --parity N|E|O --data 7|8 --stop 1|2    the line (default 9600 N 8 1)\n"
     "  --timeout MS         wait at most MS ms for the answer (10-10000, default 1000)\n"
+    "  --fast               end the answer as soon as it is complete (fast end of frame)\n"
     "  exit status: 0 the slave acknowledged (the frame sent and its echo are printed),\n"
     "               1 an exception reply or no answer (its text, as the list shows it),\n"
     "               2 a bad argument or value (the reason)\n";
@@ -59,6 +60,7 @@ struct WriteOptions {
   TMbType framing = mtRTU;
   LineSettings line;
   int timeoutMs = 1000;
+  bool fast = false;
 };
 
 void Print(FILE* to, const QString& s) {
@@ -91,6 +93,10 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
     }
     if (!positionalOnly && a == QLatin1String("--ascii")) {
       o.framing = mtASCII;
+      continue;
+    }
+    if (!positionalOnly && a == QLatin1String("--fast")) {
+      o.fast = true;
       continue;
     }
     if (!positionalOnly && a.startsWith(QLatin1Char('-'))) {
@@ -271,6 +277,7 @@ int WriteMain(const QStringList& args) {
   m.SetProtocolType(o.framing);
   m.SetRxTimeOut(uint32_t(o.timeoutMs));
   m.SetScanDelay(10);
+  m.SetFastFrame(o.fast);
   m.SetLogLines(&traffic);
   m.SetPoll(true);
   if (!m.GetPoll()) {

@@ -7,6 +7,7 @@
 
 #include "base/version.h"
 #include "ui/workspace/app_start.h"
+#include "ui/workspace/fast_frame_setting.h"
 #include "ui/workspace/message_boxes.h"
 #include "ui/workspace/program_icon.h"
 #include "ui/workspace/qt_translations.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[]) {
   // the program still runs, with Qt's English texts.
   vx::InstallQtTranslations();
   vx::InstallMessageBoxes();
+  vx::LoadFastFrameSetting();
   const vx::StartedForms forms = vx::CreateForms(vx::ProgramForms());
 
   vx::OpenCommandLineFile(forms.FirstView, parser.positionalArguments());

@@ -18,6 +18,7 @@
 #include "registry/view_lists.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/workspace/dialog_calls.h"
+#include "ui/workspace/fast_frame_setting.h"
 #include "ui/workspace/chart_paint.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/help_page.h"
@@ -156,6 +157,14 @@ void TFormView::BuildMenus() {
   MenuItem_DispAddrDec->setChecked(true);
   MenuItem1 = item(MenuItem_Set, "MenuItem1", QStringLiteral("统计信息..."));
   MenuItem9 = item(MenuItem_Set, "MenuItem9", QStringLiteral("日志..."));
+  MenuItem_Set->addSeparator();
+  MenuItem_FastFrame = item(MenuItem_Set, "MenuItem_FastFrame", QStringLiteral("快速帧检测"));
+  MenuItem_FastFrame->setCheckable(true);
+  MenuItem_FastFrame->setChecked(PortsFastFrame());
+  connect(MenuItem_FastFrame, &QAction::triggered, this, &SetFastFrameSetting);
+  // Another window may have switched it since this menu was last open.
+  connect(MenuItem_Set, &QMenu::aboutToShow, this,
+          [this] { MenuItem_FastFrame->setChecked(PortsFastFrame()); });
   connect(MenuItem_SetPort, &QAction::triggered, this, &TFormView::MenuItem_SetPortClick);
   connect(MenuItem_AddReg, &QAction::triggered, this, &TFormView::MenuItem_AddRegClick);
   connect(MenuItem_EditReg, &QAction::triggered, this, &TFormView::MenuItem_EditRegClick);

@@ -97,6 +97,7 @@ class TFormView : public QMainWindow {
   QAction* MenuItem_DispAddrDec = nullptr;
   QAction* MenuItem_DispAddrHex = nullptr;
   QAction* MenuItem_DispNickName = nullptr;
+  QAction* MenuItem_FastFrame = nullptr;  // "快速帧检测", one switch for the whole program
   QAction* MenuItem1 = nullptr;  // "统计信息..."
   QAction* MenuItem9 = nullptr;  // "日志..."
   QAction* MenuItem_EditFile = nullptr;

@@ -1,0 +1,138 @@
+// The fast end of frame of TMBm: instead of waiting for a silent receive tick, the engine reads the
+// line the moment bytes arrive, ends a reply as soon as the length its function code, byte count or
+// exception form announces is complete, and sends the next request ScanDelay after it.
+//
+// Bytes that cannot be sized (noise, a function this master never asks for) end at the line's
+// frame silence, never later than one receive tick. A sized reply whose rest is late waits one
+// receive tick of silence, as in the tick mode: USB adapters hand bytes over in bursts, and a
+// frame cut at 1.75 ms would be lost on them. Every block still goes through DealFrame, so the
+// checks, the reply matching, the guard and the log are those of the tick mode.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/frame_codec.h"
+#include "engine/line_timing.h"
+#include "engine/mbm.h"
+
+namespace vx {
+
+void TMBm::SetFastFrame(bool on) {
+  if (on == fastFrame_) return;
+  fastFrame_ = on;
+  rxSinceTick_ = false;
+  if (on) {
+    StartFastRead();
+    return;
+  }
+  StopFastRead();
+  // Back to the beat of the scan timer, which fast mode stops while a request is outstanding.
+  if (poll_ && !scanTimer_.isActive()) scanTimer_.start();
+}
+
+int TMBm::FastSilenceMs() const {
+  const double ms = std::ceil(FrameSilenceUs(EffectiveRate(settings_.speed)) / 1000.0);
+  return std::clamp(static_cast<int>(ms), 1, std::max(1, rxTimer_.interval()));
+}
+
+void TMBm::StartFastRead() {
+  if (!fastFrame_ || !IsOpen() || rxNotifier_) return;
+  const int fd = device_->NotifyHandle();
+  if (fd < 0) return;  // no descriptor to watch: the receive tick reads
+  rxNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  connect(rxNotifier_.get(), &QSocketNotifier::activated, this, &TMBm::FastReadable);
+}
+
+// Before the descriptor closes: a notifier must never watch a closed (or reused) descriptor.
+void TMBm::StopFastRead() {
+  if (rxNotifier_) {
+    rxNotifier_->setEnabled(false);
+    rxNotifier_->disconnect(this);
+    // It may be the notifier whose signal is being delivered right now (a read that found the
+    // device gone): deleted once that delivery is over.
+    rxNotifier_.release()->deleteLater();
+  }
+  silenceTimer_.stop();
+}
+
+void TMBm::FastReadable() {
+  uint8_t buf[kRxReadChunk];
+  bool got = false;
+  for (;;) {
+    const int n = device_->Read(buf, kRxReadChunk);
+    if (n <= 0) break;
+    got = true;
+    rxSinceTick_ = true;
+    InjectReceived(buf, n);
+    FastEndFrames();
+    if (n < kRxReadChunk || !IsOpen()) break;
+  }
+  if (got) return;
+  if (device_->Gone()) {
+    DeviceGone();
+    return;
+  }
+  // Readable with nothing to read: rest until the next receive tick rather than spin on it.
+  if (rxNotifier_) rxNotifier_->setEnabled(false);
+}
+
+void TMBm::FastEndFrames() {
+  for (;;) {
+    const int need = ReplyWireLength(protocolType_, rxBuf_.data(), rxCount_);
+    if (need > 0 && rxCount_ >= need) {
+      DealHead(need);
+      continue;
+    }
+    if (rxCount_ == 0) {
+      silenceTimer_.stop();
+      // The line is free: the next request goes out ScanDelay from now.
+      if (poll_ && !busy_ && !guard_) scanTimer_.start();
+      return;
+    }
+    // Bytes left over: what follows a complete reply at once, or the start of a frame still
+    // coming. Nothing is sent until they have ended as a block of their own.
+    silenceTimer_.start(need < 0 ? FastSilenceMs() : std::max(1, rxTimer_.interval()));
+    return;
+  }
+}
+
+// Ends the first n received bytes as one block; what follows stays for the next one.
+void TMBm::DealHead(int n) {
+  const int rest = rxCount_ - n;
+  uint8_t tail[kRxBufSize];
+  std::memcpy(tail, rxBuf_.data() + n, static_cast<size_t>(rest));
+  rxCount_ = static_cast<uint16_t>(n);
+  DealFrame();
+  InjectReceived(tail, rest);
+}
+
+void TMBm::FastSilence() {
+  // One to three bytes are too short for any frame: as in the tick mode they stay and precede
+  // whatever arrives next.
+  if (rxCount_ > 3) {
+    DealFrame();
+    if (poll_ && !busy_ && !guard_) scanTimer_.start();
+  }
+}
+
+// The receive tick of fast mode reads nothing new as a rule (the notifier did), but it still
+// counts the silent ticks that end the guard, notices a device that went away, and sends again
+// when a timeout or the guard left the line free without a reply to start the scan.
+void TMBm::FastRxTick() {
+  FastReadable();
+  if (!IsOpen()) return;  // the device went away
+  if (rxNotifier_) rxNotifier_->setEnabled(true);
+  if (rxSinceTick_) {
+    rxSinceTick_ = false;
+    silentTicks_ = 0;
+  } else if (silentTicks_ < INT32_MAX) {
+    ++silentTicks_;
+  }
+  if (device_->Gone()) {
+    DeviceGone();
+    return;
+  }
+  if (poll_ && !busy_ && !silenceTimer_.isActive() && !scanTimer_.isActive()) scanTimer_.start();
+}
+
+}  // namespace vx
