@@ -68,8 +68,12 @@ class PtyReplugTest : public ::testing::Test {
   }
 };
 
-TEST_F(PtyReplugTest, UnpluggedWhilePollingAndBackUnderTheSameName) {
-  Plant p("a");
+// In the tick mode and in the fast end-of-frame mode alike.
+class PtyReplugModes : public PtyReplugTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PtyReplugModes, UnpluggedWhilePollingAndBackUnderTheSameName) {
+  Plant p(GetParam() ? "fast" : "tick");
+  p.m->SetFastFrame(GetParam());
   p.m->SetSerialSpeed(19200);
   p.Start();
   ASSERT_TRUE(WaitFor([&] { return p.Shows(11, 12); }));
@@ -100,6 +104,9 @@ TEST_F(PtyReplugTest, UnpluggedWhilePollingAndBackUnderTheSameName) {
   EXPECT_EQ(cfgetospeed(&t), speed_t(B19200));
   close(fd);
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameEnd, PtyReplugModes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Fast" : "Tick"; });
 
 // A port switched off, closed or deleted while its device is away is not opened when the device
 // comes back. A second port, unplugged at the same moment, shows how long that took.
