@@ -68,9 +68,15 @@ int TcpDevice::Read(uint8_t* buf, int n) {
 }
 
 void TcpDevice::Write(const uint8_t* buf, int n) {
-  if (!Connected()) return;  // the request goes nowhere and times out
+  // While a connection is being made the socket keeps the bytes and sends them once it is up (the
+  // first request of a port just opened); with no attempt under way they go nowhere and the
+  // request times out.
+  const QAbstractSocket::SocketState s = socket_->state();
+  if (s != QAbstractSocket::ConnectedState && s != QAbstractSocket::ConnectingState &&
+      s != QAbstractSocket::HostLookupState)
+    return;
   socket_->write(reinterpret_cast<const char*>(buf), n);
-  socket_->flush();
+  if (s == QAbstractSocket::ConnectedState) socket_->flush();
 }
 
 void TcpDevice::DiscardInput() {

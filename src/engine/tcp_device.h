@@ -1,8 +1,8 @@
 // The device of a network port: a TCP connection to HOST:PORT behind the same interface as the
 // serial line. Connecting never blocks the caller (name lookup and connect run in the event loop);
 // the connection is kept up by itself: refused, lost or closed by the peer, it is tried again
-// after a pause that doubles up to kMaxPause. While it is down, frames written are dropped, so
-// the engine's requests time out as on a silent line.
+// after a pause that doubles up to kMaxPause. While it is down (and not being connected), frames
+// written are dropped, so the engine's requests time out as on a silent line.
 #pragma once
 
 #include <QTimer>
