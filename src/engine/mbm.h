@@ -1,6 +1,7 @@
-// TMBm: the Modbus master engine of one serial port. It owns the poll table with the last value and
-// status of every polled address, the history rings, the write queue, the serial line and the
-// timer-driven request cycle that keeps one request outstanding at a time.
+// TMBm: the Modbus master engine of one port (a serial line, or a TCP connection for Modbus TCP and
+// RTU over TCP). It owns the poll table with the last value and status of every polled address,
+// the history rings, the write queue, the device and the timer-driven request cycle that keeps one
+// request outstanding at a time.
 #pragma once
 
 #include <QObject>

@@ -26,7 +26,10 @@ TcpDevice::TcpDevice() : socket_(std::make_unique<QTcpSocket>()) {
   QObject::connect(socket_.get(), &QTcpSocket::disconnected, socket_.get(), [this] { Retry(); });
 }
 
-TcpDevice::~TcpDevice() { Close(); }
+TcpDevice::~TcpDevice() {
+  Close();
+  socket_->disconnect();  // the socket outlives the retry timer; nothing may reach this any more
+}
 
 bool TcpDevice::Open(const QString& name, const LineSettings&) {
   const std::optional<HostPort> hp = ParseHostPort(name);
