@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "base/file_read.h"
+#include "engine/mb_types.h"
+#include "engine/net_address.h"
 
 namespace vx {
 namespace {
@@ -195,11 +197,17 @@ bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error) {
     rd.Int(p + 4, port.SerialBits);
     rd.Int(p + 6, port.SerialParity);
     rd.Int(p + 5, port.SerialStops);
-    rd.Int(p + 10, port.ProtocolType);
+    // The protocol is taken as 8 bits; one the program does not know would run the port in a
+    // framing nobody chose.
+    if (rd.Int(p + 10, port.ProtocolType) && uint8_t(port.ProtocolType) > mtRTUoverTCP)
+      rd.failedLine = p + 10;
     rd.Int(p + 9, kRxTimeOutMs, port.RxTimeOut);
     rd.Int(p + 8, kScanDelayMs, port.ScanDelay);
     rd.Int(p + 7, kHistoryRecSize, port.HistoryRecSize);
     if (rd.failedLine >= 0) return fail(rd.failedLine);
+    // A network port's device line is HOST:PORT; any other name could never be connected to.
+    if (IsNetworkType(TMbType(uint8_t(port.ProtocolType))) && !ParseHostPort(port.SerialPort))
+      return fail(p + 1);
     f.Ports.push_back(port);
   }
 

@@ -68,7 +68,8 @@ QByteArray FormatQcf(const TQcfFile& file);
 // "文件大小异常!" (fewer than 24 lines, or more bytes than any file the program reads) or
 // "文件格式异常!LineIndex:" + the 0-based index of the faulty line: a number that does not
 // convert, a count whose sections do not fit, a port's timeout, scan delay or history size outside
-// what the port dialog allows, or an address above 16 bits with functions 1-4.
+// what the port dialog allows, a protocol the program does not know (its low 8 bits above 3), a
+// network port whose device line is not HOST:PORT, or an address above 16 bits with functions 1-4.
 bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error);
 
 }  // namespace vx

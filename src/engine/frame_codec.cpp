@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/user_message.h"
+#include "engine/mbap_codec.h"
 
 namespace vx {
 namespace {
@@ -67,6 +68,8 @@ uint8_t CheckSum_mb_ascii(const uint8_t* text, int n) {
 
 int EncodeFrame(TMbType type, const uint8_t* bin, int n, uint8_t* out, int cap) {
   if (n <= 0 || WireLength(type, n) > cap) return 0;
+  type = WireFraming(type);
+  if (type == mtTCP) return EncodeMbap(0, bin, n, out, cap);
   if (type == mtRTU) {
     for (int i = 0; i < n; ++i) out[i] = bin[i];
     const uint16_t crc = CheckSum_mb_rtu(bin, n);
@@ -89,6 +92,8 @@ int EncodeFrame(TMbType type, const uint8_t* bin, int n, uint8_t* out, int cap) 
 }
 
 int DecodeFrame(TMbType type, const uint8_t* raw, int n, uint8_t* frame, int cap) {
+  type = WireFraming(type);
+  if (type == mtTCP) return DecodeMbap(raw, n, frame, cap);
   if (type == mtRTU) {
     if (n > cap) return -1;
     for (int i = 0; i < n; ++i) frame[i] = raw[i];
@@ -115,6 +120,8 @@ bool CheckFrame(TMbType type, const uint8_t* frame, int len) {
   // Longer blocks fail outright: checking only their first len mod 256 bytes would accept a frame
   // followed by 256 bytes of anything.
   if (len > kMaxBinaryFrame) return false;
+  type = WireFraming(type);
+  if (type == mtTCP) return len >= 2;  // the MBAP header was checked when the frame was cut out
   if (type == mtRTU) {
     if (len < 3) return false;
     const uint16_t crc = CheckSum_mb_rtu(frame, len - 2);

@@ -32,16 +32,25 @@ uint8_t LrcOfBytes(const uint8_t* buf, int n);
 int HexNibble(uint8_t c);
 
 // Frames `bin` (slave ID through last data byte) for the wire: RTU appends the CRC, ASCII writes
-// ':' hex LRC CR LF. Returns the number of bytes written to `out`, or 0 if it would not fit `cap`.
+// ':' hex LRC CR LF, Modbus TCP puts an MBAP header with transaction ID 0 in front (the sender
+// stamps the ID). Returns the number of bytes written to `out`, or 0 if it would not fit `cap`.
 int EncodeFrame(TMbType type, const uint8_t* bin, int n, uint8_t* out, int cap);
 
-// Wire length of a frame whose binary part has n bytes.
-constexpr int WireLength(TMbType type, int n) { return type == mtRTU ? n + 2 : 1 + 2 * n + 2 + 2; }
+// Wire length of a frame whose binary part has n bytes (Modbus TCP: the MBAP header replaces the
+// slave ID, which becomes its unit ID).
+constexpr int WireLength(TMbType type, int n) {
+  switch (WireFraming(type)) {
+    case mtRTU: return n + 2;
+    case mtTCP: return n + 6;
+    default: return 1 + 2 * n + 2 + 2;
+  }
+}
 
 // Decodes received bytes into the binary frame (RTU: a copy; ASCII: ':' then hex pairs up to a
 // closing CR LF or the end of the text, the LRC byte included). Returns the frame length, or -1
 // when the text is not a valid ASCII frame (no ':' or a character without a hex value where a
-// digit belongs). Never writes more than `cap` bytes: longer input yields -1.
+// digit belongs; Modbus TCP: exactly one whole MBAP frame, unit ID through last data byte). Never
+// writes more than `cap` bytes: longer input yields -1.
 int DecodeFrame(TMbType type, const uint8_t* raw, int n, uint8_t* frame, int cap);
 
 // True when the binary frame's checksum is right (CRC for RTU, LRC byte for ASCII). Frames over
@@ -49,7 +58,11 @@ int DecodeFrame(TMbType type, const uint8_t* raw, int n, uint8_t* frame, int cap
 bool CheckFrame(TMbType type, const uint8_t* frame, int len);
 
 // Length of the frame without its checksum: len - 2 for RTU, len - 1 for ASCII.
-inline int PayloadLength(TMbType type, int len) { return len - (type == mtRTU ? 2 : 1); }
+// Modbus TCP frames carry no checksum.
+inline int PayloadLength(TMbType type, int len) {
+  const TMbType f = WireFraming(type);
+  return len - (f == mtTCP ? 0 : f == mtRTU ? 2 : 1);
+}
 
 // Wire length of the RTU request that starts `buf` (CRC included): > 0 when known, 0 when more
 // bytes are needed to tell, -1 for a function code whose layout is not known here (the simulator

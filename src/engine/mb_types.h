@@ -11,7 +11,13 @@
 
 namespace vx {
 
-enum TMbType : int32_t { mtRTU = 0, mtASCII = 1 };
+// The protocol of a port. The last two run over a TCP connection to a HOST:PORT device: Modbus TCP
+// (MBAP header, no checksum) and RTU frames with their CRC as serial-to-Ethernet gateways pass them.
+enum TMbType : int32_t { mtRTU = 0, mtASCII = 1, mtTCP = 2, mtRTUoverTCP = 3 };
+
+constexpr bool IsNetworkType(TMbType t) { return t == mtTCP || t == mtRTUoverTCP; }
+// The framing on the wire: RTU over TCP frames exactly like RTU.
+constexpr TMbType WireFraming(TMbType t) { return t == mtRTUoverTCP ? mtRTU : t; }
 
 // Item status codes; 2 + e is an exception reply with code e.
 constexpr uint32_t stInit = 0;

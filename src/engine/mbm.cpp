@@ -5,11 +5,17 @@
 #include <algorithm>
 
 #include "engine/frame_codec.h"
+#include "engine/port_device.h"
 
 namespace vx {
 
 TMBm::TMBm(std::unique_ptr<SerialDevice> device)
-    : device_(device ? std::move(device) : std::make_unique<PosixSerialDevice>()) {
+    : device_(std::make_unique<PortDevice>(device ? std::move(device)
+                                                  : std::make_unique<PosixSerialDevice>())) {
+  // A Modbus TCP reply is complete when its MBAP length is there: it is dealt with on arrival.
+  device_->SetReadyHandler([this] {
+    if (protocolType_ == mtTCP) ReceiveMbap();
+  });
   // Timer events arrive on the thread that owns the engine: the GUI thread.
   rxTimer_.setInterval(29);
   rxDealTimer_.setInterval(10);
@@ -361,6 +367,7 @@ bool TMBm::WriteFileRecord(uint8_t ID, uint32_t Addr, uint16_t Count, const uint
 // ---- Serial line -----------------------------------------------------------------------------
 
 bool TMBm::OpenPort() {
+  settings_.network = IsNetworkType(protocolType_);
   if (device_->Open(serialPort_, settings_)) return true;
   reconnectTimer_.stop();
   rxTimer_.start();
@@ -440,6 +447,14 @@ void TMBm::ReopenIfOpen() {
   // device that refuses leaves the port closed.
   ClosePort();
 }
+
+void TMBm::SetProtocolType(TMbType t) {
+  const bool transportChanges = IsNetworkType(t) != IsNetworkType(protocolType_);
+  protocolType_ = t;
+  if (transportChanges) ReopenIfOpen();
+}
+
+const TcpDevice* TMBm::Tcp() const { return static_cast<const PortDevice*>(device_.get())->Tcp(); }
 
 void TMBm::SetSerialPort(const QString& v) {
   serialPort_ = v;

@@ -1,6 +1,7 @@
-// TMBm: the Modbus master engine of one serial port. It owns the poll table with the last value and
-// status of every polled address, the history rings, the write queue, the serial line and the
-// timer-driven request cycle that keeps one request outstanding at a time.
+// TMBm: the Modbus master engine of one port (a serial line, or a TCP connection for Modbus TCP and
+// RTU over TCP). It owns the poll table with the last value and status of every polled address,
+// the history rings, the write queue, the device and the timer-driven request cycle that keeps one
+// request outstanding at a time.
 #pragma once
 
 #include <QObject>
@@ -15,6 +16,7 @@
 #include "engine/line_sink.h"
 #include "engine/mb_types.h"
 #include "engine/serial_line.h"
+#include "engine/tcp_device.h"
 
 namespace vx {
 
@@ -99,7 +101,10 @@ class TMBm : public QObject {
   void SetSerialStops(uint8_t v);
 
   TMbType ProtocolType() const { return protocolType_; }
-  void SetProtocolType(TMbType t) { protocolType_ = t; }
+  // A change between a serial and a network protocol reopens an open port on the other transport.
+  void SetProtocolType(TMbType t);
+  // The TCP connection of a network port, or null before the port first opened on one.
+  const TcpDevice* Tcp() const;
   const QString& NickName() const { return nickName_; }
   void SetNickName(const QString& n) { nickName_ = n; }
   void SetLogLines(LineSink* sink) { logLines_ = sink; }
@@ -192,6 +197,10 @@ class TMBm : public QObject {
   void DealHead(int n);
   void StartFastRead();
   void StopFastRead();
+  // Modbus TCP: cuts whole frames off the received stream by their MBAP length and deals with each.
+  void ReceiveMbap();
+  void DealMbapFrame(const uint8_t* raw, int len);
+  void SendMbap(const uint8_t* buf, int len);
 
   std::unique_ptr<SerialDevice> device_;
   std::vector<TPollGroup> pollTable_;
@@ -219,6 +228,7 @@ class TMBm : public QObject {
   uint32_t cntRecvFrames_ = 0;
   std::array<uint8_t, kLastRequestSize> lastRequest_{};
   uint16_t lastRequestLen_ = 0;
+  uint16_t lastTid_ = 0;  // Modbus TCP: transaction ID of the last request sent
   bool busy_ = false;
   bool guard_ = false;
   int silentTicks_ = 0;  // receive ticks in a row that read nothing

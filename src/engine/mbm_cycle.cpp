@@ -56,7 +56,7 @@ void TMBm::AppendLog(const char* dir, const uint8_t* bytes, int n) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   QString line = LogHead(serialPort_, 4 + 2 * n);
   line.append(QLatin1String(dir));
-  if (protocolType_ == mtRTU) {
+  if (protocolType_ != mtASCII) {
     for (int i = 0; i < n; ++i)
       line.append(QLatin1Char(kHex[bytes[i] >> 4])).append(QLatin1Char(kHex[bytes[i] & 15]));
   } else {
@@ -87,11 +87,17 @@ int TMBm::GuardTicks() const {
 }
 
 void TMBm::StartGuard() {
+  // Modbus TCP needs no quiet line: transaction IDs tell a late reply from the awaited one.
+  if (protocolType_ == mtTCP) return;
   guard_ = true;
   silentTicks_ = 0;
 }
 
 void TMBm::RxTick() {
+  if (protocolType_ == mtTCP) {
+    ReceiveMbap();
+    return;
+  }
   if (fastFrame_) return FastRxTick();
   uint8_t buf[kRxReadChunk];
   const int n = device_->Read(buf, kRxReadChunk);
@@ -231,12 +237,16 @@ int TMBm::BuildRequest(uint8_t* buf) {
 }
 
 void TMBm::SendFrame(const uint8_t* buf, int len) {
+  if (protocolType_ == mtTCP) {
+    SendMbap(buf, len);
+    return;
+  }
   // What is waiting in the input now was sent before this request and can never be its reply.
   device_->DiscardInput();
   rxCount_ = 0;
   guard_ = false;
   busy_ = true;
-  if (protocolType_ == mtRTU) {
+  if (WireFraming(protocolType_) == mtRTU) {
     lastRequestLen_ = static_cast<uint16_t>(std::max(0, std::min(len - 2, kLastRequestSize)));
     std::copy(buf, buf + lastRequestLen_, lastRequest_.begin());
   } else {

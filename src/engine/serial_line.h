@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <termios.h>
 
@@ -15,6 +16,7 @@ struct LineSettings {
   uint8_t bits = 8;
   uint8_t parity = 0;  // 0 none, 1 odd, 2 even
   uint8_t stops = 1;
+  bool network = false;  // the name is HOST:PORT of a TCP connection, not a terminal
 };
 
 class SerialDevice {
@@ -37,6 +39,9 @@ class SerialDevice {
   // A descriptor the event loop may watch for arriving bytes, or -1 when the device has none (the
   // engine then reads at its receive tick only).
   virtual int NotifyHandle() const { return -1; }
+  // Called whenever bytes have arrived, for devices that can tell (a network connection): a reply
+  // whose end the framing shows need not wait for the next receive tick.
+  virtual void SetReadyHandler(std::function<void()>) {}
 };
 
 // True when a device name may be opened: not empty and no ".." path component, so that only

@@ -34,6 +34,34 @@ TEST(QcfFileTest, WorkedExampleWritesAndReadsBackByteForByte) {
   EXPECT_EQ(FormatQcf(f), text);
 }
 
+// Network ports keep their HOST:PORT device lines as typed, IPv6 brackets included.
+TEST(QcfFileTest, NetworkPortsWriteAndReadBackByteForByte) {
+  QStringList l = ExampleLines();
+  l[4] = "3";
+  const QStringList port0 = l.mid(5, 12);
+  QStringList tcp1 = port0, rtu2 = port0;
+  tcp1[0] = "[Port1]";
+  tcp1[1] = "plc.local:502";
+  tcp1[10] = "3";
+  rtu2[0] = "[Port2]";
+  rtu2[1] = "[::1]:1502";
+  rtu2[10] = "2";
+  l[6] = "192.168.1.20:502";
+  l[15] = "2";
+  for (int i = 11; i >= 0; --i) l.insert(17, rtu2[i]);
+  for (int i = 11; i >= 0; --i) l.insert(17, tcp1[i]);
+  const QByteArray text = JoinLines(l);
+  TQcfFile f;
+  QString error;
+  ASSERT_FALSE(ParseQcf(text, f, error)) << error.toStdString();
+  ASSERT_EQ(f.Ports.size(), 3u);
+  EXPECT_EQ(f.Ports[0].SerialPort, "192.168.1.20:502");
+  EXPECT_EQ(f.Ports[1].SerialPort, "plc.local:502");
+  EXPECT_EQ(f.Ports[1].ProtocolType, 3);
+  EXPECT_EQ(f.Ports[2].SerialPort, "[::1]:1502");
+  EXPECT_EQ(FormatQcf(f), text);
+}
+
 TEST(QcfFileTest, LineEndings) {
   EXPECT_EQ(SplitQcfLines("a\r\nb\rc\nd"), (QStringList{"a", "b", "c", "d"}));
   EXPECT_EQ(SplitQcfLines("a\n\n"), (QStringList{"a", ""}));
@@ -117,6 +145,11 @@ TEST(QcfFileTest, EachFaultReportsItsMessageAndLine) {
       {"multi-write flag", set(42, " 1"), "文件格式异常!LineIndex:42"},
       {"window width", set(49, "507px"), "文件格式异常!LineIndex:49"},
       {"window top", set(46, "-"), "文件格式异常!LineIndex:46"},
+      {"unknown protocol", set(15, "4"), "文件格式异常!LineIndex:15"},
+      {"unknown protocol before timeout", [](QStringList& l) { l[15] = "255"; l[14] = "0"; }, "文件格式异常!LineIndex:15"},
+      {"protocol 258 is Modbus TCP", [](QStringList& l) { l[15] = "258"; l[6] = "10.0.0.2:502"; }, ""},
+      {"Modbus TCP on a serial name", set(15, "2"), "文件格式异常!LineIndex:6"},
+      {"RTU over TCP without a port", [](QStringList& l) { l[15] = "3"; l[6] = "plc.local"; }, "文件格式异常!LineIndex:6"},
   };
   for (const Case& c : cases) {
     QStringList l = ExampleLines();

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Independent Modbus slave for interop tests: pymodbus serving RTU or ASCII on a serial device.
+"""Independent Modbus slave for interop tests: pymodbus serving RTU or ASCII on a serial device, or
+Modbus TCP or RTU over TCP on a loopback port.
 
 Usage: pymodbus_slave.py DEVICE rtu|ascii
+       pymodbus_slave.py PORT tcp|rtu-over-tcp      (listens on 127.0.0.1:PORT)
 Slave ID 1. Coils/discrete inputs/holding/input registers 0..99 start with known patterns:
 coil k = k % 3 == 0, discrete input k = k % 2 == 1, holding k = 1000 + k, input k = 2000 + 3k.
 """
@@ -10,8 +12,8 @@ import sys
 
 from pymodbus.datastore import (ModbusSequentialDataBlock, ModbusServerContext,
                                 ModbusSlaveContext)
-from pymodbus.server import StartSerialServer
-from pymodbus.transaction import ModbusAsciiFramer, ModbusRtuFramer
+from pymodbus.server import StartSerialServer, StartTcpServer
+from pymodbus.transaction import ModbusAsciiFramer, ModbusRtuFramer, ModbusSocketFramer
 
 
 def main():
@@ -27,6 +29,11 @@ def main():
         ir=ModbusSequentialDataBlock(0, [0] + [2000 + 3 * k for k in range(size)]),
         zero_mode=False)
     context = ModbusServerContext(slaves={1: store}, single=False)
+    if mode in ("tcp", "rtu-over-tcp"):
+        framer = ModbusSocketFramer if mode == "tcp" else ModbusRtuFramer
+        print("serving", flush=True)
+        StartTcpServer(context=context, framer=framer, address=("127.0.0.1", int(device)))
+        return
     framer = ModbusRtuFramer if mode == "rtu" else ModbusAsciiFramer
     print("serving", flush=True)
     StartSerialServer(context=context, framer=framer, port=device, baudrate=9600, timeout=0.05)

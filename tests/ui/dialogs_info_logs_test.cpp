@@ -98,6 +98,18 @@ TEST_F(Statistics, TwoPortsGiveTheirRowsAndTheHintAfterAnEmptyRow) {
   EXPECT_EQ(LayoutInfo(Ports(), h, w), expected);
 }
 
+// A HOST:PORT longer than a device name moves the counter columns right, past the address.
+TEST_F(Statistics, ANetworkPortWidensThePortColumn) {
+  AddTestPort("ttyS0");
+  AddPort("192.168.100.200:5020", 9600, 8, 0, 1, "PLC", mtTCP, 0, 1000, 50, 100);
+  const int h = 14, w = 7;
+  const std::vector<InfoText> t = LayoutInfo(Ports(), h, w);
+  ASSERT_GE(t.size(), 11u);
+  EXPECT_EQ(t[1].X, 22 * w);  // "发送帧": 20 characters of address and 2 of space first
+  EXPECT_EQ(t[10].Text, "192.168.100.200:5020 ");
+  EXPECT_EQ(t[11].X, 22 * w);
+}
+
 TEST_F(Statistics, WithoutPortsOnlyTheNoticeIsShownAndADoubleClickChangesNothing) {
   TFormInfo info;
   info.show();

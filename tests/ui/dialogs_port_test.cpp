@@ -436,5 +436,48 @@ TEST_F(PortDialog, ListShowsWholeLines) {
         << qPrintable(line);
 }
 
+// A network protocol takes a typed HOST:PORT and has no line settings; the list shows the address.
+TEST_F(PortDialog, NetworkProtocolTakesATypedAddress) {
+  dev.Add("ttyUSB0");
+  form.ComboBox_ComPortDropDown();
+  Pick(form.ComboBox_ComPort, "ttyUSB0");
+  Pick(form.ComboBox_Protocol, "Modbus TCP");
+  EXPECT_TRUE(form.ComboBox_ComPort->isEditable());
+  EXPECT_EQ(form.ComboBox_ComPort->currentText(), "");  // a serial name is no address
+  for (QComboBox* c : {form.ComboBox_ComSpeed, form.ComboBox_ComBits, form.ComboBox_ComParity,
+                       form.ComboBox_ComStops})
+    EXPECT_FALSE(c->isEnabled());
+
+  form.ComboBox_ComPort->setEditText("plc.local");
+  form.Button_PortListAddClick();
+  EXPECT_EQ(msgs.Texts(), QStringList{"请输入网络地址 主机:端口，例如 192.168.1.20:502"});
+  EXPECT_TRUE(Ports().empty());
+
+  form.ComboBox_ComPort->setEditText("127.0.0.1:1502");
+  form.Button_PortListAddClick();
+  ASSERT_EQ(Ports().size(), 1u);
+  EXPECT_EQ(Ports()[0]->SerialPort(), "127.0.0.1:1502");
+  EXPECT_EQ(Ports()[0]->ProtocolType(), mtTCP);
+  EXPECT_TRUE(Ports()[0]->GetPoll());  // connecting goes on in the background
+  ASSERT_EQ(Lines().size(), 1);
+  EXPECT_TRUE(Lines()[0].contains("127.0.0.1:1502") && Lines()[0].contains("TCP   Master Run"))
+      << qPrintable(Lines()[0]);
+
+  // A serial protocol brings the serial device list and fields back; the address is remembered.
+  Pick(form.ComboBox_Protocol, "Modbus RTU");
+  EXPECT_FALSE(form.ComboBox_ComPort->isEditable());
+  EXPECT_TRUE(form.ComboBox_ComSpeed->isEnabled());
+  Pick(form.ComboBox_Protocol, "Modbus RTU over TCP");
+  form.ComboBox_ComPortDropDown();
+  EXPECT_GE(form.ComboBox_ComPort->findText("127.0.0.1:1502"), 0);
+
+  // Selecting the port shows its protocol and address.
+  Pick(form.ComboBox_Protocol, "Modbus RTU");
+  form.ListBox_PortList->setCurrentRow(0);
+  EXPECT_EQ(form.ComboBox_Protocol->currentText(), "Modbus TCP");
+  EXPECT_EQ(form.ComboBox_ComPort->currentText(), "127.0.0.1:1502");
+  EXPECT_FALSE(form.ComboBox_ComSpeed->isEnabled());
+}
+
 }  // namespace
 }  // namespace vx

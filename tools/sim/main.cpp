@@ -1,5 +1,6 @@
-// veltrapax-sim: a Modbus slave on a pseudo terminal for trying the master without hardware.
-// Prints the device name to open as its first line, then serves until SIGINT or SIGTERM.
+// veltrapax-sim: a Modbus slave on a pseudo terminal (or a loopback TCP server) for trying the
+// master without hardware. Prints the device name to open as its first line, then serves until
+// SIGINT or SIGTERM.
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "sim/demo_map.h"
 #include "sim/pty_slave.h"
+#include "sim/tcp_slave.h"
 
 namespace {
 
@@ -80,11 +82,22 @@ int main(int argc, char* argv[]) {
                "brings it back on another pty; removed on exit).", "PATH"},
       {"unplug", "Act as an adapter pulled out and plugged back: every UP ms of service the "
                  "device vanishes for DOWN ms and comes back on a new pseudo terminal.", "UP:DOWN"},
+      {"tcp", "Serve Modbus TCP on 127.0.0.1:PORT instead of a pseudo terminal (0: any free port); "
+              "the first line printed is then HOST:PORT.", "PORT"},
+      {"rtu-over-tcp", "Serve RTU frames over TCP on 127.0.0.1:PORT, as a serial-to-Ethernet "
+                       "gateway does.", "PORT"},
   });
   if (!parser.parse(app.arguments())) Fail(parser.errorText() + " (see --help)");
   if (parser.isSet("help")) parser.showHelp(0);
   if (!parser.positionalArguments().isEmpty())
     Fail(QStringLiteral("unexpected argument '%1' (see --help)").arg(parser.positionalArguments()[0]));
+
+  const bool tcp = parser.isSet("tcp"), rtuOverTcp = parser.isSet("rtu-over-tcp");
+  if (tcp && rtuOverTcp) Fail(QStringLiteral("--tcp and --rtu-over-tcp exclude each other"));
+  if ((tcp || rtuOverTcp) && parser.isSet("ascii"))
+    Fail(QStringLiteral("--ascii is for a pseudo terminal, not with --tcp or --rtu-over-tcp"));
+  if ((tcp || rtuOverTcp) && (parser.isSet("link") || parser.isSet("unplug")))
+    Fail(QStringLiteral("--link and --unplug are for a pseudo terminal, not a TCP server"));
 
   vx::sim::PtySlave sim(parser.isSet("ascii") ? vx::mtASCII : vx::mtRTU);
   std::vector<uint8_t> ids;
@@ -121,6 +134,24 @@ int main(int argc, char* argv[]) {
   sa.sa_handler = OnSignal;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+
+  if (tcp || rtuOverTcp) {
+    const QString option = tcp ? "tcp" : "rtu-over-tcp";
+    const auto port = uint16_t(ParseNumber(option, parser.value(option), 0, 65535));
+    vx::sim::TcpSlave server(tcp ? vx::mtTCP : vx::mtRTUoverTCP);
+    server.SetIds(sim.Ids());
+    server.Faults() = sim.Faults();
+    if (server.Listen(port)) Fail(QStringLiteral("--%1: %2").arg(option, server.ErrorString()));
+    if (parser.isSet("demo")) server.SetDemo(true);
+    std::printf("127.0.0.1:%u\n", unsigned(server.Port()));
+    std::fflush(stdout);
+    QStringList id_text;
+    for (uint8_t id : server.Ids()) id_text << QString::number(id);
+    std::fprintf(stderr, "veltrapax-sim: serving slave ID %s in %s on 127.0.0.1:%u%s\n",
+                 qPrintable(id_text.join(", ")), tcp ? "Modbus TCP" : "RTU over TCP",
+                 unsigned(server.Port()), parser.isSet("demo") ? " (demo)" : "");
+    return app.exec();
+  }
 
   if (sim.Open()) Fail(sim.ErrorString());
   if (parser.isSet("demo")) sim.SetDemo(true);

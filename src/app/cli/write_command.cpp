@@ -11,6 +11,7 @@
 #include "base/terminal_text.h"
 #include "engine/frame_codec.h"
 #include "engine/mbm.h"
+#include "engine/net_address.h"
 #include "model/reg_orders.h"
 #include "model/row_text.h"
 #include "model/write_checks.h"
@@ -19,10 +20,12 @@ namespace vx {
 
 const char* const kWriteUsage =
     "usage: veltrapax-cli write DEVICE --id N --addr A [--fc 6|16|5|15|21] [--type TYPE]\n"
-    "         [--byte-order hi|lo] [--reg-order hi|lo] [--ascii] [--baud B] [--parity N|E|O]\n"
-    "         [--data 7|8] [--stop 1|2] [--timeout MS] [--fast] [--] VALUE\n"
+    "         [--byte-order hi|lo] [--reg-order hi|lo] [--ascii | --tcp | --rtu-over-tcp]\n"
+    "         [--baud B] [--parity N|E|O] [--data 7|8] [--stop 1|2] [--timeout MS] [--fast]\n"
+    "         [--] VALUE\n"
     "  Writes VALUE to the register or coil at address A of slave N (1-247) on DEVICE, a name\n"
-    "  under /dev such as ttyUSB0 or pts/3, and waits for the slave's answer. VALUE is checked as\n"
+    "  under /dev such as ttyUSB0 or pts/3 (HOST:PORT with --tcp and --rtu-over-tcp, such as\n"
+    "  192.168.1.20:502 or [::1]:1502), and waits for the slave's answer. VALUE is checked as\n"
     "  the program's write dialog of TYPE checks it, with the same messages:\n"
     "    Dec16 Dec32 Dec64     unsigned decimal\n"
     "    Int16 Int32 Int64     signed decimal (put -- before a negative VALUE: -- -5)\n"
@@ -36,6 +39,8 @@ const char* const kWriteUsage =
     "  --byte-order hi|lo   hi: the two bytes of every register exchanged (default lo)\n"
     "  --reg-order hi|lo    hi: the most significant register first (default lo)\n"
     "  --ascii              Modbus ASCII framing (default RTU)\n"
+    "  --tcp                Modbus TCP to HOST:PORT; N is the unit ID\n"
+    "  --rtu-over-tcp       RTU frames over a TCP connection to HOST:PORT (a serial gateway)\n"
     "  --baud B --parity N|E|O --data 7|8 --stop 1|2    the line (default 9600 N 8 1)\n"
     "  --timeout MS         wait at most MS ms for the answer (10-10000, default 1000)\n"
     "  --fast               end the answer as soon as it is complete (fast end of frame)\n"
@@ -91,8 +96,14 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
       positionalOnly = true;
       continue;
     }
-    if (!positionalOnly && a == QLatin1String("--ascii")) {
-      o.framing = mtASCII;
+    if (!positionalOnly && (a == QLatin1String("--ascii") || a == QLatin1String("--tcp") ||
+                            a == QLatin1String("--rtu-over-tcp"))) {
+      const TMbType t = a == QLatin1String("--ascii") ? mtASCII
+                        : a == QLatin1String("--tcp") ? mtTCP
+                                                      : mtRTUoverTCP;
+      if (o.framing != mtRTU && o.framing != t)
+        return fail("--ascii, --tcp and --rtu-over-tcp exclude each other");
+      o.framing = t;
       continue;
     }
     if (!positionalOnly && a == QLatin1String("--fast")) {
@@ -148,6 +159,7 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
     }
     if (o.device.isEmpty()) {
       o.device = a.startsWith(QLatin1String("/dev/")) ? a.mid(5) : a;
+      if (o.device.isEmpty()) return fail("no device given");
     } else if (!o.haveValue) {
       o.value = a;
       o.haveValue = true;
@@ -156,6 +168,9 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
     }
   }
   if (o.device.isEmpty()) return fail("no device given");
+  if (IsNetworkType(o.framing) && !ParseHostPort(o.device))
+    return fail("a network device is HOST:PORT, such as 192.168.1.20:502 or [::1]:1502, not \"" +
+                o.device + "\"");
   if (!o.haveValue) return fail("no value given");
   if (o.id < 0) return fail("--id is required");
   if (addrText.isEmpty()) return fail("--addr is required");

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QShowEvent>
+#include <algorithm>
 
 namespace vx {
 namespace {
@@ -16,19 +17,25 @@ QString Field(uint32_t v) { return Field(QString::number(v), 10); }
 
 std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w) {
   if (ports.empty()) return {{0, 0, QStringLiteral("尚未打开任何端口，统计信息不可用")}};
+  // A network port's HOST:PORT may be longer than a device name: the counters move right to
+  // make room for it.
+  int first = 10;
+  for (const TMBm* m : ports)
+    if (IsNetworkType(m->ProtocolType())) first = std::max(first, int(m->SerialPort().size()) + 2);
+  const int x = (first - 10) * w;
   std::vector<InfoText> t = {{0, 0, QStringLiteral("端口")},
-                             {10 * w, 0, QStringLiteral("发送帧")},
-                             {22 * w, 0, QStringLiteral("发送字节")},
-                             {34 * w, 0, QStringLiteral("接受帧")},
-                             {46 * w, 0, QStringLiteral("接受字节")}};
+                             {x + 10 * w, 0, QStringLiteral("发送帧")},
+                             {x + 22 * w, 0, QStringLiteral("发送字节")},
+                             {x + 34 * w, 0, QStringLiteral("接受帧")},
+                             {x + 46 * w, 0, QStringLiteral("接受字节")}};
   int row = 1;
   for (const TMBm* m : ports) {
     const int y = row++ * h;
     t.push_back({0, y, Field(m->SerialPort(), 8)});
-    t.push_back({10 * w, y, Field(m->CntSendFrames())});
-    t.push_back({22 * w, y, Field(m->CntSendBytes())});
-    t.push_back({34 * w, y, Field(m->CntRecvFrames())});
-    t.push_back({46 * w, y, Field(m->CntRecvBytes())});
+    t.push_back({x + 10 * w, y, Field(m->CntSendFrames())});
+    t.push_back({x + 22 * w, y, Field(m->CntSendBytes())});
+    t.push_back({x + 34 * w, y, Field(m->CntRecvFrames())});
+    t.push_back({x + 46 * w, y, Field(m->CntRecvBytes())});
   }
   // One empty row between the last port and the hint.
   t.push_back({0, (row + 1) * h, QStringLiteral("双击界面将统计信息清零")});

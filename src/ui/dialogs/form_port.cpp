@@ -18,6 +18,7 @@
 
 #include "base/user_message.h"
 #include "engine/mbm.h"
+#include "engine/net_address.h"
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
 #include "ui/dialogs/device_scan.h"
@@ -100,7 +101,9 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
 
   // Protocol parameters.
   ComboBox_Protocol =
-      DropDownList({QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASCII")}, 0);
+      DropDownList({QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASCII"),
+                    QStringLiteral("Modbus TCP"), QStringLiteral("Modbus RTU over TCP")},
+                   0);
   ComboBox_ProtocolSpec = DropDownList({QStringLiteral("Slave(PC为控制器)")}, 0);
   ComboBox_ProtocolSpec->setEnabled(false);
   Edit_ProtocolResponseTimeOut = NumberEdit(kDefTimeOut, 5);
@@ -175,6 +178,16 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   // Combo boxes mark a change only when the user picks an item.
   connect(ComboBox_ComPort, &DropDownComboBox::droppingDown, this,
           &TFormPort::ComboBox_ComPortDropDown);
+  // Every change of protocol, the user's or the dialog's own, switches the device box between a
+  // list of serial devices and a typed HOST:PORT.
+  connect(ComboBox_Protocol, &QComboBox::currentIndexChanged, this, [this] {
+    if (NetworkChosen() == ComboBox_ComPort->isEditable()) return;  // RTU <-> ASCII: no change
+    ShowTransportFields();
+    FillDeviceList(QString());
+  });
+  connect(ComboBox_ComPort, &QComboBox::editTextChanged, this, [this] {
+    if (NetworkChosen() && ComboBox_ComPort->hasFocus()) MarkModified();
+  });
   for (QComboBox* c :
        {static_cast<QComboBox*>(ComboBox_ComPort), ComboBox_ComSpeed, ComboBox_ComBits,
         ComboBox_ComParity, ComboBox_ComStops, ComboBox_Protocol, ComboBox_ProtocolSpec})
@@ -242,7 +255,39 @@ void TFormPort::FormShow() {
 
 void TFormPort::ComboBox_ComPortDropDown() { FillDeviceList(ComboBox_ComPort->currentText()); }
 
+bool TFormPort::NetworkChosen() const {
+  return IsNetworkType(static_cast<TMbType>(ComboBox_Protocol->currentIndex()));
+}
+
+void TFormPort::ShowTransportFields() {
+  const bool network = NetworkChosen();
+  ComboBox_ComPort->setEditable(network);
+  for (QComboBox* c : {ComboBox_ComSpeed, ComboBox_ComBits, ComboBox_ComParity, ComboBox_ComStops})
+    c->setEnabled(!network);
+}
+
+void TFormPort::RememberAddress(const QString& address) {
+  recentAddresses_.removeAll(address);
+  recentAddresses_.prepend(address);
+  while (recentAddresses_.size() > 8) recentAddresses_.removeLast();
+}
+
 void TFormPort::FillDeviceList(const QString& shown) {
+  if (NetworkChosen()) {
+    // The addresses typed before and those of the network ports there are; the box keeps what is
+    // typed in it.
+    QStringList addresses = recentAddresses_;
+    for (TMBm* port : Ports())
+      if (IsNetworkType(port->ProtocolType()) && !addresses.contains(port->SerialPort()))
+        addresses << port->SerialPort();
+    const QString text = shown.isEmpty() ? ComboBox_ComPort->currentText() : shown;
+    const QSignalBlocker block(ComboBox_ComPort);
+    ComboBox_ComPort->clear();
+    ComboBox_ComPort->addItems(addresses);
+    ComboBox_ComPort->setCurrentIndex(ComboBox_ComPort->findText(text));
+    ComboBox_ComPort->setEditText(ParseHostPort(text) ? text : QString());
+    return;
+  }
   QStringList devices = ScanSerialDevices();
   // A port's own device stays choosable for its line even when the scan no longer offers it (the
   // adapter was pulled), so changing the port's other settings does not mean moving it.
@@ -259,6 +304,15 @@ void TFormPort::FillDeviceList(const QString& shown) {
 // Without a device the port would be renamed to "" along with every register that reads through
 // it, and stop polling while its list line still said "Run".
 bool TFormPort::DeviceChosen() {
+  if (NetworkChosen()) {
+    const QString address = ComboBox_ComPort->currentText().trimmed();
+    if (ParseHostPort(address)) {
+      RememberAddress(address);
+      return true;
+    }
+    ShowWarning(QStringLiteral("请输入网络地址 主机:端口，例如 192.168.1.20:502"), this);
+    return false;
+  }
   if (ComboBox_ComPort->currentIndex() >= 0 && !ComboBox_ComPort->currentText().isEmpty())
     return true;
   ShowWarning(QStringLiteral("请选择需要打开的端口"), this);
@@ -370,7 +424,7 @@ void TFormPort::ListBox_PortListSelectionChange() {
 
 void TFormPort::Button_PortListAddClick() {
   if (!DeviceChosen()) return;
-  const QString device = ComboBox_ComPort->currentText();
+  const QString device = ComboBox_ComPort->currentText().trimmed();
   if (FindPort(device) >= 0) {
     ShowWarning(QStringLiteral("端口") + device + QStringLiteral("已打开，无法重复添加"), this);
     return;
@@ -420,7 +474,7 @@ void TFormPort::Button_PortListEditClick() {
     return;
   modified_ = false;
   DisableListButton(Button_PortListEdit);
-  const QString device = ComboBox_ComPort->currentText();
+  const QString device = ComboBox_ComPort->currentText().trimmed();
   RenamePortInViews(port->SerialPort(), device);
   port->SetProtocolType(static_cast<TMbType>(ComboBox_Protocol->currentIndex()));
   port->SetSerialPort(device);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QComboBox;
 class QLabel;
@@ -100,7 +101,13 @@ class TFormPort : public QDialog {
   bool FieldsPass();
   void SetEnButton(bool poll);
 
+  // Network protocols take a typed HOST:PORT and have no line settings to choose.
+  bool NetworkChosen() const;
+  void ShowTransportFields();
+  void RememberAddress(const QString& address);
+
   bool modified_ = false;
+  QStringList recentAddresses_;  // HOST:PORT typed for network ports, newest first
 };
 
 }  // namespace vx

@@ -263,7 +263,9 @@ bool TFormRegBase::ReadEntry(Entry& e) const {
 void TFormRegBase::FillPortList(bool writableOnly) {
   ComboBox_Port->clear();
   for (TMBm* port : Ports()) {
-    if (writableOnly && !DeviceWritable(port->SerialPort())) continue;
+    // A network port has no device node: whether it takes writes shows when they are answered.
+    if (writableOnly && !IsNetworkType(port->ProtocolType()) && !DeviceWritable(port->SerialPort()))
+      continue;
     ComboBox_Port->addItem(PortEntryText(port->SerialPort(), port->NickName()), port->SerialPort());
   }
   if (ComboBox_Port->currentIndex() < 0 && ComboBox_Port->count() > 0)

@@ -27,6 +27,10 @@ QString FramingText(TMbType t) {
       return QStringLiteral("RTU   ");
     case mtASCII:
       return QStringLiteral("ASCII ");
+    case mtTCP:
+      return QStringLiteral("TCP   ");
+    case mtRTUoverTCP:
+      return QStringLiteral("RTU/TCP ");
   }
   return QString();
 }
@@ -46,6 +50,10 @@ PortSummary SummaryOf(const TMBm& port) {
 }
 
 QString PortListLine(const PortSummary& p) {
+  // A network port has no line settings: HOST:PORT takes their columns.
+  if (IsNetworkType(p.protocol))
+    return Column(p.nickName, 10) + Column(p.device, 21) + FramingText(p.protocol) +
+           QStringLiteral("Master ") + (p.poll ? QStringLiteral("Run ") : QStringLiteral("Stop"));
   return Column(p.nickName, 10) +
          Column(p.device.isEmpty() ? QStringLiteral("empty") : p.device, 8) +
          Column(QString::number(p.speed), 7) + QString::number(p.bits) + ParityLetter(p.parity) +

@@ -1,0 +1,80 @@
+// The request cycle of a Modbus TCP port. TCP delivers the bytes in order and intact but keeps no
+// message boundaries, so the MBAP length field, not a silent receive tick, ends each reply; and
+// every request carries a new transaction ID, so a reply is taken only when it repeats the ID and
+// unit of the request outstanding. A late reply to an earlier request can then never be stored for
+// a later one, and no quiet line is needed between requests.
+#include <algorithm>
+
+#include "engine/frame_codec.h"
+#include "engine/mbap_codec.h"
+#include "engine/mbm.h"
+
+namespace vx {
+
+void TMBm::SendMbap(const uint8_t* buf, int len) {
+  uint8_t tx[kTxBufSize];
+  len = std::min(len, kTxBufSize);
+  std::copy(buf, buf + len, tx);
+  ++lastTid_;
+  tx[0] = static_cast<uint8_t>(lastTid_ >> 8);
+  tx[1] = static_cast<uint8_t>(lastTid_ & 0xFF);
+  // The binary form (unit ID onwards) is what the reply checks and the timeout compare with.
+  lastRequestLen_ = static_cast<uint16_t>(std::clamp(len - 6, 0, kLastRequestSize));
+  std::copy(tx + 6, tx + 6 + lastRequestLen_, lastRequest_.begin());
+  // Bytes already received stay: they may be the start of a frame, and the stream must stay cut
+  // at frame boundaries.
+  guard_ = false;
+  busy_ = true;
+  cntSendBytes_ += static_cast<uint32_t>(len);
+  ++cntSendFrames_;
+  device_->Write(tx, len);
+  AppendLog("[T] ", tx, len);
+  emit frameSent(QByteArray(reinterpret_cast<const char*>(tx), len));
+}
+
+void TMBm::ReceiveMbap() {
+  uint8_t buf[kRxReadChunk];
+  int n;
+  while ((n = device_->Read(buf, kRxReadChunk)) > 0) {
+    InjectReceived(buf, n);
+    int at = 0;
+    for (;;) {
+      const MbapHead h = CutMbap(rxBuf_.data() + at, rxCount_ - at);
+      if (h.cut == MbapCut::kNeedMore) break;
+      if (h.cut == MbapCut::kBroken) {
+        // Not Modbus TCP: where a next frame would start cannot be known, so all of it goes.
+        const int rest = rxCount_ - at;
+        cntRecvBytes_ += static_cast<uint32_t>(rest);
+        AppendLog("[R] ", rxBuf_.data() + at, rest);
+        const QByteArray raw(reinterpret_cast<const char*>(rxBuf_.data() + at), rest);
+        at = rxCount_;
+        device_->DiscardInput();
+        emit blockProcessed(raw, false);
+        break;
+      }
+      DealMbapFrame(rxBuf_.data() + at, h.size);
+      at += h.size;
+    }
+    std::copy(rxBuf_.begin() + at, rxBuf_.begin() + rxCount_, rxBuf_.begin());
+    rxCount_ = static_cast<uint16_t>(rxCount_ - at);
+  }
+}
+
+void TMBm::DealMbapFrame(const uint8_t* raw, int len) {
+  cntRecvBytes_ += static_cast<uint32_t>(len);
+  ++cntRecvFrames_;  // every whole frame, as a serial port counts every good checksum
+  AppendLog("[R] ", raw, len);
+  const QByteArray block(reinterpret_cast<const char*>(raw), len);
+  bool answered = false;
+  if (busy_ && MbapAnswers({raw, size_t(len)}, lastTid_, {lastRequest_.data(), lastRequestLen_})) {
+    frameLen_ = static_cast<uint16_t>(len - 6);
+    std::copy(raw + 6, raw + len, frame_.begin());
+    answered = ProcessReply();
+    frameLen_ = 0;
+  }
+  // Anything else (a late reply, another unit's) stores nothing and leaves the request waiting.
+  if (answered) busy_ = false;
+  emit blockProcessed(block, true);
+}
+
+}  // namespace vx

@@ -1,0 +1,52 @@
+// The device an engine talks through: the serial device it was given, or a TCP connection when
+// the port's protocol runs over the network. The choice is made at every open from the settings,
+// so a port whose protocol changes keeps one engine and one device seam.
+#pragma once
+
+#include <memory>
+
+#include "engine/serial_line.h"
+#include "engine/tcp_device.h"
+
+namespace vx {
+
+class PortDevice : public SerialDevice {
+ public:
+  explicit PortDevice(std::unique_ptr<SerialDevice> serial)
+      : serial_(std::move(serial)), active_(serial_.get()) {}
+
+  bool Open(const QString& name, const LineSettings& s) override {
+    SerialDevice* next = s.network ? Network() : serial_.get();
+    if (next != active_) active_->Close();
+    active_ = next;
+    return active_->Open(name, s);
+  }
+  void Close() override { active_->Close(); }
+  int Handle() const override { return active_->Handle(); }
+  int Read(uint8_t* buf, int n) override { return active_->Read(buf, n); }
+  void Write(const uint8_t* buf, int n) override { active_->Write(buf, n); }
+  void DiscardInput() override { active_->DiscardInput(); }
+  bool Gone() const override { return active_->Gone(); }
+  void SetReadyHandler(std::function<void()> handler) override {
+    ready_ = handler;
+    if (tcp_) tcp_->SetReadyHandler(std::move(handler));
+  }
+  // The TCP connection, when the port has used one (tests, statistics).
+  const TcpDevice* Tcp() const { return tcp_.get(); }
+
+ private:
+  SerialDevice* Network() {
+    if (!tcp_) {
+      tcp_ = std::make_unique<TcpDevice>();
+      tcp_->SetReadyHandler(ready_);
+    }
+    return tcp_.get();
+  }
+
+  std::unique_ptr<SerialDevice> serial_;
+  std::unique_ptr<TcpDevice> tcp_;
+  SerialDevice* active_;
+  std::function<void()> ready_;
+};
+
+}  // namespace vx
