@@ -102,8 +102,11 @@ TEST(RunLimitsByDefault, WindowScanUsesTheWindowLimits) {
   row.Rules.Compiled = CompileRule(QString("begin while true do ; end."), TestBindings()).compiled;
   RunError err;
   EXPECT_TRUE(RunRegisterRule(row, LiveBindings(), &err));
-  EXPECT_TRUE(err.text.endsWith(QStringLiteral("it exceeded %1 instructions").arg(kWindowRunLimits.budget)))
-      << qPrintable(err.text);
+  // Whichever of the window's two limits comes first: a sanitizer build reaches the 50 ms before
+  // the budget. Both are far below the check's 2 s.
+  const QString budget = QStringLiteral("it exceeded %1 instructions").arg(kWindowRunLimits.budget);
+  const QString clock = QStringLiteral("it ran longer than %1 ms").arg(kWindowRunLimits.wallClockMs);
+  EXPECT_TRUE(err.text.endsWith(budget) || err.text.endsWith(clock)) << qPrintable(err.text);
 }
 
 TEST(RunLimitsByDefault, CheckStopsAMessageLoopAndFails) {
