@@ -647,7 +647,7 @@ bool CallBuiltin(uint16_t id, Value* a, int argc, Value& r, QString* error, int6
       return false;
     case BiEncodeDate:
       if (!EncodeDate(a[0].i, a[1].i, a[2].i, &r.r))
-        return Fail(error, QStringLiteral("%1-%2-%3 is not a valid date specification").arg(a[0].i).arg(a[1].i).arg(a[2].i));
+        return Fail(error, QStringLiteral("%1-%2-%3 is not a valid date").arg(a[0].i).arg(a[1].i).arg(a[2].i));
       return false;
     case BiDateTimePart: case BiDateTimeToStr: {
       DateParts d;

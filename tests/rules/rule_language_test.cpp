@@ -395,7 +395,7 @@ const RunErrCase kRunErrors[] = {
      "[Runtime Error] (4:3): Invalid floating point operation", ""},
     {"exp_overflow", "var d: Double;\nbegin\n  d := 1000;\n  d := Exp(d);\nend.", "[Runtime Error] (4:3): Floating point overflow", ""},
     {"encode_invalid_date", "var m: Word;\nbegin\n  m := 2;\n  SHOWMESSAGE(FloatToStr(EncodeDate(2023, m, 30)));\nend.",
-     "[Runtime Error] (4:3): 2023-2-30 is not a valid date specification", ""},
+     "[Runtime Error] (4:3): 2023-2-30 is not a valid date", ""},
     {"str_to_int64_invalid", "var s: string;\nbegin\n  s := '9223372036854775808';\n  SHOWMESSAGE(IntToStr(StrToInt64(s)));\nend.",
      "[Runtime Error] (4:3): \"9223372036854775808\" is an invalid integer", ""},
     {"invalid_integer_quotes_controls", "var s: string;\nbegin\n  s := '1'#0'2';\n  SHOWMESSAGE(IntToStr(StrToInt(s)));\nend.",
