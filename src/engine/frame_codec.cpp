@@ -249,7 +249,12 @@ int RtuReplyLength(std::span<const uint8_t> buf) {
 }
 
 int ReplyWireLength(TMbType type, const uint8_t* raw, int n) {
+  type = WireFraming(type);  // RTU over TCP frames exactly as RTU
   if (type == mtRTU) return RtuReplyLength(std::span<const uint8_t>(raw, size_t(n)));
+  if (type == mtTCP) {
+    const MbapHead h = CutMbap(raw, n);
+    return h.cut == MbapCut::kBroken ? -1 : h.cut == MbapCut::kFrame ? h.size : 0;
+  }
   // ASCII frames carry their own end: ':' through CR LF.
   if (n < 1) return 0;
   if (raw[0] != ':') return -1;
@@ -277,7 +282,16 @@ bool ReplyAnswersRequest(std::span<const uint8_t> p, std::span<const uint8_t> re
     return static_cast<int>(p.size()) == 3 + dataLen && dataLen == 2 + 2 * Get16(req, 8) &&
            p[3] == dataLen - 1 && p[4] == 0x06;
   }
-  return true;  // write acknowledgements change nothing whatever their content
+  switch (fc) {
+    // A write is acknowledged only by the echo of what it wrote: address and value (5, 6), or
+    // address and quantity (15, 16). Any other echo is another request's answer.
+    case 5: case 6: case 15: case 16:
+      return p.size() == 6 && std::equal(p.begin() + 2, p.end(), req.begin() + 2);
+    case 21:  // the whole request comes back
+      return std::equal(p.begin(), p.end(), req.begin(), req.end());
+    default:
+      return true;
+  }
 }
 
 ReplyStore InterpretReply(std::span<const uint8_t> p, std::span<const uint8_t> req) {

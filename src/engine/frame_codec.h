@@ -104,8 +104,9 @@ struct ReplyStore {
 };
 
 // Whether `payload` (a checked frame without its checksum) answers `request` (the binary form of
-// the last request sent): same slave, the request's function code or its exception, and for reads
-// exactly the byte count the requested quantity takes, matching the frame's length.
+// the last request sent): same slave, the request's function code or its exception, for reads
+// exactly the byte count the requested quantity takes, matching the frame's length, and for writes
+// the echo of the address and value or quantity written (function 21: of the whole request).
 bool ReplyAnswersRequest(std::span<const uint8_t> payload, std::span<const uint8_t> request);
 
 // Interprets a checked reply against the request it answers. Writes (5, 6, 15, 16, 21) and their

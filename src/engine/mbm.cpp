@@ -12,10 +12,11 @@ namespace vx {
 TMBm::TMBm(std::unique_ptr<SerialDevice> device)
     : device_(std::make_unique<PortDevice>(device ? std::move(device)
                                                   : std::make_unique<PosixSerialDevice>())) {
-  // A Modbus TCP reply is complete when its MBAP length is there: it is dealt with on arrival.
+  // A network reply is complete when its length is there: it is dealt with on arrival.
   device_->SetReadyHandler([this] {
-    if (protocolType_ == mtTCP) ReceiveMbap();
+    if (IsNetworkType(protocolType_)) NetReadable();
   });
+  device_->SetLinkHandler([this](bool up) { LinkChanged(up); });
   // Timer events arrive on the thread that owns the engine: the GUI thread.
   rxTimer_.setInterval(29);
   rxDealTimer_.setInterval(10);
@@ -110,11 +111,13 @@ void TMBm::AddItems(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count, bool 
     }
     CreateHistory(ID, FC, a, Enabled);
   }
+  requestsPerCycle_ = -1;
 }
 
 void TMBm::RemoveItems(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count) {
   scanGroup_ = 0;
   scanItem_ = 0;
+  requestsPerCycle_ = -1;
   const int gi = FindGroup(ID, FC);
   if (gi < 0) return;
   std::vector<TPollItem>& items = pollTable_[gi].Items;
@@ -150,6 +153,7 @@ bool TMBm::GetItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t& Value, uint3
   Value = item.Value;
   Status = item.Status;
   Time = std::min(now, item.UpdateTime);
+  if (Status >= stOk && (now - item.UpdateTime) * kMsPerDay > FreshnessBoundMs()) Status = stTimeOut;
   return false;
 }
 
@@ -268,16 +272,37 @@ void TMBm::ClearCounters() { cntSendBytes_ = cntSendFrames_ = cntRecvBytes_ = cn
 
 bool TMBm::QueueFrame(const uint8_t* bin, int n) {
   // A closed port sends nothing: a write queued there would be reported as done and never go out.
-  if (!IsOpen()) return true;
+  // Nor does a network port whose connection is down: the write fails now, and never goes out
+  // later, when nobody waits for it any more.
+  if (!IsOpen() || !LinkReady()) return true;
   for (TWriteSlot& slot : writeQueue_) {
     if (slot.Pending) continue;
     const int len = EncodeFrame(protocolType_, bin, n, slot.Data.data(), kWriteSlotSize);
     if (len == 0) return true;
     slot.Len = static_cast<uint16_t>(len);
     slot.Pending = true;
+    ++pendingWrites_;
+    requestsPerCycle_ = -1;
+    ResumeScan();
     return false;
   }
   return true;
+}
+
+void TMBm::DropQueuedWrites() {
+  for (TWriteSlot& slot : writeQueue_) slot = TWriteSlot{};
+  pendingWrites_ = 0;
+  requestsPerCycle_ = -1;
+}
+
+void TMBm::MarkAllTimedOut() {
+  const TDateTime now = Now();
+  for (TPollGroup& g : pollTable_)
+    for (TPollItem& item : g.Items) {
+      item.Value = 0;
+      item.Status = stTimeOut;
+      item.UpdateTime = now;
+    }
 }
 
 namespace {
@@ -369,6 +394,8 @@ bool TMBm::WriteFileRecord(uint8_t ID, uint32_t Addr, uint16_t Count, const uint
 bool TMBm::OpenPort() {
   settings_.network = IsNetworkType(protocolType_);
   if (device_->Open(serialPort_, settings_)) return true;
+  linkDownSince_ = Now();
+  linkDownMarked_ = false;
   reconnectTimer_.stop();
   rxTimer_.start();
   StartFastRead();
@@ -392,15 +419,34 @@ void TMBm::StopClosedPort() {
   busy_ = false;
   guard_ = false;
   rxCount_ = 0;
-  for (TWriteSlot& slot : writeQueue_) slot = TWriteSlot{};
+  DropQueuedWrites();
   // The last values came from a line that is gone: rows show that nothing answers any more.
-  const TDateTime now = Now();
-  for (TPollGroup& g : pollTable_)
-    for (TPollItem& item : g.Items) {
-      item.Value = 0;
-      item.Status = stTimeOut;
-      item.UpdateTime = now;
-    }
+  MarkAllTimedOut();
+}
+
+bool TMBm::LinkReady() const { return device_->Ready(); }
+QString TMBm::LinkError() const { return device_->LastError(); }
+
+// A network port's connection came up or went down. Down: its values are no longer what the
+// device says, at once; the request outstanding and the writes waiting are lost with it. Up:
+// whatever arrives before the first request is nobody's answer.
+void TMBm::LinkChanged(bool up) {
+  rxTimeOutTimer_.stop();
+  silenceTimer_.stop();
+  busy_ = false;
+  guard_ = false;
+  rxCount_ = 0;
+  if (up) {
+    device_->DiscardInput();
+    AppendNote(QStringLiteral("连接已建立"));
+    ResumeScan();
+    return;
+  }
+  DropQueuedWrites();
+  MarkAllTimedOut();
+  linkDownSince_ = Now();
+  linkDownMarked_ = true;
+  AppendNote(QStringLiteral("连接已断开，正在重新连接"));
 }
 
 void TMBm::SetPoll(bool v) {

@@ -30,6 +30,11 @@ class TMBm : public QObject {
   static constexpr int kLastRequestSize = 256;
   // How often a polling port whose device went away tries to open the same name again.
   static constexpr int kReconnectInterval = 2000;
+  // Bytes read in one turn of the event loop at most: a peer that sends without pause cannot keep
+  // the window from painting or answering the user; the rest waits for the next turn.
+  static constexpr int kMaxReadPerTurn = 4096;
+  // The most a learned late answer may hold the line before the next request (see LateGuardMs).
+  static constexpr uint32_t kMaxLateGuardMs = 10000;
 
   // A null device means the POSIX serial line. Whoever creates an engine owns it alone (the port
   // registry, for the program's ports); it takes no Qt parent that could destroy it a second time.
@@ -42,6 +47,7 @@ class TMBm : public QObject {
   void RemoveItems(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count);
   bool ItemExists(uint8_t ID, uint8_t FC, uint32_t Addr) const;
   // False when found. Time: now when the group has items, then the earlier of now and UpdateTime.
+  // A value older than FreshnessBoundMs() reads with the status stTimeOut, whatever it was.
   bool GetItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t& Value, uint32_t& Status,
                TDateTime& Time) const;
   // The same with the time now given: a caller reading many items in one pass reads the clock once.
@@ -55,6 +61,12 @@ class TMBm : public QObject {
   uint16_t HistoryRecSize() const { return historyRecSize_; }
   void SetHistoryRecSize(uint16_t N);
   void ClearCounters();
+
+  // How long an answer keeps its values good. Past it a row shows "no answer" even when no request
+  // could be sent at all (a chattering line, a connection that hangs): see mbm_fresh.cpp.
+  uint32_t FreshnessBoundMs() const;
+  // Requests one round over the poll table takes, as BuildRequest merges them.
+  int RequestsPerCycle() const;
 
   const std::vector<TPollGroup>& PollTable() const { return pollTable_; }
   const std::vector<THistoryRing>& HistoryTable() const { return historyTable_; }
@@ -81,6 +93,10 @@ class TMBm : public QObject {
   void ClosePort();
   int Handle() const { return device_->Handle(); }
   bool IsOpen() const { return Handle() > 0; }
+  // True while what is written reaches the device (a network port: its connection is up).
+  bool LinkReady() const;
+  // Why the link is not ready ("Connection refused"), when the device can tell.
+  QString LinkError() const;
   // Switching polling off also ends the wait for a device that went away.
   void SetPoll(bool v);
   bool GetPoll() const { return poll_; }
@@ -127,6 +143,7 @@ class TMBm : public QObject {
   // code, byte count or exception form) is complete, and the next request follows ScanDelay after
   // it. Bytes that cannot be sized end at a silence of FrameSilenceUs(), at most one receive tick.
   // Reply matching, the guard and every check stay as they are. Off: the receive tick's timing.
+  // Network ports always end a reply by its length: a TCP stream has no line timing to keep.
   void SetFastFrame(bool on);
   bool FastFrame() const { return fastFrame_; }
   // The silence, in whole milliseconds, that ends bytes of unknown length in fast mode.
@@ -160,6 +177,14 @@ class TMBm : public QObject {
   bool Guarding() const { return guard_; }
   // Silent receive ticks that end the guard: RxTimeOut's worth, and never fewer than two.
   int GuardTicks() const;
+  // The longest the guard waits for silence: a line that never falls silent gets its next request
+  // after this many ms all the same (its noise logged and counted), so it shows timeouts and bad
+  // frames, never a silent stop with the last values kept.
+  uint32_t GuardCeilingMs() const;
+  // How long after a request this line has been seen to answer when it answers too late for its
+  // timeout; no request goes out before that time has passed since the last one. Grows with
+  // every late answer seen (up to kMaxLateGuardMs) and shrinks slowly with answers in time.
+  uint32_t LateGuardMs() const { return lateGuardMs_; }
   // Feeds received bytes as the receive tick would (tests and benchmarks without a device).
   void InjectReceived(const uint8_t* data, int n);
 
@@ -174,6 +199,9 @@ class TMBm : public QObject {
   void frameSent(const QByteArray& wire);
   // A received block was processed; valid is true when it passed the checksum.
   void blockProcessed(const QByteArray& raw, bool valid);
+  // The outstanding request got its own answer: `request` and `reply` in binary form (slave or
+  // unit ID, function code, data; no checksum, no MBAP header). The one acknowledgement of a write.
+  void requestAnswered(const QByteArray& request, const QByteArray& reply);
 
  private:
   int FindGroup(uint8_t ID, uint8_t FC) const;
@@ -189,6 +217,27 @@ class TMBm : public QObject {
   void StopClosedPort();
   void DeviceGone();
   void StartGuard();
+  bool GuardOver() const;
+  // Starts the scan timer when a request may go out: polling, nothing outstanding, guard over.
+  void ResumeScan();
+  // Counts bytes read from the device and adds them to the receive buffer.
+  void TakeIn(const uint8_t* data, int n);
+  void AppendReceived(const uint8_t* data, int n);
+  // A valid frame that is not the awaited answer: if it answers a recent request that timed out,
+  // it shows how late this line answers.
+  void LearnLateness(const uint8_t* payload, int len);
+  void LinkChanged(bool up);
+  // Every item shows "no answer" with value 0 (a port that closed, a connection that dropped).
+  void MarkAllTimedOut();
+  void DropQueuedWrites();
+  void NetReadable();
+  void NetRxTick();
+  // Keeps the request just sent among the recent ones, with its time.
+  void RememberSent();
+  // The outstanding request got its answer (`reply`: binary, no checksum).
+  void RequestAnswered(const uint8_t* reply, int len);
+  // Modbus TCP: cuts whole frames off the receive buffer by their MBAP length.
+  void CutMbapFrames();
   void AppendLog(const char* dir, const uint8_t* bytes, int n);
   void AppendNote(const QString& text);
   void FastRxTick();
@@ -197,8 +246,6 @@ class TMBm : public QObject {
   void DealHead(int n);
   void StartFastRead();
   void StopFastRead();
-  // Modbus TCP: cuts whole frames off the received stream by their MBAP length and deals with each.
-  void ReceiveMbap();
   void DealMbapFrame(const uint8_t* raw, int len);
   void SendMbap(const uint8_t* buf, int len);
 
@@ -239,6 +286,23 @@ class TMBm : public QObject {
   bool rxSinceTick_ = false;  // fast mode: bytes arrived since the last receive tick
   std::unique_ptr<QSocketNotifier> rxNotifier_;
   QTimer silenceTimer_;
+  bool netReadPosted_ = false;  // a network read continues in the next turn of the event loop
+  TDateTime guardSince_ = 0;    // when the current guard began
+  TDateTime lastSendTime_ = 0;
+  uint32_t lateGuardMs_ = 0;
+  // The last requests sent and whether each got its answer, for telling how late a line answers.
+  struct SentRequest {
+    std::array<uint8_t, kLastRequestSize> bin{};
+    uint16_t len = 0;
+    TDateTime time = 0;
+    bool answered = true;
+  };
+  std::array<SentRequest, 4> recent_{};
+  size_t recentNext_ = 0;
+  int pendingWrites_ = 0;
+  TDateTime linkDownSince_ = 0;  // when the port opened or its connection last went down
+  bool linkDownMarked_ = false;  // its rows were marked as not answered since
+  mutable int requestsPerCycle_ = -1;  // -1: count again
 };
 
 }  // namespace vx

@@ -7,6 +7,10 @@
 // after a timeout or any other block the line must fall silent (the guard) before the next
 // request goes out, and input waiting at a send is discarded, so a late or stray answer can never
 // be taken for the reply to a later request of the same shape.
+//
+// The scan timer runs only while a request may go out: it stops at every scan tick and is started
+// again (ResumeScan) when the line is free, so the next request follows ScanDelay after the last
+// one ended, whatever the framing, and a ScanDelay of 0 costs nothing while a request waits.
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +33,23 @@ int ReadLimit(uint8_t fc) {
 }
 
 bool IsReadRequest(uint8_t fc) { return (fc >= 1 && fc <= 4) || fc == 20; }
+
+// The items one read request takes from index s of a group: s itself and those after it that
+// continue its addresses, may be merged and are enabled, up to the function's limit.
+int RunLength(const TPollGroup& group, size_t s) {
+  const uint32_t start = group.Items[s].Addr & 0xFFFF;
+  const uint32_t file = group.Items[s].Addr >> 16;
+  const int limit = ReadLimit(group.FC);
+  int quantity = 1;
+  for (size_t j = s + 1; j < group.Items.size() && quantity < limit; ++j) {
+    const TPollItem& item = group.Items[j];
+    if ((item.Addr & 0xFFFF) != start + uint32_t(quantity) || (item.Addr >> 16) != file ||
+        !item.Enabled || !item.MultiRd)
+      break;
+    ++quantity;
+  }
+  return quantity;
+}
 
 // "[hh:nn:ss.zzz][port]", the head of every log line, with room reserved for `more` characters.
 QString LogHead(const QString& port, qsizetype more) {
@@ -74,9 +95,19 @@ void TMBm::AppendNote(const QString& text) {
   logLines_->AddLine(line);
 }
 
-void TMBm::InjectReceived(const uint8_t* data, int n) {
+void TMBm::InjectReceived(const uint8_t* data, int n) { TakeIn(data, n); }
+
+// Every byte the device delivered counts, whether or not it ends up in a frame: the statistics
+// show what the line carries.
+void TMBm::TakeIn(const uint8_t* data, int n) {
+  if (n <= 0) return;
+  cntRecvBytes_ += static_cast<uint32_t>(n);
+  AppendReceived(data, n);
+}
+
+void TMBm::AppendReceived(const uint8_t* data, int n) {
   const int room = kRxBufSize - rxCount_;
-  const int take = std::min(n, room);  // bytes beyond the buffer are dropped
+  const int take = std::clamp(n, 0, room);  // bytes beyond the buffer are dropped
   std::copy(data, data + take, rxBuf_.begin() + rxCount_);
   rxCount_ = static_cast<uint16_t>(rxCount_ + take);
 }
@@ -86,39 +117,32 @@ int TMBm::GuardTicks() const {
   return std::max(2, (rxTimeOutTimer_.interval() + tick - 1) / tick);
 }
 
-void TMBm::StartGuard() {
-  // Modbus TCP needs no quiet line: transaction IDs tell a late reply from the awaited one.
-  if (protocolType_ == mtTCP) return;
-  guard_ = true;
-  silentTicks_ = 0;
-}
-
 void TMBm::RxTick() {
-  if (protocolType_ == mtTCP) {
-    ReceiveMbap();
-    return;
-  }
+  if (IsNetworkType(protocolType_)) return NetRxTick();
   if (fastFrame_) return FastRxTick();
   uint8_t buf[kRxReadChunk];
   const int n = device_->Read(buf, kRxReadChunk);
   if (n > 0) {
-    InjectReceived(buf, n);
+    TakeIn(buf, n);
     silentTicks_ = 0;
-    return;
+    // Longer than any frame: a line that never falls silent. Its bytes end as a block of their
+    // own (logged, a bad frame) instead of filling the buffer unseen.
+    if (rxCount_ > WireLength(protocolType_, kMaxBinaryFrame)) DealFrame();
+  } else {
+    if (silentTicks_ < INT32_MAX) ++silentTicks_;
+    // A silent tick ends the reply. One to three bytes are too short for any frame: they stay and
+    // precede whatever arrives next.
+    if (rxCount_ > 3) {
+      rxDealTimer_.start();
+      DealFrame();
+    }
+    if (device_->Gone()) return DeviceGone();
   }
-  if (silentTicks_ < INT32_MAX) ++silentTicks_;
-  // A silent tick ends the reply. One to three bytes are too short for any frame: they stay and
-  // precede whatever arrives next.
-  if (rxCount_ > 3) {
-    rxDealTimer_.start();
-    DealFrame();
-  }
-  if (device_->Gone()) DeviceGone();
+  ResumeScan();
 }
 
 void TMBm::DealFrame() {
   rxDealTimer_.stop();
-  cntRecvBytes_ += rxCount_;
   const int len = DecodeFrame(protocolType_, rxBuf_.data(), rxCount_, frame_.data(), kRxBufSize);
   frameLen_ = static_cast<uint16_t>(len > 0 ? len : 0);
   AppendLog("[R] ", rxBuf_.data(), rxCount_);
@@ -130,12 +154,15 @@ void TMBm::DealFrame() {
   // answer to an earlier request) stores nothing and leaves the request to its own reply or its
   // timeout, and the next request waits for the line to fall silent.
   const bool answered = valid && busy_ && ProcessReply();
-  if (answered)
+  if (answered) {
     busy_ = false;
-  else
+  } else {
+    if (valid) LearnLateness(frame_.data(), PayloadLength(protocolType_, frameLen_));
     StartGuard();
+  }
   frameLen_ = 0;
   emit blockProcessed(raw, valid);
+  if (answered) ResumeScan();
 }
 
 bool TMBm::ProcessReply() {
@@ -145,6 +172,7 @@ bool TMBm::ProcessReply() {
       InterpretReply(std::span<const uint8_t>(frame_.data(), payloadLen),
                      std::span<const uint8_t>(lastRequest_.data(), lastRequestLen_));
   if (!r.answers) return false;
+  RequestAnswered(frame_.data(), payloadLen);
   if (!r.store) return true;  // a write acknowledged: nothing to store
   if (r.status != stOk) {
     // Stored under the exception's own code: it reaches the request's group but leaves no sample
@@ -158,13 +186,26 @@ bool TMBm::ProcessReply() {
 }
 
 void TMBm::ScanTick() {
-  // Fast mode sends when the line is free, not on a beat: the timer is re-armed by the reply.
-  if (fastFrame_) scanTimer_.stop();
+  scanTimer_.stop();  // started again by ResumeScan once the line is free
   if (busy_) return;
   rxTimeOutTimer_.stop();
   // After a timeout or a stray block: nothing goes out until the line has been quiet long enough
   // for any late answer to have arrived (and been dropped).
-  if (guard_ && silentTicks_ < GuardTicks()) return;
+  if (guard_) {
+    if (!GuardOver()) return;
+    if (silentTicks_ < GuardTicks())
+      AppendNote(QStringLiteral("线路未静默，等待 %1 ms 后照常发送").arg(GuardCeilingMs()));
+    guard_ = false;
+  }
+  // A network port sends nothing before its connection is up (the receive tick tries again).
+  // Its rows say so once a request would have timed out, as they would on a silent line.
+  if (!LinkReady()) {
+    if (!linkDownMarked_ && (Now() - linkDownSince_) * kMsPerDay >= RxTimeOut()) {
+      linkDownMarked_ = true;
+      MarkAllTimedOut();
+    }
+    return;
+  }
   uint8_t tx[kTxBufSize];
   const int len = BuildRequest(tx);
   if (len > 0 && IsOpen()) {
@@ -181,6 +222,7 @@ int TMBm::BuildRequest(uint8_t* buf) {
     const int len = slot.Len;
     slot.Pending = false;
     slot.Data.fill(0);
+    if (pendingWrites_ > 0) --pendingWrites_;
     return len;
   }
 
@@ -213,18 +255,9 @@ int TMBm::BuildRequest(uint8_t* buf) {
   const TPollGroup& group = pollTable_[g];
   const uint32_t start = group.Items[s].Addr & 0xFFFF;
   const uint32_t file = group.Items[s].Addr >> 16;
-  const int limit = ReadLimit(group.FC);
-  int quantity = 1;
-  int j = s + 1;
-  for (; j < static_cast<int>(group.Items.size()) && quantity < limit; ++j) {
-    const TPollItem& item = group.Items[j];
-    if ((item.Addr & 0xFFFF) != start + quantity || (item.Addr >> 16) != file || !item.Enabled ||
-        !item.MultiRd)
-      break;
-    ++quantity;
-  }
+  const int quantity = RunLength(group, size_t(s));
   scanGroup_ = g;
-  scanItem_ = j;
+  scanItem_ = s + quantity;
 
   uint8_t bin[16];
   const int n =
@@ -234,6 +267,25 @@ int TMBm::BuildRequest(uint8_t* buf) {
           : BuildReadRequest(bin, group.ID, group.FC, static_cast<uint16_t>(start),
                              static_cast<uint16_t>(quantity));
   return EncodeFrame(protocolType_, bin, n, buf, kTxBufSize);
+}
+
+int TMBm::RequestsPerCycle() const {
+  if (requestsPerCycle_ < 0) {
+    int n = 0;
+    for (const TPollGroup& g : pollTable_) {
+      if (!IsReadRequest(g.FC)) continue;
+      for (size_t s = 0; s < g.Items.size();) {
+        if (!g.Items[s].Enabled) {
+          ++s;
+          continue;
+        }
+        ++n;
+        s += size_t(RunLength(g, s));
+      }
+    }
+    requestsPerCycle_ = n;
+  }
+  return requestsPerCycle_ + pendingWrites_;
 }
 
 void TMBm::SendFrame(const uint8_t* buf, int len) {
@@ -254,6 +306,7 @@ void TMBm::SendFrame(const uint8_t* buf, int len) {
     const int n = DecodeFrame(mtASCII, buf, len, lastRequest_.data(), kLastRequestSize);
     lastRequestLen_ = static_cast<uint16_t>(n > 1 ? n - 1 : 0);
   }
+  RememberSent();
   cntSendBytes_ += static_cast<uint32_t>(len);
   ++cntSendFrames_;
   device_->Write(buf, len);
@@ -284,6 +337,7 @@ void TMBm::RxTimeOutTick() {
     StoreRange(req[0], fc, addr, quantity, zeros.data(), stTimeOut);
   }
   rxTimeOutTimer_.stop();
+  ResumeScan();  // at once where no guard holds the line (Modbus TCP)
 }
 
 }  // namespace vx

@@ -31,12 +31,14 @@ void TMBm::SetFastFrame(bool on) {
 }
 
 int TMBm::FastSilenceMs() const {
+  // Over TCP, bytes that cannot be sized have no line timing: they end at the next pause.
+  if (IsNetworkType(protocolType_)) return 1;
   const double ms = std::ceil(FrameSilenceUs(EffectiveRate(settings_.speed)) / 1000.0);
   return std::clamp(static_cast<int>(ms), 1, std::max(1, rxTimer_.interval()));
 }
 
 void TMBm::StartFastRead() {
-  if (!fastFrame_ || !IsOpen() || rxNotifier_) return;
+  if (!fastFrame_ || IsNetworkType(protocolType_) || !IsOpen() || rxNotifier_) return;
   const int fd = device_->NotifyHandle();
   if (fd < 0) return;  // no descriptor to watch: the receive tick reads
   rxNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
@@ -58,12 +60,14 @@ void TMBm::StopFastRead() {
 void TMBm::FastReadable() {
   uint8_t buf[kRxReadChunk];
   bool got = false;
-  for (;;) {
-    const int n = device_->Read(buf, kRxReadChunk);
+  // At most kMaxReadPerTurn bytes: the notifier fires again in the next turn for the rest.
+  for (int budget = kMaxReadPerTurn; budget > 0;) {
+    const int n = device_->Read(buf, std::min(budget, kRxReadChunk));
     if (n <= 0) break;
     got = true;
+    budget -= n;
     rxSinceTick_ = true;
-    InjectReceived(buf, n);
+    TakeIn(buf, n);
     FastEndFrames();
     if (n < kRxReadChunk || !IsOpen()) break;
   }
@@ -86,8 +90,13 @@ void TMBm::FastEndFrames() {
     if (rxCount_ == 0) {
       silenceTimer_.stop();
       // The line is free: the next request goes out ScanDelay from now.
-      if (poll_ && !busy_ && !guard_) scanTimer_.start();
+      ResumeScan();
       return;
+    }
+    // Longer than any frame: a line that never falls silent would otherwise hold them for ever.
+    if (rxCount_ > WireLength(protocolType_, kMaxBinaryFrame)) {
+      DealFrame();
+      continue;
     }
     // Bytes left over: what follows a complete reply at once, or the start of a frame still
     // coming. Nothing is sent until they have ended as a block of their own.
@@ -103,16 +112,14 @@ void TMBm::DealHead(int n) {
   std::memcpy(tail, rxBuf_.data() + n, static_cast<size_t>(rest));
   rxCount_ = static_cast<uint16_t>(n);
   DealFrame();
-  InjectReceived(tail, rest);
+  AppendReceived(tail, rest);
 }
 
 void TMBm::FastSilence() {
   // One to three bytes are too short for any frame: as in the tick mode they stay and precede
   // whatever arrives next.
-  if (rxCount_ > 3) {
-    DealFrame();
-    if (poll_ && !busy_ && !guard_) scanTimer_.start();
-  }
+  if (rxCount_ > 3) DealFrame();
+  ResumeScan();
 }
 
 // The receive tick of fast mode reads nothing new as a rule (the notifier did), but it still
@@ -132,7 +139,7 @@ void TMBm::FastRxTick() {
     DeviceGone();
     return;
   }
-  if (poll_ && !busy_ && !silenceTimer_.isActive() && !scanTimer_.isActive()) scanTimer_.start();
+  ResumeScan();
 }
 
 }  // namespace vx

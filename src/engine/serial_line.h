@@ -42,6 +42,15 @@ class SerialDevice {
   // Called whenever bytes have arrived, for devices that can tell (a network connection): a reply
   // whose end the framing shows need not wait for the next receive tick.
   virtual void SetReadyHandler(std::function<void()>) {}
+  // True while bytes written now reach the other side: an open serial line always; a network
+  // connection only once it is up. Nothing is sent to a device that is not ready, so no request
+  // waits in a buffer to go out late, ahead of answers that would then be taken for another's.
+  virtual bool Ready() const { return Handle() > 0; }
+  // Called when a connection comes up (true) or goes down (false), for devices that have one.
+  virtual void SetLinkHandler(std::function<void(bool up)>) {}
+  // Why the device is not ready, in the system's words ("Connection refused"); empty when it is
+  // or when it cannot tell.
+  virtual QString LastError() const { return {}; }
 };
 
 // True when a device name may be opened: not empty and no ".." path component, so that only

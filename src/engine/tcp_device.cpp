@@ -9,6 +9,7 @@
 namespace vx {
 
 TcpDevice::TcpDevice() : socket_(std::make_unique<QTcpSocket>()) {
+  socket_->setReadBufferSize(kReadBufferSize);
   retry_.setSingleShot(true);
   QObject::connect(&retry_, &QTimer::timeout, socket_.get(), [this] { Connect(); });
   QObject::connect(socket_.get(), &QTcpSocket::connected, socket_.get(), [this] {
@@ -16,14 +17,31 @@ TcpDevice::TcpDevice() : socket_(std::make_unique<QTcpSocket>()) {
     ++connects_;
     // Requests are small and answered one at a time: Nagle's delay would only add latency.
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    error_.clear();
+    up_ = true;
+    if (link_) link_(true);
   });
   QObject::connect(socket_.get(), &QTcpSocket::readyRead, socket_.get(), [this] {
     if (ready_) ready_();
   });
   // A refused or failed connect reports an error; a lost or closed connection reports an error and
   // disconnected(). Either way one new attempt is scheduled.
-  QObject::connect(socket_.get(), &QTcpSocket::errorOccurred, socket_.get(), [this] { Retry(); });
-  QObject::connect(socket_.get(), &QTcpSocket::disconnected, socket_.get(), [this] { Retry(); });
+  QObject::connect(socket_.get(), &QTcpSocket::errorOccurred, socket_.get(), [this] {
+    error_ = socket_->errorString();
+    Down();
+    Retry();
+  });
+  QObject::connect(socket_.get(), &QTcpSocket::disconnected, socket_.get(), [this] {
+    Down();
+    Retry();
+  });
+}
+
+// Told once per lost connection, whichever of the socket's two reports comes first.
+void TcpDevice::Down() {
+  if (!up_) return;
+  up_ = false;
+  if (link_) link_(false);
 }
 
 TcpDevice::~TcpDevice() {
@@ -45,7 +63,9 @@ bool TcpDevice::Open(const QString& name, const LineSettings&) {
 void TcpDevice::Close() {
   engaged_ = false;  // first: the disconnect that abort() reports schedules nothing
   retry_.stop();
+  up_ = false;  // the engine closing the port needs no word that the link went with it
   socket_->abort();
+  error_.clear();
 }
 
 void TcpDevice::Connect() {
@@ -71,15 +91,9 @@ int TcpDevice::Read(uint8_t* buf, int n) {
 }
 
 void TcpDevice::Write(const uint8_t* buf, int n) {
-  // While a connection is being made the socket keeps the bytes and sends them once it is up (the
-  // first request of a port just opened); with no attempt under way they go nowhere and the
-  // request times out.
-  const QAbstractSocket::SocketState s = socket_->state();
-  if (s != QAbstractSocket::ConnectedState && s != QAbstractSocket::ConnectingState &&
-      s != QAbstractSocket::HostLookupState)
-    return;
+  if (!Connected()) return;  // see the header: nothing is kept to go out later
   socket_->write(reinterpret_cast<const char*>(buf), n);
-  if (s == QAbstractSocket::ConnectedState) socket_->flush();
+  socket_->flush();
 }
 
 void TcpDevice::DiscardInput() {

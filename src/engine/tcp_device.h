@@ -1,10 +1,12 @@
 // The device of a network port: a TCP connection to HOST:PORT behind the same interface as the
 // serial line. Connecting never blocks the caller (name lookup and connect run in the event loop);
 // the connection is kept up by itself: refused, lost or closed by the peer, it is tried again
-// after a pause that doubles up to kMaxPause. While it is down (and not being connected), frames
-// written are dropped, so the engine's requests time out as on a silent line.
+// after a pause that doubles up to kMaxPause. Until it is up, frames written are dropped, never
+// kept for later: requests held in a buffer while a connect hangs would all go out at once when it
+// succeeds, and their answers be taken for the requests outstanding then.
 #pragma once
 
+#include <QString>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -22,6 +24,9 @@ class TcpDevice : public SerialDevice {
   // What Handle() returns while the port is open: a network port has no descriptor of its own
   // that stays the same across connections.
   static constexpr int kOpenHandle = 1;
+  // What the socket may hold unread. A peer that floods the connection is then slowed by TCP's
+  // own flow control instead of growing the program's memory.
+  static constexpr qint64 kReadBufferSize = 64 * 1024;
 
   TcpDevice();
   ~TcpDevice() override;
@@ -34,6 +39,9 @@ class TcpDevice : public SerialDevice {
   void Write(const uint8_t* buf, int n) override;
   void DiscardInput() override;
   void SetReadyHandler(std::function<void()> handler) override { ready_ = std::move(handler); }
+  void SetLinkHandler(std::function<void(bool)> handler) override { link_ = std::move(handler); }
+  bool Ready() const override { return Connected(); }
+  QString LastError() const override { return Connected() ? QString() : error_; }
 
   bool Connected() const;
   int Connects() const { return connects_; }  // connections made since construction
@@ -42,6 +50,7 @@ class TcpDevice : public SerialDevice {
  private:
   void Connect();
   void Retry();
+  void Down();
 
   std::unique_ptr<QTcpSocket> socket_;
   QTimer retry_;
@@ -51,6 +60,9 @@ class TcpDevice : public SerialDevice {
   int pause_ = kFirstPause;
   int connects_ = 0;
   std::function<void()> ready_;
+  std::function<void(bool)> link_;
+  QString error_;
+  bool up_ = false;  // the link handler was last told the connection is up
 };
 
 }  // namespace vx

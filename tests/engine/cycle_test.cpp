@@ -325,7 +325,7 @@ TEST_F(CycleTest, ReceptionAcrossTicks) {
   const uint32_t before = m_.CntRecvBytes();
   Receive(Hex("0103"));
   EXPECT_TRUE(m_.Busy());
-  EXPECT_EQ(m_.CntRecvBytes(), before);
+  EXPECT_EQ(m_.CntRecvBytes(), before + 2);  // counted as they arrive, frame or not
 }
 
 TEST_F(CycleTest, AsciiFraming) {

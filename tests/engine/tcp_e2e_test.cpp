@@ -1,6 +1,7 @@
 // The engine over loopback TCP connections against the simulator's server, in Modbus TCP and in
 // RTU over TCP: the four tables, every write, a server that hangs up or is not there at all, and a
 // late reply that must not be stored for the request after it.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
@@ -70,9 +71,9 @@ TEST_P(TcpEngineTest, ReadsAllFourTables) {
   EXPECT_TRUE(Shows(1, 2, 0));
   EXPECT_EQ(m_.CntRecvFrames(), m_.CntSendFrames() - (m_.Busy() ? 1 : 0));
   // The traffic log shows the frames as hex under the HOST:PORT name.
-  ASSERT_FALSE(log_.Lines().isEmpty());
-  EXPECT_TRUE(log_.Lines()[0].contains(QStringLiteral("[%1][T] ").arg(Address(sim_->Port()))))
-      << log_.Lines()[0].toStdString();
+  const QString sent = QStringLiteral("[%1][T] ").arg(Address(sim_->Port()));
+  EXPECT_TRUE(std::any_of(log_.Lines().begin(), log_.Lines().end(),
+                          [&](const QString& line) { return line.contains(sent); }));
 }
 
 TEST_P(TcpEngineTest, WritesWithEveryFunction) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct FakeLine {
   bool open = false;
   bool refuseOpen = false;
   bool gone = false;  // the open device went away (unplugged); a successful open clears it
+  bool ready = true;  // what is written reaches the device (a network port: connected)
+  std::function<void(bool)> link;  // the engine's link handler: a test calls it to drop or raise
+                                   // a connection
   int opens = 0;
   int discards = 0;  // DiscardInput calls
   LineSettings settings;
@@ -54,6 +58,8 @@ class FakeDevice : public SerialDevice {
   // Scripted reads stand for bytes still to come, so there is nothing waiting to drop.
   void DiscardInput() override { ++line_->discards; }
   bool Gone() const override { return line_->open && line_->gone; }
+  bool Ready() const override { return line_->open && line_->ready; }
+  void SetLinkHandler(std::function<void(bool)> handler) override { line_->link = std::move(handler); }
 
  private:
   std::shared_ptr<FakeLine> keep_;

@@ -29,8 +29,8 @@ const char* const kPollUsage =
     "  --traffic            print every frame sent and received (\"[T] \"/\"[R] \" lines) to\n"
     "                       standard error as it happens\n"
     "  --fast               fast end of frame: a reply ends as soon as it is complete\n"
-    "  --scan-delay MS      every port's scan delay instead of the file's (0 or more; 0, with\n"
-    "                       --fast only, sends each request as soon as the last is answered)\n"
+    "  --scan-delay MS      every port's scan delay instead of the file's (0 or more; 0 sends\n"
+    "                       each request as soon as the last is answered)\n"
     "  exit status: 0 every register shows a value, 1 some register shows a status or a failure\n"
     "               (with --watch: in the last list printed), 2 the file could not be loaded or\n"
     "               the arguments are wrong\n";
@@ -102,8 +102,6 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
     }
   }
   if (o.file.isEmpty()) return fail("no configuration file given");
-  // The tick mode's scan timer would fire without pause and keep a core busy for nothing.
-  if (o.scanDelayMs == 0 && !o.fast) return fail("--scan-delay 0 needs --fast");
   return false;
 }
 

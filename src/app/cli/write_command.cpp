@@ -252,15 +252,6 @@ bool Queue(TMBm& m, const WriteOptions& o, const TWords& w) {
   }
 }
 
-// The binary form of a received block, without its checksum; empty when it does not decode.
-QByteArray Binary(TMbType type, const QByteArray& wire) {
-  uint8_t frame[TMBm::kRxBufSize];
-  const int n = DecodeFrame(type, reinterpret_cast<const uint8_t*>(wire.constData()),
-                            int(wire.size()), frame, int(sizeof frame));
-  const int payload = n > 0 ? PayloadLength(type, n) : 0;
-  return payload > 0 ? QByteArray(reinterpret_cast<const char*>(frame), payload) : QByteArray();
-}
-
 }  // namespace
 
 int WriteMain(const QStringList& args) {
@@ -299,27 +290,36 @@ int WriteMain(const QStringList& args) {
     Print(stderr, QStringLiteral("端口打开异常!Port:") + o.device);
     return 2;
   }
+  // A network port takes its write only once connected: wait for that within the timeout, and
+  // say why when it does not come (refused, no route, a name that does not resolve).
+  QTimer wake;
+  wake.start(10);
+  QDeadlineTimer connectBy(o.timeoutMs);
+  while (!m.LinkReady() && !connectBy.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  if (!m.LinkReady()) {
+    const QString why = m.LinkError();
+    Print(stdout, "cannot connect to " + o.device + ": " +
+                      (why.isEmpty() ? QStringLiteral("no connection within the timeout") : why));
+    m.SetPoll(false);
+    return 1;
+  }
   if (Queue(m, o, words)) {
     Print(stderr, QStringLiteral("veltrapax-cli write: the write does not fit the address range"));
     return 2;
   }
 
-  // The engine keeps the binary form of the request it sent; a block answers it or not.
+  // Only the engine's own match of an answer to the request it sent acknowledges the write (the
+  // transaction and unit ID on Modbus TCP; the slave, the function and the echo of what was
+  // written): any other block is logged and leaves the write waiting until its timeout.
   std::optional<uint8_t> exception;
   bool answered = false;
-  QObject::connect(&m, &TMBm::blockProcessed, [&](const QByteArray& raw, bool valid) {
-    const QByteArray reply = valid ? Binary(o.framing, raw) : QByteArray();
-    const std::span<const uint8_t> request(m.LastRequest(), m.LastRequestLen());
-    const std::span<const uint8_t> payload(reinterpret_cast<const uint8_t*>(reply.constData()),
-                                           size_t(reply.size()));
-    if (m.CntSendFrames() == 0 || reply.isEmpty() || !ReplyAnswersRequest(payload, request)) return;
+  QObject::connect(&m, &TMBm::requestAnswered, [&](const QByteArray&, const QByteArray& reply) {
     answered = true;
     if (uint8_t(reply[1]) & 0x80) exception = uint8_t(reply[2]);
   });
   // The engine ends the request with its answer or its timeout; the deadline only guards that.
   QDeadlineTimer deadline(o.timeoutMs + 2000);
-  QTimer wake;
-  wake.start(10);
   while (!answered && !(m.CntSendFrames() > 0 && !m.Busy()) && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   m.SetPoll(false);
