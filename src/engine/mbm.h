@@ -146,6 +146,8 @@ class TMBm : public QObject {
   // Network ports always end a reply by its length: a TCP stream has no line timing to keep.
   void SetFastFrame(bool on);
   bool FastFrame() const { return fastFrame_; }
+  // True while the engine watches the line's descriptor for arriving bytes (fast mode, open).
+  bool FastReadWatching() const { return rxNotifier_ != nullptr; }
   // The silence, in whole milliseconds, that ends bytes of unknown length in fast mode.
   int FastSilenceMs() const;
   // Reads whatever has arrived and ends every reply it completes (the descriptor's notifier; tests

@@ -71,7 +71,9 @@ TEST_P(NetCommandTest, BadDevicesAndAbsentServers) {
   sim.Stop();
   r = Write(absent, {"--addr", "0", "1"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_TRUE(r.out.contains(QStringLiteral("响应超时"))) << r.out.toStdString();
+  // Not "no answer": the connection itself was refused, and the user is told so.
+  EXPECT_TRUE(r.out.contains("cannot connect to " + absent) && r.out.contains("refused"))
+      << r.out.toStdString();
 }
 
 TEST_P(NetCommandTest, PollListsANetworkPort) {

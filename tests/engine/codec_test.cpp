@@ -73,6 +73,10 @@ TEST(FrameCodec, ReplyLengthFromFunctionCodeByteCountOrException) {
       {mtASCII, QByteArray(":0103\r"), 0}, {mtASCII, QByteArray(":01030200"), 0},
       {mtASCII, QByteArray(":010302002AD0\r\n:01"), 15},          // the first frame only
       {mtASCII, QByteArray("x:01\r\n"), -1},
+      // RTU over TCP frames as RTU; Modbus TCP by its MBAP length.
+      {mtRTUoverTCP, Hex("010314"), 25}, {mtRTUoverTCP, Hex("0183"), 5},
+      {mtTCP, Hex("0001000000"), 0},      {mtTCP, Hex("000100000005010302"), 11},
+      {mtTCP, Hex("000100070005"), -1},   // protocol ID not 0
   };
   for (const auto& c : cases) {
     const auto* raw = reinterpret_cast<const uint8_t*>(c.head.constData());
@@ -192,6 +196,22 @@ TEST(FrameCodec, ReplyMatching) {
       {"file record bad ref type", file2, Hex("0114060507" "00010002"), false},
       {"write echo", write6, Hex("010600010007"), true},
       {"read reply to a write", write6, Hex("01030200AA"), false},
+      // A write is acknowledged only by the echo of what it wrote.
+      {"echo of another address", write6, Hex("010600110007"), false},
+      {"echo of another value", write6, Hex("01060001BEEF"), false},
+      {"echo cut short", write6, Hex("0106000100"), false},
+      {"echo with a byte more", write6, Hex("01060001000700"), false},
+      {"coil echo", Hex("01050003FF00"), Hex("01050003FF00"), true},
+      {"coil echo, other state", Hex("01050003FF00"), Hex("010500030000"), false},
+      {"multiple registers echo", Hex("0110000A00020412345678"), Hex("0110000A0002"), true},
+      {"multiple registers, other quantity", Hex("0110000A00020412345678"), Hex("0110000A0001"),
+       false},
+      {"multiple coils, other address", Hex("010F000400010101"), Hex("010F00050001"), false},
+      {"write exception", write6, Hex("018602"), true},
+      {"file record write echo", Hex("01150906000200030001ABCD"), Hex("01150906000200030001ABCD"),
+       true},
+      {"file record write, other value", Hex("01150906000200030001ABCD"),
+       Hex("01150906000200030001ABCE"), false},
   };
   for (const Case& c : cases) {
     const auto* q = reinterpret_cast<const uint8_t*>(c.request.data());

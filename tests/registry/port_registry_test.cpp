@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <unistd.h>
 
 #include "fake_lines.h"
 #include "model/reg_list.h"
@@ -44,17 +45,30 @@ TEST_F(PortRegistryTest, AddStoresSettingsAndReturnsExistingPortUnchanged) {
   EXPECT_FALSE(m->IsOpen());
 }
 
-// One switch for the program: the ports there are, and every port made after it.
+// One switch for the program: the ports there are, and every port made after it. A port that is
+// open watches its line's descriptor, through whatever wraps the device the factory gave it.
 TEST_F(PortRegistryTest, FastFrameReachesEveryPortNowAndLater) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  lines_["ttyUSB0"].notifyFd = lines_["ttyUSB1"].notifyFd = pipeFds[0];
   Add("ttyUSB0");
+  Ports()[0]->SetPoll(true);
   EXPECT_FALSE(Ports()[0]->FastFrame());
+  EXPECT_FALSE(Ports()[0]->FastReadWatching());
   SetPortsFastFrame(true);
   Add("ttyUSB1");
-  EXPECT_TRUE(Ports()[0]->FastFrame());
-  EXPECT_TRUE(Ports()[1]->FastFrame());
+  Ports()[1]->SetPoll(true);
+  for (TMBm* m : Ports()) {
+    EXPECT_TRUE(m->FastFrame());
+    EXPECT_TRUE(m->FastReadWatching()) << m->SerialPort().toStdString();
+  }
   SetPortsFastFrame(false);
   EXPECT_FALSE(Ports()[0]->FastFrame() || Ports()[1]->FastFrame());
+  EXPECT_FALSE(Ports()[0]->FastReadWatching() || Ports()[1]->FastReadWatching());
   EXPECT_FALSE(PortsFastFrame());
+  ClearPorts();
+  close(pipeFds[0]);
+  close(pipeFds[1]);
 }
 
 TEST_F(PortRegistryTest, LookupsByExactName) {

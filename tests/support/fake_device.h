@@ -18,6 +18,7 @@ struct FakeLine {
   bool refuseOpen = false;
   bool gone = false;  // the open device went away (unplugged); a successful open clears it
   bool ready = true;  // what is written reaches the device (a network port: connected)
+  int notifyFd = -1;  // a descriptor the engine may watch for arriving bytes (fast end of frame)
   std::function<void(bool)> link;  // the engine's link handler: a test calls it to drop or raise
                                    // a connection
   int opens = 0;
@@ -59,6 +60,7 @@ class FakeDevice : public SerialDevice {
   void DiscardInput() override { ++line_->discards; }
   bool Gone() const override { return line_->open && line_->gone; }
   bool Ready() const override { return line_->open && line_->ready; }
+  int NotifyHandle() const override { return line_->open ? line_->notifyFd : -1; }
   void SetLinkHandler(std::function<void(bool)> handler) override { line_->link = std::move(handler); }
 
  private:
