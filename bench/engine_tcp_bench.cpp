@@ -1,114 +1,105 @@
-// Transactions per second of a network port over loopback against the simulator's TCP server (a
-// process of its own, as a real device would be), in Modbus TCP and RTU over TCP, for 1, 10 and
-// 125 registers per request. Printed beside the rate the cycle's timing allows, and beside a
-// libmodbus TCP master against the same server when libmodbus is installed.
+// Transactions per second of a network port over loopback, in Modbus TCP and RTU over TCP, for 1,
+// 10 and 125 registers per request, against a server process, each row beside its anchor with a
+// verdict:
+// - BM_ModbusTcp / BM_RtuOverTcp: an engine built by hand against the simulator's server. Tick mode
+//   at ScanDelay 10: the rate the cycle's timing allows (goal 90 %); at ScanDelay 0, and with the
+//   fast end of frame, nothing but the transport bounds it: a libmodbus master against the same
+//   kind of server (goal 80 %).
+// - BM_Registry: the fast end of frame as the user runs it (AddPort, SetPortsFastFrame(true),
+//   ScanDelay 0, rows read through the registry) against the simulator's --tcp / --rtu-over-tcp
+//   and against independent libmodbus servers; anchor: libmodbus's master on the same kind of
+//   server (goal 80 %). libmodbus has no RTU over TCP of its own: its RTU framing runs on the
+//   socket, master and server alike.
+// - BM_Cli: veltrapax-cli poll FILE.qcf --fast --scan-delay 0 against the libmodbus servers.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QProcess>
-#include <memory>
 
+#include "bench_goal.h"
+#include "bench_libmodbus.h"
+#include "bench_peers.h"
+#include "bench_rate.h"
+#include "bench_user_rows.h"
 #include "engine/mbm.h"
-
-#ifdef VELTRAPAX_HAVE_LIBMODBUS
-#include <modbus.h>
-#endif
 
 namespace {
 
-// A simulator serving on a free loopback port; empty address when it did not start.
-struct SimServer {
-  std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-  QString address;
-  explicit SimServer(const char* option) {
-    process->start(QStringLiteral(VELTRAPAX_SIM_EXE), {QString::fromLatin1(option), "0"});
-    if (!process->waitForStarted() || !process->waitForReadyRead(10000)) return;
-    address = QString::fromUtf8(process->readLine()).trimmed();
-  }
-  ~SimServer() {
-    process->terminate();
-    if (!process->waitForFinished(3000)) process->kill();
-    process->waitForFinished(3000);
-  }
-};
+using namespace vx::bench;
 
 // range(0): registers per request; range(1): ScanDelay in ms (10 is the least the dialog allows,
-// 0 shows what the transport itself takes).
-void Run(benchmark::State& state, vx::TMbType type, const char* option) {
+// 0 shows what the transport itself takes); range(2): fast end of frame.
+void Run(benchmark::State& state, PeerKind kind) {
   const int registers = static_cast<int>(state.range(0));
-  SimServer sim(option);
-  if (sim.address.isEmpty()) {
-    state.SkipWithError("the simulator did not start");
-    return;
-  }
+  const uint32_t scanDelay = static_cast<uint32_t>(state.range(1));
+  const bool fast = state.range(2) != 0;
+  const vx::TMbType type = PeerProtocol(kind);
+  const std::string what = std::string("by hand ") + (fast ? "fast" : "tick") + " sd" +
+                           std::to_string(scanDelay) + " vs " + PeerText(kind);
+  Peer sim;
+  const bool failed = sim.Start(kind);
   vx::TMBm m;
   m.SetProtocolType(type);
-  m.SetSerialPort(sim.address);
-  m.SetScanDelay(static_cast<uint32_t>(state.range(1)));
+  m.SetSerialPort(sim.PortName());
+  m.SetScanDelay(scanDelay);
   m.SetRxTimeOut(1000);
+  m.SetFastFrame(fast);
   m.AddItems(1, 3, 0, static_cast<uint16_t>(registers), true, false, "", true);
-  m.SetPoll(true);
-  // The first reply shows the connection is up.
-  while (m.CntRecvFrames() == 0)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  // Tick mode, Modbus TCP: a request goes out at the first scan tick after the reply. RTU over
+  // TCP: the reply also waits for a silent receive tick, as on a serial line.
+  double bound = 0;
+  if (!fast && scanDelay > 0) {
+    const int ticks =
+        (5 + 2 * registers + vx::TMBm::kRxReadChunk - 1) / vx::TMBm::kRxReadChunk + 1;
+    bound = type == vx::mtTCP ? 1000.0 / scanDelay : 1000.0 / (ticks * m.RxInterval());
+  }
+  const Rate anchor = bound > 0 ? Rate{} : LibmodbusAnchor(kind, registers);
+  Rate ours;
   for (auto _ : state) {
-    const uint32_t done = m.CntRecvFrames();
-    while (m.CntRecvFrames() == done)
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (failed) continue;
+    m.SetPoll(true);
+    ours = MeasureOnEventLoop([&m] { return long(m.CntRecvFrames()); }, WindowSeconds(bound));
+    m.SetPoll(false);
   }
-  m.SetPoll(false);
-  state.counters["tx_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
-  // Modbus TCP: a request goes out at the first scan tick after the reply. RTU over TCP: the
-  // reply also waits for a silent receive tick, as on a serial line.
-  // At ScanDelay 0 nothing but the transport bounds Modbus TCP: no bound is printed.
-  if (type == vx::mtTCP) {
-    if (m.ScanDelay() > 0) state.counters["bound_tx_per_s"] = 1000.0 / m.ScanDelay();
-  } else {
-    const int replyBytes = 5 + 2 * registers;
-    const int ticks = (replyBytes + vx::TMBm::kRxReadChunk - 1) / vx::TMBm::kRxReadChunk + 1;
-    state.counters["bound_tx_per_s"] = 1000.0 / (ticks * m.RxInterval());
-  }
+  if (failed) return ReportGoals(state, what + " (" + sim.Error() + ")", {});
+  const std::string note = RateNotes(ours, anchor);
+  if (bound > 0)
+    return ReportGoals(state, what + note, {{"tx_per_s", ours.tx_per_s, "tick bound", bound, 0.9}});
+  ReportGoals(state, what + note, {{"tx_per_s", ours.tx_per_s, "libmodbus", anchor.tx_per_s, 0.8}});
+  state.counters["cpu_us_per_tx"] = ours.cpu_us_per_tx;
+  state.counters["anchor_cpu_us_per_tx"] = anchor.cpu_us_per_tx;
 }
 
-void BM_ModbusTcp(benchmark::State& state) { Run(state, vx::mtTCP, "--tcp"); }
-void BM_RtuOverTcp(benchmark::State& state) { Run(state, vx::mtRTUoverTCP, "--rtu-over-tcp"); }
+void BM_ModbusTcp(benchmark::State& state) { Run(state, PeerKind::SimTcp); }
+void BM_RtuOverTcp(benchmark::State& state) { Run(state, PeerKind::SimRtuOverTcp); }
 BENCHMARK(BM_ModbusTcp)
-    ->ArgsProduct({{1, 10, 125}, {10}})->Args({1, 0})->Args({125, 0})
-    ->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RtuOverTcp)->ArgsProduct({{1, 10, 125}, {10}})->UseRealTime()->MinTime(2.0);
+    ->ArgNames({"regs", "sd", "fast"})
+    ->ArgsProduct({{1, 10, 125}, {10}, {0}})->Args({1, 0, 0})->Args({125, 0, 0})
+    ->Args({1, 0, 1})->Args({125, 0, 1})
+    ->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RtuOverTcp)
+    ->ArgNames({"regs", "sd", "fast"})
+    ->ArgsProduct({{1, 10, 125}, {10}, {0}})->Args({1, 0, 1})->Args({125, 0, 1})
+    ->Iterations(1)->UseRealTime();
 
-#ifdef VELTRAPAX_HAVE_LIBMODBUS
-// libmodbus's blocking TCP master against the same simulator: one read after the other.
-void BM_LibmodbusTcp(benchmark::State& state) {
-  const int registers = static_cast<int>(state.range(0));
-  SimServer sim("--tcp");
-  const qsizetype colon = sim.address.lastIndexOf(':');
-  if (colon < 0) {
-    state.SkipWithError("the simulator did not start");
-    return;
-  }
-  modbus_t* ctx = modbus_new_tcp("127.0.0.1", sim.address.mid(colon + 1).toInt());
-  if (!ctx || modbus_connect(ctx) != 0) {
-    if (ctx) modbus_free(ctx);
-    state.SkipWithError("libmodbus could not connect");
-    return;
-  }
-  modbus_set_slave(ctx, 1);
-  uint16_t regs[125];
-  for (auto _ : state)
-    if (modbus_read_registers(ctx, 0, registers, regs) != registers) {
-      state.SkipWithError("read failed");
-      break;
-    }
-  modbus_close(ctx);
-  modbus_free(ctx);
-  state.counters["tx_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+void BM_Registry(benchmark::State& state, PeerKind kind) {
+  RegistryRow(state, kind, int(state.range(0)), false);
 }
-BENCHMARK(BM_LibmodbusTcp)->Arg(1)->Arg(10)->Arg(125)->UseRealTime()->MinTime(2.0);
-#endif
+BENCHMARK_CAPTURE(BM_Registry, sim_tcp, PeerKind::SimTcp)
+    ->ArgName("regs")->Arg(1)->Arg(10)->Arg(125)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Registry, sim_rtu_over_tcp, PeerKind::SimRtuOverTcp)
+    ->ArgName("regs")->Arg(1)->Arg(10)->Arg(125)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Registry, libmodbus_tcp, PeerKind::LibmodbusTcp)
+    ->ArgName("regs")->Arg(1)->Arg(10)->Arg(125)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Registry, libmodbus_rtu_over_tcp, PeerKind::LibmodbusRtuOverTcp)
+    ->ArgName("regs")->Arg(1)->Arg(10)->Arg(125)->Iterations(1)->UseRealTime();
+
+void BM_Cli(benchmark::State& state, PeerKind kind) {
+  CliRow(state, kind, int(state.range(0)), false);
+}
+BENCHMARK_CAPTURE(BM_Cli, libmodbus_tcp, PeerKind::LibmodbusTcp)
+    ->ArgName("regs")->Arg(1)->Arg(10)->Arg(125)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Cli, libmodbus_rtu_over_tcp, PeerKind::LibmodbusRtuOverTcp)
+    ->ArgName("regs")->Arg(1)->Arg(10)->Arg(125)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev     # toolchain; clang builds the sanitizer and fuzz targets
   libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
+  libmodbus-dev                                       # the benchmarks' independent peer (master and slave)
   qt6-base-dev libqscintilla2-qt6-dev                 # Qt 6 Widgets and the rule editor control
   fonts-noto-cjk                                      # the user interface is Chinese
   fonts-dejavu-core                                   # the rule editor's code font, DejaVu Sans Mono
