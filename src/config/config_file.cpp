@@ -79,10 +79,13 @@ bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeomet
 }
 
 bool LoadConfigFile(const QString& Path, TRegList& Regs, TFormGeometry& Form,
-                    const TDesktopSize& Desktop) {
+                    const TDesktopSize& Desktop, QString* Why) {
   // Devices and pipes load like files (a shell's <(...) is a pipe); a directory is no file.
   const QFileInfo info(Path);
   if (!info.exists() || info.isDir()) {
+    if (Why)
+      *Why = Path + (info.isDir() ? QStringLiteral(": is a directory")
+                                  : QStringLiteral(": No such file or directory"));
     ShowError(QStringLiteral("所选文件不存在!"));
     return true;
   }
@@ -90,18 +93,23 @@ bool LoadConfigFile(const QString& Path, TRegList& Regs, TFormGeometry& Form,
   // Too large or unreadable: the size check's message, as for a file that reads empty.
   QByteArray bytes;
   QString why;
-  if (ReadFileCapped(Path, kMaxInputFileBytes, bytes, why) != FileReadFault::None) {
+  const FileReadFault fault = ReadFileCapped(Path, kMaxInputFileBytes, bytes, why);
+  if (fault != FileReadFault::None) {
+    if (Why)
+      *Why = Path +
+             (fault == FileReadFault::TooLarge ? QStringLiteral(" is ") : QStringLiteral(": ")) +
+             why;
     ShowError(QStringLiteral("文件大小异常!"));
     return true;
   }
-  return LoadConfigBytes(bytes, Regs, Form, Desktop);
+  return LoadConfigBytes(bytes, Regs, Form, Desktop, Why);
 }
 
 bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& Form,
-                     const TDesktopSize& Desktop) {
+                     const TDesktopSize& Desktop, QString* Why) {
   TQcfFile f;
   QString error;
-  if (ParseQcf(Bytes, f, error)) {
+  if (ParseQcf(Bytes, f, error, Why)) {
     ShowError(error);
     return true;
   }

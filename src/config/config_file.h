@@ -41,12 +41,14 @@ bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeomet
 // the file's registers, rules disabled. Each stored coordinate within the desktop is copied into
 // Form. True when the file was not loaded (refused, missing or faulty; the message was shown).
 // Devices and pipes are read like files, never more than kMaxInputFileBytes + 1 bytes of them.
+// A refused file leaves in *Why, when given, one line of English saying what is wrong (the box
+// names only the line, "文件格式异常!LineIndex:6"), for the command-line tool to print.
 bool LoadConfigFile(const QString& Path, TRegList& Regs, TFormGeometry& Form,
-                    const TDesktopSize& Desktop);
+                    const TDesktopSize& Desktop, QString* Why = nullptr);
 
 // The same on file contents already read, without the question (fuzz target, tests, the
 // command-line tool with its empty window).
 bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& Form,
-                     const TDesktopSize& Desktop);
+                     const TDesktopSize& Desktop, QString* Why = nullptr);
 
 }  // namespace vx

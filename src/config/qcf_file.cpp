@@ -19,10 +19,11 @@ constexpr int kRegLines = 13;
 // ring of that many samples.
 struct TRange {
   int64_t lo, hi;
+  const char* unit;  // for the reason of a value outside: "10 to 10000 ms"
 };
-constexpr TRange kRxTimeOutMs{10, 10000};
-constexpr TRange kScanDelayMs{10, 10000};
-constexpr TRange kHistoryRecSize{1, 10000};
+constexpr TRange kRxTimeOutMs{10, 10000, " ms"};
+constexpr TRange kScanDelayMs{10, 10000, " ms"};
+constexpr TRange kHistoryRecSize{1, 10000, " samples"};
 
 // Functions 1-4 address 16 bits; an address above them would be polled as its low 16 bits and
 // its row would never get a value. File records (20) keep the file number in the high half.
@@ -33,6 +34,12 @@ bool SixteenBitAddress(int64_t fc) {
 
 QString FormatError(int64_t line) {
   return QStringLiteral("文件格式异常!LineIndex:") + QString::number(line);
+}
+
+// A line quoted in a reason: a line may be megabytes long, a reason stays one readable line.
+QString Quoted(const QString& text) {
+  constexpr qsizetype kShown = 60;
+  return '"' + (text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text) + '"';
 }
 
 // The whole line as a decimal integer within [lo, hi]: optional sign, digits, nothing else.
@@ -95,32 +102,59 @@ class QcfLines {
   std::vector<qsizetype> starts_;
 };
 
-// Reads lines by index; records the first line that does not convert or lies outside its range.
+// Reads lines by index; records the first line that does not convert or lies outside its range,
+// with the reason in English: which line, what it must hold, and what it holds.
 class Reader {
  public:
   explicit Reader(QcfLines& l) : lines_(l) {}
-  bool Int(int64_t index, int64_t& v) { return At(index, kI32Min, kI32Max, v); }
-  bool Int(int64_t index, TRange r, int64_t& v) { return Int(index, v) && Within(index, r, v); }
+  bool Int(int64_t index, const char* what, int64_t& v) {
+    return At(index, kI32Min, kI32Max, what, "a decimal whole number within 32 bits", v);
+  }
+  bool Int(int64_t index, const char* what, TRange r, int64_t& v) {
+    return Int(index, what, v) && Within(index, what, r, v);
+  }
   // Register addresses are 32-bit unsigned: file numbers from 32768 on are written above the
   // signed range, and a saved file must load again. Negative values keep their 32-bit pattern.
   bool Addr(int64_t index, uint32_t& v) {
     int64_t x = 0;
-    if (!At(index, kI32Min, int64_t(std::numeric_limits<uint32_t>::max()), x)) return false;
+    if (!At(index, kI32Min, int64_t(std::numeric_limits<uint32_t>::max()), "the address",
+            "a decimal whole number within 32 bits", x))
+      return false;
     v = static_cast<uint32_t>(x);
     return true;
   }
-  bool Within(int64_t index, TRange r, int64_t v) {
-    if (failedLine < 0 && (v < r.lo || v > r.hi)) failedLine = index;
+  bool Within(int64_t index, const char* what, TRange r, int64_t v) {
+    if (failedLine < 0 && (v < r.lo || v > r.hi))
+      Fail(index, QStringLiteral("%1 is %2 to %3%4, not %5")
+                      .arg(QLatin1String(what))
+                      .arg(r.lo)
+                      .arg(r.hi)
+                      .arg(QLatin1String(r.unit))
+                      .arg(v));
     return failedLine < 0;
+  }
+  // The first fault only: later ones are not what the message names.
+  void Fail(int64_t index, const QString& why) {
+    if (failedLine >= 0) return;
+    failedLine = index;
+    reason = QStringLiteral("line %1: ").arg(index) + why;
   }
   QString Text(int64_t index) { return lines_.At(index); }
   int64_t failedLine = -1;
+  QString reason;
 
  private:
-  bool At(int64_t index, int64_t lo, int64_t hi, int64_t& v) {
+  bool At(int64_t index, int64_t lo, int64_t hi, const char* what, const char* form, int64_t& v) {
     if (failedLine >= 0) return false;
-    if (index < 0 || index >= lines_.Count() || !ToInt(lines_.At(index), lo, hi, v)) {
-      failedLine = index;
+    if (index < 0 || index >= lines_.Count()) {
+      Fail(index,
+           QStringLiteral("%1 is missing: the file ends before it").arg(QLatin1String(what)));
+      return false;
+    }
+    const QString text = lines_.At(index);
+    if (!ToInt(text, lo, hi, v)) {
+      Fail(index, QStringLiteral("%1 is %2, not %3")
+                      .arg(QLatin1String(what), QLatin1String(form), Quoted(text)));
       return false;
     }
     return true;
@@ -160,85 +194,113 @@ QByteArray FormatQcf(const TQcfFile& f) {
   return out;
 }
 
-bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error) {
-  const auto sizeFault = [&error] {
-    error = QStringLiteral("文件大小异常!");
+bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error, QString* reason) {
+  const auto fault = [&](const QString& message, const QString& why) {
+    error = message;
+    if (reason) *reason = why;
     return true;
   };
+  const QString sizeFault = QStringLiteral("文件大小异常!");
   // No saved file comes near the size limit; the lines of a larger one are not even counted.
-  if (bytes.size() > kMaxInputFileBytes) return sizeFault();
+  if (bytes.size() > kMaxInputFileBytes)
+    return fault(sizeFault, QStringLiteral("the file is larger than the limit of %1 MiB")
+                                .arg(kMaxInputFileBytes >> 20));
   QcfLines lines(bytes);
   const int64_t count = lines.Count();
-  if (count < kQcfMinLines) return sizeFault();
-  if (lines.At(0) != QLatin1String(kQcfHeader)) {
-    error = FormatError(0);
-    return true;
-  }
-  const auto fail = [&error](int64_t line) {
-    error = FormatError(line);
-    return true;
-  };
+  if (count < kQcfMinLines)
+    return fault(sizeFault,
+                 QStringLiteral("the file has %1 lines; a configuration file has at least %2")
+                     .arg(count)
+                     .arg(kQcfMinLines));
+  if (lines.At(0) != QLatin1String(kQcfHeader))
+    return fault(FormatError(0), QStringLiteral("line 0: the first line is \"%1\", not %2")
+                                     .arg(QLatin1String(kQcfHeader), Quoted(lines.At(0))));
   TQcfFile f;
   f.Version = lines.At(1);
   f.SavedAt = lines.At(2);
   Reader rd(lines);
+  const auto fail = [&] { return fault(FormatError(rd.failedLine), rd.reason); };
 
   // Counts must be sane and their sections must fit the file before any section is read.
   int64_t n = 0;
-  if (!rd.Int(4, n)) return fail(rd.failedLine);
-  if (n < 0 || 12 + kPortLines * n > count) return fail(4);
+  if (!rd.Int(4, "the number of port sections", n)) return fail();
+  if (n < 0)
+    rd.Fail(4, QStringLiteral("the number of port sections is 0 or more, not %1").arg(n));
+  else if (12 + kPortLines * n > count)
+    rd.Fail(4, QStringLiteral("%1 port sections need a file of at least %2 lines; the file has %3")
+                   .arg(n)
+                   .arg(12 + kPortLines * n)
+                   .arg(count));
+  if (rd.failedLine >= 0) return fail();
   for (int64_t k = 0; k < n; ++k) {
     const int64_t p = 5 + kPortLines * k;
     TQcfPort port;
     port.SerialPort = rd.Text(p + 1);
     port.NickName = rd.Text(p + 2);
     // The order in which the fields are converted decides which fault is reported first.
-    rd.Int(p + 3, port.SerialSpeed);
-    rd.Int(p + 4, port.SerialBits);
-    rd.Int(p + 6, port.SerialParity);
-    rd.Int(p + 5, port.SerialStops);
+    rd.Int(p + 3, "the speed", port.SerialSpeed);
+    rd.Int(p + 4, "the data bits", port.SerialBits);
+    rd.Int(p + 6, "the parity", port.SerialParity);
+    rd.Int(p + 5, "the stop bits", port.SerialStops);
     // The protocol is taken as 8 bits; one the program does not know would run the port in a
     // framing nobody chose.
-    if (rd.Int(p + 10, port.ProtocolType) && uint8_t(port.ProtocolType) > mtRTUoverTCP)
-      rd.failedLine = p + 10;
-    rd.Int(p + 9, kRxTimeOutMs, port.RxTimeOut);
-    rd.Int(p + 8, kScanDelayMs, port.ScanDelay);
-    rd.Int(p + 7, kHistoryRecSize, port.HistoryRecSize);
-    if (rd.failedLine >= 0) return fail(rd.failedLine);
+    if (rd.Int(p + 10, "the protocol", port.ProtocolType) &&
+        uint8_t(port.ProtocolType) > mtRTUoverTCP)
+      rd.Fail(p + 10,
+              QStringLiteral("the protocol is 0 (RTU), 1 (ASCII), 2 (Modbus TCP) or 3 (RTU over "
+                             "TCP), not %1")
+                  .arg(port.ProtocolType));
+    rd.Int(p + 9, "the response timeout", kRxTimeOutMs, port.RxTimeOut);
+    rd.Int(p + 8, "the scan delay", kScanDelayMs, port.ScanDelay);
+    rd.Int(p + 7, "the history size", kHistoryRecSize, port.HistoryRecSize);
+    if (rd.failedLine >= 0) return fail();
     // A network port's device line is HOST:PORT; any other name could never be connected to.
-    if (IsNetworkType(TMbType(uint8_t(port.ProtocolType))) && !ParseHostPort(port.SerialPort))
-      return fail(p + 1);
+    QString why;
+    if (IsNetworkType(TMbType(uint8_t(port.ProtocolType))) &&
+        !ParseHostPort(port.SerialPort, &why)) {
+      rd.Fail(p + 1, why + QStringLiteral(", not ") + Quoted(port.SerialPort));
+      return fail();
+    }
     f.Ports.push_back(port);
   }
 
   const int64_t mLine = 6 + kPortLines * n;
   int64_t m = 0;
-  if (!rd.Int(mLine, m)) return fail(rd.failedLine);
-  if (m < 0 || 12 + kPortLines * n + kRegLines * m > count) return fail(mLine);
+  if (!rd.Int(mLine, "the number of register sections", m)) return fail();
+  if (m < 0)
+    rd.Fail(mLine, QStringLiteral("the number of register sections is 0 or more, not %1").arg(m));
+  else if (12 + kPortLines * n + kRegLines * m > count)
+    rd.Fail(mLine, QStringLiteral("%1 register sections need a file of %2 lines; the file has %3")
+                       .arg(m)
+                       .arg(12 + kPortLines * n + kRegLines * m)
+                       .arg(count));
+  if (rd.failedLine >= 0) return fail();
   for (int64_t j = 0; j < m; ++j) {
     const int64_t r = 7 + kPortLines * n + kRegLines * j;
     TQcfReg reg;
-    rd.Int(r + 1, reg.ID);
-    rd.Int(r + 2, reg.FC);
-    if (rd.Addr(r + 3, reg.Addr) && SixteenBitAddress(reg.FC))
-      rd.Within(r + 3, {0, 0xFFFF}, reg.Addr);
-    rd.Int(r + 6, reg.RegType);
-    rd.Int(r + 7, reg.ByteOrder);
-    rd.Int(r + 8, reg.RegOrder);
-    rd.Int(r + 9, reg.MultiRd);
-    rd.Int(r + 10, reg.MultiWr);
-    if (rd.failedLine >= 0) return fail(rd.failedLine);
+    rd.Int(r + 1, "the slave ID", reg.ID);
+    rd.Int(r + 2, "the function code", reg.FC);
+    if (rd.Addr(r + 3, reg.Addr) && SixteenBitAddress(reg.FC) && reg.Addr > 0xFFFF)
+      rd.Fail(r + 3, QStringLiteral("the address with function code %1 is 0 to 65535, not %2")
+                         .arg(uint8_t(reg.FC))
+                         .arg(Quoted(rd.Text(r + 3))));
+    rd.Int(r + 6, "the display type", reg.RegType);
+    rd.Int(r + 7, "the byte order", reg.ByteOrder);
+    rd.Int(r + 8, "the register order", reg.RegOrder);
+    rd.Int(r + 9, "the multi-read flag", reg.MultiRd);
+    rd.Int(r + 10, "the multi-write flag", reg.MultiWr);
+    if (rd.failedLine >= 0) return fail();
     reg.NickName = rd.Text(r + 4);
     reg.PortName = rd.Text(r + 5);
     f.Regs.push_back(reg);
   }
 
   int64_t top = 0, left = 0, height = 0, width = 0;
-  rd.Int(count - 4, top);
-  rd.Int(count - 3, left);
-  rd.Int(count - 2, height);
-  rd.Int(count - 1, width);
-  if (rd.failedLine >= 0) return fail(rd.failedLine);
+  rd.Int(count - 4, "the window's top", top);
+  rd.Int(count - 3, "the window's left", left);
+  rd.Int(count - 2, "the window's height", height);
+  rd.Int(count - 1, "the window's width", width);
+  if (rd.failedLine >= 0) return fail();
   f.Form = {int32_t(top), int32_t(left), int32_t(height), int32_t(width)};
   out = std::move(f);
   return false;

@@ -70,6 +70,9 @@ QByteArray FormatQcf(const TQcfFile& file);
 // convert, a count whose sections do not fit, a port's timeout, scan delay or history size outside
 // what the port dialog allows, a protocol the program does not know (its low 8 bits above 3), a
 // network port whose device line is not HOST:PORT, or an address above 16 bits with functions 1-4.
-bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error);
+// The message is the message box's text and names only the line; *reason, when given, says in one
+// line of English which line is wrong, what it must hold and what it holds (for a terminal):
+// "line 6: a network device is HOST:PORT, such as 192.168.1.20:502 or [::1]:1502, not \"ttyUSB0\"".
+bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error, QString* reason = nullptr);
 
 }  // namespace vx

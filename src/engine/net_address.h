@@ -14,7 +14,9 @@ struct HostPort {
 };
 
 // The host and port of "host:port" or "[ipv6]:port"; nothing when the text is not of that form
-// (no host, a port outside 1-65535, spaces, an unbracketed IPv6 address).
-std::optional<HostPort> ParseHostPort(const QString& text);
+// (no host, a port outside 1-65535, spaces, an unbracketed IPv6 address). Then *why, when given,
+// says in a few English words what a device name must be ("a network device is HOST:PORT, ..."),
+// for a reader that quotes the text after it.
+std::optional<HostPort> ParseHostPort(const QString& text, QString* why = nullptr);
 
 }  // namespace vx

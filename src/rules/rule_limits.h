@@ -18,14 +18,21 @@ struct RunLimits {
   int maxMessages = 0;
 };
 
+// Message boxes one run may show, in a window and in the check alike (a rule the check passes
+// must not be stopped in a window). A rule that reports what it reads one value a box (the widest
+// register holds 4 words, 8 bytes) with a few lines of its own around them fits; a rule that shows
+// boxes without end is stopped after 16 clicks, a few seconds of the user's time, and fails its
+// check rather than holding the editor until the program is killed.
+inline constexpr int kMaxMessagesPerRun = 16;
+
 // A window runs every enabled rule on each 100 ms tick of its scan, on the GUI thread: a run may
 // hold it for about 50 ms at most. A million units are about 8 ms of processor time (the rule
 // benchmark prints what each kind of endless loop takes to be stopped); the clock catches a slow
 // machine, and work the units misjudge, such as the first touch of memory for large arrays.
-inline constexpr RunLimits kWindowRunLimits{1'000'000, 50, 3};
+inline constexpr RunLimits kWindowRunLimits{1'000'000, 50, kMaxMessagesPerRun};
 
-// The rule editor's check and "veltrapax-cli check-rule": the window's budget, so that a rule the
-// check passes also runs in a window, and a clock limit of 2 s behind it.
+// The rule editor's check and "veltrapax-cli check-rule": the window's budget and message cap, so
+// that a rule the check passes also runs in a window, and a clock limit of 2 s behind them.
 inline constexpr RunLimits kCheckRunLimits{kWindowRunLimits.budget, 2000, kWindowRunLimits.maxMessages};
 
 // What work costs, in units, so that the budget bounds the time a rule takes however it spends

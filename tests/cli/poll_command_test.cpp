@@ -264,6 +264,40 @@ TEST_F(PollCommandTest, ReadsTheFileFromAPipe) {
   EXPECT_EQ(Unmark(r.out).value(2), "[00000D]~  1234   ");
 }
 
+// A network port whose device line is no HOST:PORT: the message names the line as the window's box
+// does, and a line of English after it says what the line must hold and what it holds.
+TEST_F(PollCommandTest, BadNetworkDeviceLinesSayWhy) {
+  struct Case {
+    const char* device;
+    int protocol;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"ttyUSB0", mtTCP, "a network device is HOST:PORT, such as 192.168.1.20:502 or [::1]:1502, not \"ttyUSB0\""},
+      {"192.168.1.20", mtRTUoverTCP,
+       "a network device is HOST:PORT, such as 192.168.1.20:502 or [::1]:1502, not \"192.168.1.20\""},
+      {":502", mtTCP, "a network device names its host before the port, such as 192.168.1.20:502, not \":502\""},
+      {"plc.local:70000", mtTCP,
+       "the port of a network device is a number from 1 to 65535, such as 192.168.1.20:502, not \"plc.local:70000\""},
+      {"plc.local:0", mtRTUoverTCP,
+       "the port of a network device is a number from 1 to 65535, such as 192.168.1.20:502, not \"plc.local:0\""},
+      {"fe80::1:502", mtTCP,
+       "an IPv6 address of a network device is written in brackets, such as [::1]:1502, not \"fe80::1:502\""},
+      // The quoted line reaches the terminal with its controls written out.
+      {"plc\t1:502", mtTCP, "the host of a network device holds no blank and no \"/\", not \"plc\\x091:502\""},
+  };
+  for (const Case& c : cases) {
+    TQcfPort port = test::SimPortSection(QString::fromUtf8(c.device));
+    port.ProtocolType = c.protocol;
+    const QString path = dir.filePath("net.qcf");
+    ASSERT_TRUE(test::WriteQcf(path, {port}, {R(1, 3, 0, 3, 0, 0, c.device)}));
+    const CliRun r = Poll({"poll", path});
+    EXPECT_EQ(r.exitCode, 2) << c.device;
+    EXPECT_EQ(r.err.toStdString(), std::string("Error: 文件格式异常!LineIndex:6\nline 6: ") + c.reason + "\n");
+    EXPECT_TRUE(r.out.isEmpty()) << c.device;
+  }
+}
+
 TEST_F(PollCommandTest, RefusesBadFilesAndArguments) {
   QFile bad(dir.filePath("bad.qcf"));
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -271,7 +305,7 @@ TEST_F(PollCommandTest, RefusesBadFilesAndArguments) {
   bad.close();
   struct Case { QStringList args; int exitCode; const char* err; };
   const Case cases[] = {
-      {{"poll", bad.fileName()}, 2, "Error: 文件格式异常!LineIndex:0"},
+      {{"poll", bad.fileName()}, 2, "Error: 文件格式异常!LineIndex:0\nline 0: the first line is \"[veltrapax]\", not \"[qcf]\"\n"},
       {{"poll", dir.filePath("none.qcf")}, 2, "Error: 所选文件不存在!"},
       {{"poll"}, 2, "no configuration file given"},
       {{"poll", "a.qcf", "--addr", "oct"}, 2, "--addr takes dec, hex or nick"},

@@ -258,24 +258,50 @@ TEST_F(ConfigFileTest, FilesBeyondTheSizeLimitAreRefused) {
     QString path;
     bool loads;
     QString message;  // the first one
+    QString why;      // the reason a terminal is given
   };
+  const QString over = dir.filePath("over.qcf");
   const Case cases[] = {
-      {"at the limit", Write(atLimit, "limit.qcf"), true, "Error:端口打开异常!Port:no-such-device0"},
-      {"one byte more", Write(atLimit + '\n', "over.qcf"), false, "Error:文件大小异常!"},
-      {"sparse", sparse, false, "Error:文件大小异常!"},
-      {"endless device", "/dev/zero", false, "Error:文件大小异常!"},
-      {"directory", dir.path(), false, "Error:所选文件不存在!"},
+      {"at the limit", Write(atLimit, "limit.qcf"), true, "Error:端口打开异常!Port:no-such-device0", ""},
+      {"one byte more", Write(atLimit + '\n', "over.qcf"), false, "Error:文件大小异常!",
+       over + " is larger than the limit of 16 MiB"},
+      {"sparse", sparse, false, "Error:文件大小异常!", sparse + " is larger than the limit of 16 MiB"},
+      {"endless device", "/dev/zero", false, "Error:文件大小异常!", "/dev/zero is larger than the limit of 16 MiB"},
+      {"directory", dir.path(), false, "Error:所选文件不存在!", dir.path() + ": is a directory"},
   };
   for (const Case& c : cases) {
     messages.clear();
     ClearPorts();
     TRegList regs;
     TFormGeometry form;
-    EXPECT_EQ(!LoadConfigFile(c.path, regs, form, kDesktop), c.loads) << c.name;
+    QString why;
+    EXPECT_EQ(!LoadConfigFile(c.path, regs, form, kDesktop, &why), c.loads) << c.name;
     EXPECT_EQ(regs.size(), c.loads ? 2u : 0u) << c.name;
     ASSERT_FALSE(messages.isEmpty()) << c.name;
     EXPECT_EQ(messages[0], c.message) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
   }
+}
+
+// The box keeps its text, naming the line only; the reason for a terminal comes beside it.
+TEST_F(ConfigFileTest, RefusedFileSaysWhyBesideItsMessage) {
+  QStringList l = ExampleLines();
+  l[15] = "2";  // Modbus TCP on a device line that is no HOST:PORT
+  l[6] = "plc.local:0";
+  TRegList regs;
+  TFormGeometry form;
+  QString why;
+  EXPECT_TRUE(LoadConfigFile(Write(JoinLines(l)), regs, form, kDesktop, &why));
+  EXPECT_EQ(messages, QStringList{"Error:文件格式异常!LineIndex:6"});
+  EXPECT_EQ(why, "line 6: the port of a network device is a number from 1 to 65535, such as 192.168.1.20:502, "
+                 "not \"plc.local:0\"");
+  EXPECT_TRUE(Ports().empty());
+
+  messages.clear();
+  const QString missing = dir.filePath("missing.qcf");
+  EXPECT_TRUE(LoadConfigFile(missing, regs, form, kDesktop, &why));
+  EXPECT_EQ(messages, QStringList{"Error:所选文件不存在!"});
+  EXPECT_EQ(why, missing + ": No such file or directory");
 }
 
 // Every message of the file commands with its caption, icon and buttons: errors and notices are

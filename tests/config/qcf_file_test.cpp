@@ -161,6 +161,81 @@ TEST(QcfFileTest, EachFaultReportsItsMessageAndLine) {
   }
 }
 
+// The message stays the box's text; the reason says, for a terminal, what the named line must hold
+// and what it holds. Network device lines first: every way a HOST:PORT can be wrong.
+TEST(QcfFileTest, EachFaultSaysWhyBesideTheMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(QStringList&)> edit;
+    QString error;
+    QString reason;
+  };
+  const auto set = [](int line, const char* v) { return [=](QStringList& l) { l[line] = v; }; };
+  // Port 0 as a Modbus TCP port (protocol 2) on the given device line.
+  const auto tcp = [](const char* device) {
+    return [=](QStringList& l) {
+      l[15] = "2";
+      l[6] = QString::fromUtf8(device);
+    };
+  };
+  const QString form = "line 6: a network device is HOST:PORT, such as 192.168.1.20:502 or [::1]:1502, not ";
+  const QString portRule = "line 6: the port of a network device is a number from 1 to 65535, such as 192.168.1.20:502, not ";
+  const QString noHost = "line 6: a network device names its host before the port, such as 192.168.1.20:502, not ";
+  const Case cases[] = {
+      {"serial name on Modbus TCP", tcp("ttyUSB0"), "文件格式异常!LineIndex:6", form + "\"ttyUSB0\""},
+      {"no port", tcp("plc.local"), "文件格式异常!LineIndex:6", form + "\"plc.local\""},
+      {"empty device", tcp(""), "文件格式异常!LineIndex:6", form + "\"\""},
+      {"empty host", tcp(":502"), "文件格式异常!LineIndex:6", noHost + "\":502\""},
+      {"empty brackets", tcp("[]:502"), "文件格式异常!LineIndex:6", noHost + "\"[]:502\""},
+      {"port 0", tcp("10.0.0.2:0"), "文件格式异常!LineIndex:6", portRule + "\"10.0.0.2:0\""},
+      {"port 65536", tcp("10.0.0.2:65536"), "文件格式异常!LineIndex:6", portRule + "\"10.0.0.2:65536\""},
+      {"port empty", tcp("10.0.0.2:"), "文件格式异常!LineIndex:6", portRule + "\"10.0.0.2:\""},
+      {"port not a number", tcp("10.0.0.2:mb"), "文件格式异常!LineIndex:6", portRule + "\"10.0.0.2:mb\""},
+      {"IPv6 without brackets", tcp("::1:502"), "文件格式异常!LineIndex:6",
+       "line 6: an IPv6 address of a network device is written in brackets, such as [::1]:1502, not \"::1:502\""},
+      {"blank in the host", tcp("plc 1:502"), "文件格式异常!LineIndex:6",
+       "line 6: the host of a network device holds no blank and no \"/\", not \"plc 1:502\""},
+      {"RTU over TCP too", [](QStringList& l) { l[15] = "3"; l[6] = "10.0.0.2:99999"; }, "文件格式异常!LineIndex:6",
+       portRule + "\"10.0.0.2:99999\""},
+      // A device line of a megabyte is quoted by its start only.
+      {"long device", [](QStringList& l) { l[15] = "2"; l[6] = QString(1 << 20, 'a'); }, "文件格式异常!LineIndex:6",
+       form + "\"" + QString(60, 'a') + "...\""},
+      // Every other kind of fault, each with what the line must hold.
+      {"23 lines", [](QStringList& l) { l = l.mid(0, 23); }, "文件大小异常!",
+       "the file has 23 lines; a configuration file has at least 24"},
+      {"header", set(0, "[Veltrapax]"), "文件格式异常!LineIndex:0",
+       "line 0: the first line is \"[veltrapax]\", not \"[Veltrapax]\""},
+      {"speed", set(8, "96OO"), "文件格式异常!LineIndex:8",
+       "line 8: the speed is a decimal whole number within 32 bits, not \"96OO\""},
+      {"multi-write flag", set(42, " 1"), "文件格式异常!LineIndex:42",
+       "line 42: the multi-write flag is a decimal whole number within 32 bits, not \" 1\""},
+      {"timeout", set(14, "0"), "文件格式异常!LineIndex:14", "line 14: the response timeout is 10 to 10000 ms, not 0"},
+      {"scan delay", set(13, "10001"), "文件格式异常!LineIndex:13", "line 13: the scan delay is 10 to 10000 ms, not 10001"},
+      {"history", set(12, "0"), "文件格式异常!LineIndex:12", "line 12: the history size is 1 to 10000 samples, not 0"},
+      {"protocol", set(15, "4"), "文件格式异常!LineIndex:15",
+       "line 15: the protocol is 0 (RTU), 1 (ASCII), 2 (Modbus TCP) or 3 (RTU over TCP), not 4"},
+      {"negative port count", set(4, "-1"), "文件格式异常!LineIndex:4",
+       "line 4: the number of port sections is 0 or more, not -1"},
+      {"port count past the end", set(4, "4"), "文件格式异常!LineIndex:4",
+       "line 4: 4 port sections need a file of at least 60 lines; the file has 50"},
+      {"register count past the end", set(18, "3"), "文件格式异常!LineIndex:18",
+       "line 18: 3 register sections need a file of 63 lines; the file has 50"},
+      {"address with FC 3", set(35, "-1"), "文件格式异常!LineIndex:35",
+       "line 35: the address with function code 3 is 0 to 65535, not \"-1\""},
+      {"window width", set(49, "507px"), "文件格式异常!LineIndex:49",
+       "line 49: the window's width is a decimal whole number within 32 bits, not \"507px\""},
+  };
+  for (const Case& c : cases) {
+    QStringList l = ExampleLines();
+    c.edit(l);
+    TQcfFile f;
+    QString error, reason;
+    EXPECT_TRUE(ParseQcf(JoinLines(l), f, error, &reason)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(reason, c.reason) << c.name;
+  }
+}
+
 TEST(QcfFileTest, NumbersAsStored) {
   QStringList l = ExampleLines();
   l[21] = l[34] = "20";   // file records: addresses are 32-bit unsigned (file numbers from 32768 on)

@@ -60,6 +60,26 @@ TEST_F(CheckRuleCli, RunTimeErrorFailsWithTheReasonOnStderr) {
   EXPECT_EQ(r.err, "[Runtime Error] (4:3): Division by zero\n");
 }
 
+// A rule may show a handful of values, one a box; one that shows boxes without end is stopped and
+// fails, on stderr with the reason.
+TEST_F(CheckRuleCli, MessageBoxesUpToTheCapPassAndAnEndlessRunOfThemStops) {
+  const CliRun four = CheckRule({Write(
+      "var w: Word;\nbegin\n  if GET_VALUE_U16(w) then w := 1;\n"
+      "  SHOWMESSAGE('w=' + IntToStr(w));\n  SHOWMESSAGE('w+1=' + IntToStr(w + 1));\n"
+      "  SHOWMESSAGE('w+2=' + IntToStr(w + 2));\n  SHOWMESSAGE('end');\nend.")});
+  EXPECT_EQ(four.status, 0) << qPrintable(four.err);
+  EXPECT_EQ(four.out, "w=0\nw+1=1\nw+2=2\nend\n检查通过\n");
+
+  const CliRun sixteen = CheckRule({Write("var k: Integer;\nbegin\n  for k := 1 to 16 do SHOWMESSAGE(IntToStr(k));\nend.")});
+  EXPECT_EQ(sixteen.status, 0) << qPrintable(sixteen.err);
+  EXPECT_EQ(sixteen.out, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n检查通过\n");
+
+  const CliRun endless = CheckRule({Write("begin\n  while true do\n    SHOWMESSAGE('again');\nend.")});
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_EQ(endless.out, QString("again\n").repeated(16) + "检查失败\n");
+  EXPECT_EQ(endless.err, "[Runtime Error] (3:5): Rule stopped: it tried to show more than 16 messages\n");
+}
+
 TEST_F(CheckRuleCli, UsageAndFileErrors) {
   EXPECT_EQ(CheckRule({}).status, 2);
   EXPECT_EQ(CheckRule({"a", "b"}).status, 2);

@@ -48,7 +48,7 @@ const SlowLoop kSlowLoops[] = {
     {"format_date_time", "var s: string; begin while true do s := FormatDateTime('dddd d mmmm yyyy hh:nn:ss.zzz am/pm', Now); end.",
      "it exceeded 1000000 instructions", 0},
     {"set_value_f64", "begin while true do SET_VALUE_F64(1 / 3); end.", "it exceeded 1000000 instructions", 0},
-    {"show_message", "begin while true do SHOWMESSAGE('x'); end.", "it tried to show more than 3 messages", 3},
+    {"show_message", "begin while true do SHOWMESSAGE('x'); end.", "it tried to show more than 16 messages", 16},
 };
 INSTANTIATE_TEST_SUITE_P(Window, SlowLoopTest, ::testing::ValuesIn(kSlowLoops),
                          [](const auto& i) { return std::string(i.param.name); });
@@ -116,9 +116,71 @@ TEST(RunLimitsByDefault, CheckStopsAMessageLoopAndFails) {
   sink.showMessage = [&](const QString& s) { sunk << "MSG " + s; };
   const RuleCheckResult r = CheckRule(QString("begin\n  while true do\n    SHOWMESSAGE('x');\nend."), sink);
   EXPECT_FALSE(r.passed);
-  EXPECT_EQ(sunk, (QStringList{"MSG x", "MSG x", "MSG x", kCheckFailed}));
-  EXPECT_EQ(r.runError.toStdString(), "[Runtime Error] (3:5): Rule stopped: it tried to show more than 3 messages");
+  QStringList expected;
+  for (int k = 0; k < 16; ++k) expected << "MSG x";
+  EXPECT_EQ(sunk, expected << kCheckFailed);
+  EXPECT_EQ(r.runError.toStdString(), "[Runtime Error] (3:5): Rule stopped: it tried to show more than 16 messages");
 }
+
+// A rule that shows a few values, one a box, passes the check and runs in a window alike: the
+// check and the window's scan share one cap, so a rule saved after a passed check is not stopped
+// later. One box past the cap fails in both.
+struct MessageCount {
+  const char* name;
+  const char* source;
+  int shown;   // boxes that got through
+  bool passes;
+};
+void PrintTo(const MessageCount& c, std::ostream* os) { *os << c.name; }
+
+class MessageCountTest : public ::testing::TestWithParam<MessageCount> {};
+
+TEST_P(MessageCountTest, CheckAndWindowAgree) {
+  const MessageCount& c = GetParam();
+  const QString text = QString::fromUtf8(c.source);
+
+  QStringList checked;
+  RuleCheckSink sink;
+  sink.appendLine = [](const QString&) {};
+  sink.showMessage = [&](const QString& s) { checked << s; };
+  const RuleCheckResult r = CheckRule(text, sink);
+  ASSERT_TRUE(r.compiled) << qPrintable(r.lines.join('\n'));
+  EXPECT_EQ(r.passed, c.passes) << qPrintable(r.runError);
+  EXPECT_EQ(checked.size(), c.shown);
+  EXPECT_EQ(r.lines.last(), c.passes ? kCheckPassed : kCheckFailed);
+
+  QStringList boxed;
+  const RuleBindings live = MakeLiveBindings([&](const QString& s) { boxed << s; });
+  TViewReg row;
+  row.RegType = rtDec16;
+  row.Rules.Enabled = true;
+  row.Rules.Started = true;
+  row.Rules.Compiled = r.compiledForm;
+  RunError err;
+  EXPECT_EQ(RunRegisterRule(row, live, &err), !c.passes) << qPrintable(err.ToString());
+  EXPECT_EQ(boxed, checked);
+}
+
+const MessageCount kMessageCounts[] = {
+    {"one", "begin SHOWMESSAGE('x'); end.", 1, true},
+    {"four_values",
+     "var w: Word; a: array[0..3] of Byte;\n"
+     "begin\n"
+     "  if GET_VALUE_U16(w) then w := 0;\n"
+     "  if GET_VALUE_Byte(a, 1) then a[0] := 0;\n"
+     "  SHOWMESSAGE('value ' + IntToStr(w));\n"
+     "  SHOWMESSAGE('plus 100 ' + IntToStr(w + 100));\n"
+     "  SHOWMESSAGE('low byte ' + IntToStr(a[0]));\n"
+     "  SHOWMESSAGE('done');\n"
+     "end.",
+     4, true},
+    {"eight_bytes", "var k: Integer; begin for k := 0 to 7 do SHOWMESSAGE('byte ' + IntToStr(k)); end.", 8, true},
+    {"sixteen", "var k: Integer; begin for k := 1 to 16 do SHOWMESSAGE(IntToStr(k)); end.", 16, true},
+    {"seventeen", "var k: Integer; begin for k := 1 to 17 do SHOWMESSAGE(IntToStr(k)); end.", 16, false},
+    {"endless", "begin while true do SHOWMESSAGE('again'); end.", 16, false},
+};
+INSTANTIATE_TEST_SUITE_P(Boxes, MessageCountTest, ::testing::ValuesIn(kMessageCounts),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace vx::rules::testing

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/cli/poll_command.h"
+#include "app/cli/prompt_exit.h"
 #include "app/cli/write_command.h"
 #include "base/terminal_text.h"
 #include "base/version.h"
@@ -23,11 +24,8 @@ const char* const kUsage =
     "  --help            this text; COMMAND --help for a command's own\n"
     "  --version         the program's version\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QStringList args = QCoreApplication::arguments().mid(1);
+// Runs the command named first in args; returns the exit status.
+int Run(QStringList args) {
   if (args.isEmpty()) {
     std::fputs(kUsage, stderr);
     return 2;
@@ -47,4 +45,13 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "veltrapax-cli: unknown command \"%s\"\n%s",
                vx::EscapeForTerminal(command).toUtf8().constData(), kUsage);
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  // A command is done once it has printed its result: a host-name lookup of a network port still
+  // running in Qt's threads must not hold the exit.
+  return vx::LeavePromptly(Run(QCoreApplication::arguments().mid(1)));
 }

@@ -177,7 +177,10 @@ int PollMain(const QStringList& args) {
   TRegList regs;
   AddViewRegList(&regs);
   TFormGeometry form;
-  if (LoadConfigFile(o.file, regs, form, {INT_MAX, INT_MAX})) {
+  QString why;
+  if (LoadConfigFile(o.file, regs, form, {INT_MAX, INT_MAX}, &why)) {
+    // The message names the faulty line only, as the window's box does; a terminal gets the reason.
+    if (!why.isEmpty()) PrintErr(Line(why));
     RemoveViewRegList(&regs);
     QObject::disconnect(traffic);
     SetMessageHandler({});

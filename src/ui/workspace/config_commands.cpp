@@ -8,7 +8,11 @@
 namespace vx {
 
 ConfigIo& ConfigFiles() {
-  static ConfigIo io{SaveConfigFile, LoadConfigFile};
+  // The window has no use for the reason a refused file gets beside its message box.
+  static ConfigIo io{SaveConfigFile, [](const QString& path, TRegList& regs, TFormGeometry& form,
+                                        const TDesktopSize& desktop) {
+                       return LoadConfigFile(path, regs, form, desktop);
+                     }};
   return io;
 }
 
