@@ -252,8 +252,10 @@ int ReplyWireLength(TMbType type, const uint8_t* raw, int n) {
   type = WireFraming(type);  // RTU over TCP frames exactly as RTU
   if (type == mtRTU) return RtuReplyLength(std::span<const uint8_t>(raw, size_t(n)));
   if (type == mtTCP) {
-    const MbapHead h = CutMbap(raw, n);
-    return h.cut == MbapCut::kBroken ? -1 : h.cut == MbapCut::kFrame ? h.size : 0;
+    if (n < 6) return 0;
+    const int length = raw[4] << 8 | raw[5];
+    if (raw[2] != 0 || raw[3] != 0 || length < kMbapMinLength || length > kMbapMaxLength) return -1;
+    return 6 + length;
   }
   // ASCII frames carry their own end: ':' through CR LF.
   if (n < 1) return 0;

@@ -59,7 +59,7 @@ TEST_F(LookupExitTest, WriteExitsOnceItPrintedItsResult) {
   ASSERT_TRUE(r.finished) << "still running after printing: " << r.out.toStdString();
   EXPECT_TRUE(QFile::exists(Mark())) << "no lookup was held";
   EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-  EXPECT_TRUE(r.out.endsWith("响应超时\n")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.endsWith("no connection within the timeout\n")) << r.out.toStdString();
 }
 
 TEST_F(LookupExitTest, PollExitsOnceItPrintedItsResult) {

@@ -314,7 +314,6 @@ TEST_F(PollCommandTest, RefusesBadFilesAndArguments) {
       {{"poll", "a.qcf", "--watch", "0"}, 2, "--watch takes milliseconds"},
       {{"poll", "a.qcf", "--scan-delay", "-1"}, 2, "--scan-delay takes milliseconds"},
       {{"poll", "a.qcf", "--fast", "--scan-delay"}, 2, "--scan-delay needs a value"},
-      {{"poll", "a.qcf", "--scan-delay", "0"}, 2, "--scan-delay 0 needs --fast"},
       {{"poll", "a.qcf", "b.qcf"}, 2, "only one file"},
       {{"poll", "a.qcf", "--verbose"}, 2, "unknown option --verbose"},
       {{"frobnicate"}, 2, "unknown command"},

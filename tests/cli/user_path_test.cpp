@@ -122,8 +122,11 @@ TEST_P(ChatteringLine, RowsShowTimeoutsNotTheLastValues) {
     sim.WriteRaw(burst);
     noise.start(int(rnd() % 50));
   });
+  // From the third answer on, the slave's side only chatters.
   QObject::connect(&sim, &sim::PtySlave::replySent, [&] {
-    if (sim.ReplyCount() == 3) noise.start(0);
+    if (sim.ReplyCount() != 3) return;
+    sim.Faults().no_reply = true;
+    noise.start(0);
   });
   QStringList args{"poll", File(test::SimPortSection(sim.DeviceName()), {Holding(sim.DeviceName(), 0)}),
                    "--watch", "200"};

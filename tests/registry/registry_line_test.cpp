@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "registry/port_registry.h"
 #include "scripted_peer.h"
 #include "seam_guard.h"
@@ -45,21 +47,26 @@ class RegistryLineTest : public ::testing::Test {
     for (uint32_t a : rows_) m->AddItems(1, 3, a, 1, true, false, "", true);
     return m;
   }
-  // Counts rows that show another register's value, checked after every block the port deals.
+  // Counts the stores of another register's value into a row, checked after every block the port
+  // deals, apart before and after the port learned that its slave answers late.
   void Watch(TMBm* m) {
     QObject::connect(m, &TMBm::blockProcessed, [this, m] {
       for (uint32_t a : rows_) {
-        const Reading r = Read(m, a);
-        if (r.status != stOk) continue;
-        ++good_;
-        if (r.value != ValueOf(a)) (m->LateGuardMs() > 0 ? wrongAfterLearning_ : wrongBefore_)++;
+        uint16_t v = 0;
+        uint32_t s = 0;
+        TDateTime t = 0;
+        m->GetItem(1, 3, a, v, s, t);
+        if (s != stOk || t == lastStore_[a]) continue;
+        lastStore_[a] = t;
+        if (v != ValueOf(a)) (m->LateGuardMs() > 0 ? wrongAfterLearning_ : wrongBefore_)++;
       }
     });
   }
 
   test::SeamGuard guard_;
   std::vector<uint32_t> rows_{0, 10, 20, 30};
-  int good_ = 0, wrongBefore_ = 0, wrongAfterLearning_ = 0;
+  std::map<uint32_t, TDateTime> lastStore_;
+  int wrongBefore_ = 0, wrongAfterLearning_ = 0;
 };
 
 // A slave that answers 2.4 timeouts after each request: once the engine has seen one such answer,
