@@ -408,7 +408,59 @@ TEST(TrafficLog, KeepsTheNewestLines) {
   ASSERT_EQ(log.Lines().size(), 100000);
   EXPECT_EQ(log.Lines().first(), "5");
   EXPECT_EQ(log.Lines().last(), "100004");
+  EXPECT_EQ(log.Dropped(), 5);
   EXPECT_EQ(announced.size(), 100005);
+}
+
+// Both bounds of the log, each dropping the oldest lines and counting them; the line just written
+// is always kept.
+struct BoundCase {
+  const char* what;
+  qsizetype maxLines;
+  qsizetype maxBytes;
+  std::vector<QString> add;
+  QStringList kept;
+  qint64 dropped;
+};
+
+TEST(TrafficLog, KeepsTheNewestLinesWithinBothBoundsAndCountsWhatItDrops) {
+  const QString big(10, u'x');  // 20 bytes
+  const std::vector<BoundCase> cases = {
+      {"within both", 3, 100, {"aa", "bb"}, {"aa", "bb"}, 0},
+      {"line bound", 3, 100, {"a", "b", "c", "d", "e"}, {"c", "d", "e"}, 2},
+      {"byte bound: 4 bytes a line, 12 fit", 100, 12, {"aa", "bb", "cc", "dd"}, {"bb", "cc", "dd"},
+       1},
+      {"byte bound exactly met", 100, 8, {"aa", "bb"}, {"aa", "bb"}, 0},
+      {"a long line pushes out several short", 100, 22, {"a", "b", "c", big}, {"c", big}, 2},
+      {"a line over the byte bound alone is kept", 100, 8, {"a", "b", big}, {big}, 2},
+      {"each bound in turn", 3, 6, {"a", "bb", "c", "d", "e", "f"}, {"d", "e", "f"}, 3},
+  };
+  for (const BoundCase& c : cases) {
+    LineList log(nullptr, c.maxLines, c.maxBytes);
+    for (const QString& l : c.add) log.AddLine(l);
+    EXPECT_EQ(log.Lines(), c.kept) << c.what;
+    EXPECT_EQ(log.Dropped(), c.dropped) << c.what;
+    qsizetype bytes = 0;
+    for (const QString& l : c.kept) bytes += 2 * l.size();
+    EXPECT_EQ(log.Bytes(), bytes) << c.what;
+  }
+}
+
+TEST(TrafficLog, ClearForgetsTheLinesTheirBytesAndTheDroppedCount) {
+  LineList log(nullptr, 2, 100);
+  int cleared = 0;
+  QObject::connect(&log, &LineList::cleared, [&] { ++cleared; });
+  for (const char* l : {"a", "b", "c"}) log.AddLine(l);
+  ASSERT_EQ(log.Dropped(), 1);
+  log.Clear();
+  EXPECT_EQ(cleared, 1);
+  EXPECT_TRUE(log.Lines().isEmpty());
+  EXPECT_EQ(log.Bytes(), 0);
+  EXPECT_EQ(log.Dropped(), 0);
+  // The bounds start afresh: two lines fit again before anything is dropped.
+  log.AddLine("d");
+  log.AddLine("e");
+  EXPECT_EQ(log.Dropped(), 0);
 }
 
 TEST(CycleOpen, UnopenableDeviceLeavesPollOff) {

@@ -1,5 +1,5 @@
 // The port list: lookups by name, adding on devices from the factory, removing (the registry owns
-// its engines) and renames in windows.
+// its engines), renames in windows, and the program's traffic log under a flood.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -155,6 +155,29 @@ TEST_F(PortRegistryTest, RenameReachesEveryWindowAndOnlyThatPort) {
   EXPECT_EQ(closed[0].PortName, "ttyS0");
   RemoveViewRegList(&w1);
   EXPECT_EQ(ViewRegLists(), std::vector<TRegList*>{&w2});
+}
+
+// A device sending long frames without pause: the program's log keeps the newest lines within its
+// byte bound, long before its line bound, and counts the lines it dropped.
+TEST_F(PortRegistryTest, AFloodOfLongFramesKeepsTheProgramLogWithinItsByteBound) {
+  ProgramLog().Clear();
+  TMBm* m = Ports()[size_t(Add("ttyUSB0"))];
+  const QByteArray block(250, '\x5A');
+  // "[hh:nn:ss.zzz][ttyUSB0][R] " and two hex digits a byte: 527 characters, 1054 bytes a line.
+  const qsizetype lineBytes = 2 * (27 + 2 * block.size());
+  const int blocks = int(LineList::kMaxBytes / lineBytes) + 1000;
+  for (int i = 0; i < blocks; ++i) {
+    m->InjectReceived(reinterpret_cast<const uint8_t*>(block.data()), int(block.size()));
+    m->DealFrame();
+  }
+  const LineList& log = ProgramLog();
+  ASSERT_EQ(LineList::BytesOf(log.Lines().last()), lineBytes);
+  EXPECT_EQ(log.Lines().size(), LineList::kMaxBytes / lineBytes);
+  EXPECT_LT(log.Lines().size(), LineList::kMaxLines);
+  EXPECT_EQ(log.Bytes(), log.Lines().size() * lineBytes);
+  EXPECT_EQ(log.Dropped() + log.Lines().size(), blocks);
+  EXPECT_TRUE(log.Lines().last().endsWith("][ttyUSB0][R] " + QString("5A").repeated(250)));
+  ProgramLog().Clear();
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The statistics window (counter table, the notice without ports, the reset by double click) and
-// the log window (live lines capped like their list, also while hidden, clear, save under the
-// proposed name, a failed save), with ports on scripted lines and file dialogs and message boxes
-// replaced.
+// the log window (live lines capped like their list, caught up when shown again, the count of
+// dropped lines, following a list that drops from its front, copy, clear, save under the proposed
+// name, a failed save), with ports on scripted lines and file dialogs and message boxes replaced.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
-#include <QPlainTextEdit>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +25,7 @@
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"
+#include "ui/dialogs/log_view.h"
 #include "wait.h"
 
 namespace vx {
@@ -152,31 +156,130 @@ TEST_F(Statistics, TheWindowFollowsTheCountersAndADoubleClickResetsEveryPort) {
 
 // ---- Log -----------------------------------------------------------------------------------
 
+// The rows of a log window's list, one text line each.
+QString ShownIn(const TFormLogs& logs) {
+  QStringList rows;
+  for (int r = 0; r < logs.Memo_Log->RowCount(); ++r) rows << logs.Memo_Log->RowText(r);
+  return rows.join(u'\n');
+}
+
 class Log : public ToolWindowTest {
  protected:
-  QString Shown() { return logs_.Memo_Log->toPlainText(); }
+  QString Shown() { return ShownIn(logs_); }
   LineList list_{nullptr, 3};
   TFormLogs logs_{nullptr, &list_};
   QTemporaryDir dir_;
 };
 
-TEST_F(Log, ShowsNewLinesLiveCappedLikeItsListAndFollowsItWhileHidden) {
+TEST_F(Log, ShowsNewLinesLiveCappedLikeItsListAndCatchesUpWhenShownAgain) {
   EXPECT_EQ(logs_.size(), QSize(400, 220));
-  EXPECT_TRUE(logs_.Memo_Log->isReadOnly());
-  EXPECT_EQ(logs_.Memo_Log->lineWrapMode(), QPlainTextEdit::NoWrap);
   logs_.show();
   for (const char* l : {"a", "b", "c", "d"}) list_.AddLine(l);
   EXPECT_TRUE(test::WaitFor([&] { return Shown() == "b\nc\nd"; })) << Shown().toStdString();
 
-  // Closed, it keeps up, so showing it again costs nothing.
+  // Closed, it does nothing; shown again, it shows the list before anything else runs.
   logs_.close();
   EXPECT_FALSE(logs_.isVisible());
   list_.AddLine("e");
   list_.AddLine("f");
-  EXPECT_TRUE(test::WaitFor([&] { return Shown() == "d\ne\nf"; })) << Shown().toStdString();
   logs_.show();
+  EXPECT_EQ(Shown(), "d\ne\nf");
   list_.AddLine("g");
   EXPECT_TRUE(test::WaitFor([&] { return Shown() == "e\nf\ng"; })) << Shown().toStdString();
+}
+
+// Lines the list dropped are said beside the buttons, counted since the last clear; the traffic
+// lines themselves are kept as written.
+TEST_F(Log, SaysHowManyLinesTheListDropped) {
+  logs_.show();
+  list_.AddLine("a");
+  logs_.FlushLines();
+  EXPECT_FALSE(logs_.Label_Dropped->isVisible());
+  for (const char* l : {"b", "c", "d", "e"}) list_.AddLine(l);
+  EXPECT_TRUE(test::WaitFor([&] { return logs_.Label_Dropped->isVisible(); }));
+  EXPECT_EQ(logs_.Label_Dropped->text(), "已丢弃 2 行");
+  EXPECT_EQ(Shown(), "c\nd\ne");
+  QTest::mouseClick(logs_.Button_Clear, Qt::LeftButton);
+  EXPECT_FALSE(logs_.Label_Dropped->isVisible());
+}
+
+// Through the program: a port flooding the program's log with long frames. The window shows the
+// newest lines the log kept within its byte bound, and says how many it dropped.
+using ProgramLogWindow = ToolWindowTest;
+
+TEST_F(ProgramLogWindow, ShowsWhatAFloodLeftInTheProgramLog) {
+  TFormLogs logs;
+  logs.show();
+  TMBm* m = AddTestPort("ttyS0");
+  const QByteArray block(250, '\x11');
+  const int blocks = int(LineList::kMaxBytes / (2 * (25 + 500))) + 500;
+  for (int i = 0; i < blocks; ++i) {
+    m->InjectReceived(reinterpret_cast<const uint8_t*>(block.data()), int(block.size()));
+    m->DealFrame();
+  }
+  const LineList& log = ProgramLog();
+  ASSERT_GT(log.Dropped(), 0);
+  ASSERT_EQ(log.Dropped() + log.Lines().size(), blocks);
+  EXPECT_TRUE(test::WaitFor([&] {
+    return logs.Memo_Log->RowCount() == log.Lines().size() &&
+           logs.Label_Dropped->text() == QString("已丢弃 %1 行").arg(log.Dropped());
+  }));
+  EXPECT_EQ(ShownIn(logs), log.Lines().join(u'\n'));
+}
+
+// A list that drops from its front: a view at the end stays at the end; a view scrolled back keeps
+// the same lines in sight while the list holds them, then shows the oldest the list has.
+TEST_F(Log, FollowsAListThatDropsFromItsFront) {
+  LineList list(nullptr, 50);
+  TFormLogs logs(nullptr, &list);
+  logs.show();
+  TLogView* view = logs.Memo_Log;
+  QScrollBar* bar = view->verticalScrollBar();
+  auto add = [&](int from, int to) {
+    for (int i = from; i < to; ++i) list.AddLine(QString("line %1").arg(i));
+    logs.FlushLines();
+  };
+  auto top = [&] { return view->RowText(view->RowAt(0)); };
+  auto lastInSight = [&] { return view->TopRow() + view->RowsInSight() >= view->RowCount(); };
+
+  add(0, 55);
+  ASSERT_GT(bar->maximum(), 20) << "the window shows too many rows for this test";
+  EXPECT_EQ(ShownIn(logs), list.Lines().join(u'\n'));
+  EXPECT_TRUE(lastInSight());
+  add(55, 60);
+  EXPECT_EQ(view->RowCount(), 50);
+  EXPECT_TRUE(lastInSight());
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  bar->setValue(10);
+  EXPECT_EQ(top(), "line 20");
+  add(60, 65);  // lines 10 to 14 leave the front
+  EXPECT_EQ(top(), "line 20");
+  EXPECT_FALSE(lastInSight());
+  add(65, 90);  // line 20 leaves too
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(top(), "line 40");
+}
+
+// A click picks a line, a shift-click extends to another, Ctrl+C copies them in order, Ctrl+A
+// picks all; lines the list has dropped meanwhile are not copied.
+TEST_F(Log, CopiesTheSelectedLines) {
+  logs_.show();
+  for (const char* l : {"a", "b", "c"}) list_.AddLine(l);
+  logs_.FlushLines();
+  TLogView* view = logs_.Memo_Log;
+  auto rowMiddle = [&](int row) { return QPoint(5, (2 * row + 1) * view->RowHeight() / 2); };
+  auto copied = [&] {
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text();
+  };
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowMiddle(2));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowMiddle(1));
+  EXPECT_EQ(copied(), "b\nc");
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(copied(), "a\nb\nc");
+  list_.AddLine("d");
+  EXPECT_EQ(copied(), "b\nc");
 }
 
 TEST_F(Log, ClearEmptiesTheListAndTheWindow) {

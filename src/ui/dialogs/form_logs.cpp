@@ -3,22 +3,24 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "base/user_message.h"
 #include "registry/port_registry.h"
 #include "ui/dialogs/dialog_frame.h"
+#include "ui/dialogs/log_view.h"
 
 namespace vx {
 
 QString LogFileName(TDateTime t) {
   return FromDateTime(t).toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".log");
 }
+
+QString DroppedText(qint64 dropped) { return QStringLiteral("已丢弃 %1 行").arg(dropped); }
 
 TFormLogs::TFormLogs(QWidget* owner, LineList* lines)
     : QWidget(owner, Qt::Window), lines_(lines ? lines : &ProgramLog()) {
@@ -39,15 +41,15 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines)
   Button_SaveTo = button(QStringLiteral("保存"), 4);
   Button_Clear->setObjectName(QStringLiteral("Button_Clear"));
   Button_SaveTo->setObjectName(QStringLiteral("Button_SaveTo"));
+  Label_Dropped = new QLabel(this);
+  Label_Dropped->setObjectName(QStringLiteral("Label_Dropped"));
+  Label_Dropped->hide();
 
-  Memo_Log = new QPlainTextEdit(this);
+  Memo_Log = new TLogView(lines_, this);
   Memo_Log->setObjectName(QStringLiteral("Memo_Log"));
-  Memo_Log->setReadOnly(true);
   Memo_Log->setFrameShape(QFrame::NoFrame);
-  Memo_Log->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo_Log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo_Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo_Log->setMaximumBlockCount(static_cast<int>(lines_->MaxLines()));
   QPalette pal = Memo_Log->palette();
   pal.setColor(QPalette::Base, pal.color(QPalette::Window));
   Memo_Log->setPalette(pal);
@@ -57,6 +59,8 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines)
   buttons->setSpacing(0);
   buttons->addWidget(Button_Clear);
   buttons->addWidget(Button_SaveTo);
+  buttons->addSpacing(8);
+  buttons->addWidget(Label_Dropped);
   buttons->addStretch();
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
@@ -74,34 +78,25 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines)
   batch_.setInterval(kBatchMs);
   connect(&batch_, &QTimer::timeout, this, &TFormLogs::FlushLines);
   connect(lines_, &LineList::lineAdded, this, &TFormLogs::LineAdded);
-  connect(lines_, &LineList::cleared, this, &TFormLogs::Cleared);
-  Reload();
+  connect(lines_, &LineList::cleared, this, &TFormLogs::ShowDropped);
+  FlushLines();
 }
 
-void TFormLogs::LineAdded(const QString& line) {
-  pending_.append(line);
-  if (!batch_.isActive()) batch_.start();
+// Called for every line: it only makes sure a batch is due, and only while the window is shown.
+void TFormLogs::LineAdded() {
+  if (!batch_.isActive() && isVisible()) batch_.start();
 }
 
 void TFormLogs::FlushLines() {
   batch_.stop();
-  if (pending_.isEmpty()) return;
-  // One call for the whole batch; it keeps the view at the end when it was there.
-  Memo_Log->appendPlainText(pending_.join(u'\n'));
-  pending_.clear();
+  Memo_Log->Sync();
+  ShowDropped();
 }
 
-void TFormLogs::Reload() {
-  batch_.stop();
-  pending_.clear();
-  Memo_Log->setPlainText(lines_->Lines().join(u'\n'));
-  Memo_Log->verticalScrollBar()->setValue(Memo_Log->verticalScrollBar()->maximum());
-}
-
-void TFormLogs::Cleared() {
-  batch_.stop();
-  pending_.clear();
-  Memo_Log->clear();
+void TFormLogs::ShowDropped() {
+  const qint64 dropped = lines_->Dropped();
+  if (dropped > 0) Label_Dropped->setText(DroppedText(dropped));
+  Label_Dropped->setVisible(dropped > 0);
 }
 
 void TFormLogs::Button_ClearClick() { lines_->Clear(); }
@@ -111,7 +106,8 @@ void TFormLogs::Button_SaveToClick() {
   const QString path = FileDialogRunner()(SaveDialog1);
   if (path.isEmpty()) return;
   ShowInfo(path, this);
-  // The file gets what the window shows, lines that came while the notice was up included.
+  // The file gets what the log holds, lines that came while the notice was up included, and the
+  // window shows the same.
   FlushLines();
   QByteArray text;
   for (const QString& line : lines_->Lines()) {
@@ -126,11 +122,14 @@ void TFormLogs::Button_SaveToClick() {
 
 void TFormLogs::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  // Closed, the window let the log run on without it: it catches up before its first paint.
+  FlushLines();
   if (!e->spontaneous()) emit visibilityChanged(true);
 }
 
 void TFormLogs::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
+  batch_.stop();
   if (!e->spontaneous()) emit visibilityChanged(false);
 }
 

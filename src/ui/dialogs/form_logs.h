@@ -3,14 +3,14 @@
 // start-up: every engine writes into the one list it shows, and every workspace window places and
 // toggles that same window with its tool button.
 //
-// At the fastest cycle several ports add well over a hundred lines a second. The window does not
-// touch the text widget per line: new lines wait in a batch that a short timer appends in one call.
-// The text widget keeps at most as many lines as the list does, so it shows exactly the list. It
-// follows the list while hidden too: a batch costs little, whereas loading a full list into the
-// widget when the window is shown again stalls the program for a second or more.
+// At the fastest cycle several ports add well over a hundred lines a second, and a device gone
+// wrong can send many thousands a second. The window does no work per line: a short timer,
+// started by the first new line, brings its list up to date in one step per batch, and the list
+// draws only the rows in sight (log_view.h). While closed it does nothing; shown again, it catches
+// up in one step. The log keeps its newest lines within bounds (LineList); how many it dropped is
+// shown beside the buttons.
 #pragma once
 
-#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,13 +18,18 @@
 #include "engine/line_sink.h"
 
 class QFileDialog;
-class QPlainTextEdit;
+class QLabel;
 class QPushButton;
 
 namespace vx {
 
+class TLogView;
+
 // The proposed file name of a saved log: local date and time "yyyymmddhhnnss" and ".log".
 QString LogFileName(TDateTime t);
+
+// The notice of lines the log dropped: "已丢弃 N 行".
+QString DroppedText(qint64 dropped);
 
 class TFormLogs : public QWidget {
   Q_OBJECT
@@ -37,7 +42,8 @@ class TFormLogs : public QWidget {
 
   QPushButton* Button_Clear = nullptr;
   QPushButton* Button_SaveTo = nullptr;
-  QPlainTextEdit* Memo_Log = nullptr;
+  QLabel* Label_Dropped = nullptr;  // hidden while the log has dropped nothing
+  TLogView* Memo_Log = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
 
   // Empties the log: the list and what is shown.
@@ -46,7 +52,7 @@ class TFormLogs : public QWidget {
   // line per line; a file that cannot be written is reported and the log stays as it is.
   void Button_SaveToClick();
 
-  // Appends the waiting lines now rather than at the next batch.
+  // Shows the waiting lines now rather than at the next batch.
   void FlushLines();
 
  signals:
@@ -59,12 +65,10 @@ class TFormLogs : public QWidget {
   void hideEvent(QHideEvent* e) override;
 
  private:
-  void LineAdded(const QString& line);
-  void Cleared();
-  void Reload();
+  void LineAdded();
+  void ShowDropped();
 
   LineList* lines_;
-  QStringList pending_;
   QTimer batch_;
 };
 
