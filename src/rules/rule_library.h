@@ -178,4 +178,17 @@ inline constexpr std::array<BuiltinInfo, BiCount> kLibrary = {{
 
 inline const BuiltinInfo& Builtin(uint16_t id) { return kLibrary[id]; }
 
+// Every kind written in a row is one of the legend's.
+constexpr bool LibraryTableIsWellFormed() {
+  constexpr std::string_view kinds = "scbdetilIwykfnq";
+  for (const BuiltinInfo& row : kLibrary) {
+    for (char c : row.params)
+      if (kinds.find(c) == std::string_view::npos && c != '#' && c != '[' && c != '*') return false;
+    if (row.result != ' ' && (kinds.find(row.result) == std::string_view::npos || row.result == 'q')) return false;
+    if (row.minArgs > row.maxArgs) return false;
+  }
+  return true;
+}
+static_assert(LibraryTableIsWellFormed(), "a row of VX_RULE_LIBRARY is malformed");
+
 }  // namespace vx::rules

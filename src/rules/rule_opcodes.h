@@ -142,6 +142,22 @@ inline constexpr OpInfo kOpTable[] = {
 
 inline constexpr uint8_t OpCount = static_cast<uint8_t>(std::size(kOpTable));
 
+// A row is well formed when its effects are written in the kinds above and only the rows with a
+// jump target branch or jump.
+constexpr bool OpTableIsWellFormed() {
+  for (const OpInfo& row : kOpTable) {
+    for (std::string_view effect : {row.pops, row.pushes}) {
+      if (effect == kByOperand) continue;
+      for (char c : effect)
+        if (c != 'V' && c != 'R' && !(c == '*' && effect == row.pops)) return false;
+    }
+    const bool jumps = row.flow == Flow::Branch || row.flow == Flow::Jump;
+    if (jumps != (row.operand == Operand::Target)) return false;
+  }
+  return true;
+}
+static_assert(OpTableIsWellFormed(), "a row of VX_RULE_OPCODES is malformed");
+
 // Width codes of OpTrunc.
 enum TruncKind : uint8_t { TrU8 = 1, TrS8, TrU16, TrS16, TrU32, TrS32 };
 

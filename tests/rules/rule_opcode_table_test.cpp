@@ -149,10 +149,9 @@ TEST(OpcodeTable, EveryOpcodeHasACaseAndTheEnumFollowsTheTable) {
     if (OpRow(op).flow != Flow::Return) {
       EXPECT_TRUE(seen.count(op)) << OpRow(op).name;
     }
-  // Stored rules hold opcode numbers: the first and last rows keep theirs.
-  EXPECT_EQ(OpNop, 0);
+  // Stored rules hold opcode numbers: rows already stored keep theirs (new ones come after).
+  EXPECT_EQ(static_cast<int>(OpNop), 0);
   EXPECT_EQ(static_cast<int>(OpCopyRef), 73);
-  EXPECT_EQ(static_cast<int>(OpCount), 74);
   EXPECT_EQ(OperandBytes(OpCount), -1);
 }
 
