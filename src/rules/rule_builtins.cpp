@@ -19,33 +19,6 @@ namespace vx::rules {
 
 namespace {
 
-const std::array<BuiltinInfo, BiCount> kInfo = {{
-    {"IntToStr", 1, 1, true},     {"IntToStr", 1, 1, true},     {"IntToHex", 3, 3, true},
-    {"StrToInt", 1, 1, true},     {"StrToIntDef", 2, 2, true},  {"FloatToStr", 1, 2, true},
-    {"StrToFloat", 1, 1, true},   {"Format", 1, 255, true},     {"Length", 1, 1, true},
-    {"Copy", 3, 3, true},         {"Pos", 2, 2, true},          {"Delete", 3, 3, true},
-    {"Insert", 3, 3, true},       {"UpperCase", 1, 1, true},    {"LowerCase", 1, 1, true},
-    {"Trim", 1, 1, true},         {"Abs", 1, 1, true},          {"Abs", 1, 1, true},
-    {"Round", 1, 1, true},        {"Trunc", 1, 1, true},        {"Frac", 1, 1, true},
-    {"Sqrt", 1, 1, true},         {"Sqr", 1, 1, true},          {"Sqr", 1, 1, true},
-    {"Min", 2, 2, true},          {"Max", 2, 2, true},          {"Min", 2, 2, true},
-    {"Max", 2, 2, true},          {"Min", 2, 2, true},          {"Max", 2, 2, true},
-    {"Chr", 1, 1, true},          {"Odd", 1, 1, true},          {"Hi", 2, 2, true},
-    {"Lo", 2, 2, true},           {"Now", 0, 0, true},          {"Date", 0, 0, true},
-    {"Time", 0, 0, true},         {"FormatDateTime", 2, 2, true}, {"DateToStr", 1, 1, true},
-    {"TimeToStr", 1, 1, true},    {"HourOf", 1, 1, true},       {"MinuteOf", 1, 1, true},
-    {"SecondOf", 1, 1, true},     {"DayOfWeek", 1, 1, true},    {"RGBToColor", 3, 3, true},
-    {"Int", 1, 1, true},
-    {"Floor", 1, 1, true},        {"Ceil", 1, 1, true},         {"Power", 2, 2, true},
-    {"Exp", 1, 1, true},          {"Ln", 1, 1, true},           {"Sin", 1, 1, true},
-    {"Cos", 1, 1, true},          {"FormatFloat", 2, 2, true},  {"FloatToStrF", 4, 4, true},
-    {"BoolToStr", 1, 3, true},    {"TrimLeft", 1, 1, true},     {"TrimRight", 1, 1, true},
-    {"StringOfChar", 2, 2, true}, {"StringReplace", 4, 4, true}, {"LeftStr", 2, 2, true},
-    {"RightStr", 2, 2, true},     {"SameText", 2, 2, true},     {"CompareText", 2, 2, true},
-    {"StrToInt64", 1, 1, true},   {"StrToFloatDef", 2, 2, true}, {"EncodeDate", 3, 3, true},
-    {"DecodeTime", 2, 2, true},   {"DateTimeToStr", 1, 1, true}, {"SetLength", 2, 2, true},
-}};
-
 constexpr int kMaxFieldWidth = 4096;
 const QString kInvalidFloatOp = QStringLiteral("Invalid floating point operation");
 
@@ -344,7 +317,6 @@ bool Replace(const QString& s, const QString& from, const QString& to, int64_t f
 
 }  // namespace
 
-const BuiltinInfo& Builtin(uint16_t id) { return kInfo[id < BiCount ? id : 0]; }
 
 bool PascalFormat(const QString& fmt, const Value* args, int argc, QString* out, QString* error,
                   int64_t* work) {
@@ -450,8 +422,11 @@ bool PascalFormat(const QString& fmt, const Value* args, int argc, QString* out,
   return false;
 }
 
+// One case per row of the library table; the build fails when a row has none.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 bool CallBuiltin(uint16_t id, Value* a, int argc, Value& r, QString* error, int64_t* work) {
-  switch (id) {
+  switch (static_cast<BuiltinId>(id)) {
     case BiIntToStr: r.s = QString::number(a[0].i); return false;
     case BiIntToStrU: r.s = QString::number(static_cast<uint64_t>(a[0].i)); return false;
     case BiIntToHex: {
@@ -675,28 +650,27 @@ bool CallBuiltin(uint16_t id, Value* a, int argc, Value& r, QString* error, int6
       if (r.s.size() < n) r.s.append(QString(static_cast<qsizetype>(n - r.s.size()), QChar(0)));
       return false;
     }
-    default:
-      return Fail(error, QStringLiteral("Unknown library function"));
+    case BiCount: break;
   }
+  return Fail(error, QStringLiteral("Unknown library function"));
 }
+#pragma GCC diagnostic pop
 
 int64_t BuiltinCost(uint16_t id, const Value* a, int argc) {
-  switch (id) {
-    case BiNow: case BiDate: case BiTime: return kClockReadCost;
-    case BiFormatDateTime:
-      return kDateTextCost + 4 * std::min<int64_t>(argc > 0 ? a[0].s.size() : 0, 4096);
-    case BiDateToStr: case BiTimeToStr: case BiDateTimeToStr: return kDateTextCost;
-    case BiHourOf: case BiMinuteOf: case BiSecondOf: case BiDayOfWeek: case BiEncodeDate: case BiDateTimePart:
-      return kDateCost;
-    case BiStrToInt: case BiStrToIntDef: case BiStrToFloat: case BiStrToInt64: case BiStrToFloatDef:
-      return kParseCost;
-    case BiStringReplace: return kReplaceCost + (argc > 0 ? a[0].s.size() / 4 : 0);
-    case BiPower: case BiExp: case BiLn: case BiSin: case BiCos: return kMathCost;
-    case BiStringOfChar: case BiStrSetLength:
+  switch (Builtin(id).cost) {
+    case LibraryCost::Free: return 0;
+    case LibraryCost::Clock: return kClockReadCost;
+    case LibraryCost::Date: return kDateCost;
+    case LibraryCost::DateText: return kDateTextCost;
+    case LibraryCost::DateFormat: return kDateTextCost + 4 * std::min<int64_t>(argc > 0 ? a[0].s.size() : 0, 4096);
+    case LibraryCost::Parse: return kParseCost;
+    case LibraryCost::Math: return kMathCost;
+    case LibraryCost::Replace: return kReplaceCost + (argc > 0 ? a[0].s.size() / 4 : 0);
+    case LibraryCost::Chars:
       // Paid before the string is made, so that a huge count stops the rule first.
       return argc == 2 ? std::clamp<int64_t>(a[1].i, 0, kMaxStringLength) / kCharsPerUnit : 0;
-    default: return 0;
   }
+  return 0;
 }
 
 }  // namespace vx::rules

@@ -84,36 +84,31 @@ void Compiler::Predefine() {
   cnst("rfReplaceAll", replaceFlag, RfReplaceAll);
   cnst("rfIgnoreCase", replaceFlag, RfIgnoreCase);
 
-  const struct { const char* n; Intrinsic id; } intr[] = {
-      {"IntToStr", InIntToStr}, {"IntToHex", InIntToHex}, {"StrToInt", InStrToInt},
-      {"StrToIntDef", InStrToIntDef}, {"FloatToStr", InFloatToStr}, {"StrToFloat", InStrToFloat},
-      {"Format", InFormat}, {"Length", InLength}, {"Copy", InCopy}, {"Pos", InPos},
-      {"Delete", InDelete}, {"Insert", InInsert}, {"UpperCase", InUpperCase},
-      {"LowerCase", InLowerCase}, {"Trim", InTrim}, {"Abs", InAbs}, {"Round", InRound},
-      {"Trunc", InTrunc}, {"Frac", InFrac}, {"Int", InInt}, {"Sqrt", InSqrt}, {"Sqr", InSqr},
-      {"Min", InMin}, {"Max", InMax}, {"Inc", InInc}, {"Dec", InDec}, {"Ord", InOrd},
-      {"Chr", InChr}, {"Odd", InOdd}, {"Hi", InHi}, {"Lo", InLo}, {"Now", InNow},
-      {"Date", InDate}, {"Time", InTime}, {"FormatDateTime", InFormatDateTime},
-      {"DateToStr", InDateToStr}, {"TimeToStr", InTimeToStr}, {"HourOf", InHourOf},
-      {"MinuteOf", InMinuteOf}, {"SecondOf", InSecondOf}, {"DayOfWeek", InDayOfWeek},
-      {"RGBToColor", InRGBToColor}, {"High", InHigh}, {"Low", InLow}, {"Break", InBreak},
-      {"Continue", InContinue}, {"Exit", InExit}, {"Floor", InFloor}, {"Ceil", InCeil},
-      {"Power", InPower}, {"Exp", InExp}, {"Ln", InLn}, {"Sin", InSin}, {"Cos", InCos}, {"Pi", InPi},
-      {"FormatFloat", InFormatFloat}, {"FloatToStrF", InFloatToStrF}, {"BoolToStr", InBoolToStr},
-      {"Succ", InSucc}, {"Pred", InPred}, {"TrimLeft", InTrimLeft}, {"TrimRight", InTrimRight},
-      {"StringOfChar", InStringOfChar}, {"StringReplace", InStringReplace}, {"LeftStr", InLeftStr},
-      {"RightStr", InRightStr}, {"SameText", InSameText}, {"CompareText", InCompareText},
-      {"StrToInt64", InStrToInt64}, {"StrToFloatDef", InStrToFloatDef}, {"EncodeDate", InEncodeDate},
-      {"DecodeTime", InDecodeTime}, {"DecodeDate", InDecodeDate}, {"DateTimeToStr", InDateTimeToStr},
-      {"SetLength", InSetLength},
+  // The library's names: each named row of the table (rows sharing a name are overloads), then
+  // the routines the compiler answers itself.
+  auto library = [&](const char* name, LibraryHook hook, int row) {
+    const QString upper = QString::fromLatin1(name).toUpper();
+    auto it = scopes_[0].find(upper);
+    if (it == scopes_[0].end()) {
+      Sym s;
+      s.k = Sym::Library;
+      s.index = static_cast<int>(library_.size());
+      s.display = QString::fromLatin1(name);
+      library_.push_back(LibraryName{s.display, {}, hook});
+      it = scopes_[0].emplace(upper, s).first;
+    }
+    if (row >= 0) library_[static_cast<size_t>(it->second.index)].rows.push_back(static_cast<uint16_t>(row));
   };
-  for (const auto& f : intr) {
-    Sym s;
-    s.k = Sym::Intrinsic;
-    s.index = f.id;
-    s.display = QString::fromLatin1(f.n);
-    scopes_[0].emplace(s.display.toUpper(), s);
-  }
+#define VX_LIBRARY_NAME(id, name, params, result, cost, compiler)                                   \
+  static_assert(std::string_view(#compiler) != "PlainCall" ||                                      \
+                    std::string_view(params).find_first_of("#[*") == std::string_view::npos,      \
+                "a PlainCall row has only parameters that a rule writes");                         \
+  if (&Compiler::compiler != &Compiler::InternalCall) library(name, &Compiler::compiler, Bi##id);
+  VX_RULE_LIBRARY(VX_LIBRARY_NAME)
+#undef VX_LIBRARY_NAME
+#define VX_INTRINSIC_NAME(name, compiler) library(name, &Compiler::compiler, -1);
+  VX_RULE_INTRINSICS(VX_INTRINSIC_NAME)
+#undef VX_INTRINSIC_NAME
   if (bindings_) {
     for (size_t k = 0; k < bindings_->Entries().size(); ++k) {
       Sym s;

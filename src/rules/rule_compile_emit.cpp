@@ -23,6 +23,12 @@ void Compiler::EmitOp16(uint8_t op, int v) {
   Emit16(static_cast<uint16_t>(v));
 }
 
+void Compiler::EmitBuiltin(uint16_t id, size_t argc) {
+  Emit(OpCallBuiltin);
+  Emit16(id);
+  Emit8(static_cast<uint8_t>(argc));
+}
+
 size_t Compiler::EmitJump(uint8_t op, size_t target) {
   Emit(op);
   const size_t at = Here();
@@ -169,9 +175,7 @@ void Compiler::EmitLoad(const Expr& e) {
       return;
     case Expr::CallBuiltin:
       for (const auto& k : e.kids) EmitLoad(*k);
-      Emit(OpCallBuiltin);
-      Emit16(static_cast<uint16_t>(e.index));
-      Emit8(static_cast<uint8_t>(e.kids.size()));
+      EmitBuiltin(static_cast<uint16_t>(e.index), e.kids.size());
       return;
     case Expr::ArrayLit:
       for (const auto& k : e.kids) EmitLoad(*k);

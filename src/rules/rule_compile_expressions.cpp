@@ -454,8 +454,8 @@ ExprP Compiler::Identifier() {
       return CallRoutine(s->index, t);
     case Sym::Host:
       return CallHostFn(s->index, t);
-    case Sym::Intrinsic:
-      return CallIntrinsic(static_cast<Intrinsic>(s->index), t, true);
+    case Sym::Library:
+      return CallLibrary(s->index, t, false);
   }
   ErrorAt(t, "Syntax error");
 }

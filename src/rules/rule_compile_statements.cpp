@@ -74,9 +74,12 @@ void Compiler::IdentStatement() {
       if (call->type.kind != TK::Void) Emit(OpPop);
       return;
     }
-    case Sym::Intrinsic:
+    case Sym::Library:
       Next();
-      IntrinsicStatement(static_cast<Intrinsic>(s->index), t);
+      if (ExprP value = CallLibrary(s->index, t, true)) {
+        EmitLoad(*value);
+        Emit(OpPop);
+      }
       return;
     case Sym::Const:
     case Sym::TypeName:

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "rules/rule_builtins.h"
+#include "rules/rule_library.h"
 #include "rules/rule_compiler.h"
 #include "rules/rule_host.h"
 #include "rules/rule_lexer.h"
@@ -41,21 +42,8 @@ struct CompileError {
   QString text;
 };
 
-// Intrinsics the compiler resolves itself (overloads, var arguments, compile-time answers).
-enum Intrinsic {
-  InIntToStr, InIntToHex, InStrToInt, InStrToIntDef, InFloatToStr, InStrToFloat, InFormat,
-  InLength, InCopy, InPos, InDelete, InInsert, InUpperCase, InLowerCase, InTrim, InAbs, InRound,
-  InTrunc, InFrac, InInt, InSqrt, InSqr, InMin, InMax, InInc, InDec, InOrd, InChr, InOdd, InHi,
-  InLo, InNow, InDate, InTime, InFormatDateTime, InDateToStr, InTimeToStr, InHourOf, InMinuteOf,
-  InSecondOf, InDayOfWeek, InRGBToColor, InHigh, InLow, InBreak, InContinue, InExit,
-  InFloor, InCeil, InPower, InExp, InLn, InSin, InCos, InPi, InFormatFloat, InFloatToStrF,
-  InBoolToStr, InSucc, InPred, InTrimLeft, InTrimRight, InStringOfChar, InStringReplace, InLeftStr,
-  InRightStr, InSameText, InCompareText, InStrToInt64, InStrToFloatDef, InEncodeDate, InDecodeTime,
-  InDecodeDate, InDateTimeToStr, InSetLength,
-};
-
 struct Sym {
-  enum K { Const, Var, TypeName, Routine, Host, Intrinsic } k = Var;
+  enum K { Const, Var, TypeName, Routine, Host, Library } k = Var;
   QString display;
   Type type;
   Value cval;
@@ -64,7 +52,7 @@ struct Sym {
   bool isRef = false;
   bool isParam = false;
   bool isResult = false;
-  int index = -1;  // routine, host binding or intrinsic
+  int index = -1;  // routine, host binding or library name
   int line = 0;
   int col = 0;
   int uses = 0;
@@ -81,6 +69,21 @@ struct RoutineInfo {
 
 struct Expr;
 using ExprP = std::unique_ptr<Expr>;
+
+class Compiler;
+struct LibraryName;
+// Compiles a call of a library name; asStatement when the call stands as a statement (a hook
+// that emits a statement returns null).
+using LibraryHook = ExprP (Compiler::*)(const LibraryName& n, const Token& at, bool asStatement);
+
+// A routine name of the library as the compiler sees it: the rows of the library table that
+// carry it (overloads, in table order; none for a routine the compiler answers itself) and the
+// hook that compiles its calls.
+struct LibraryName {
+  QString display;
+  std::vector<uint16_t> rows;
+  LibraryHook hook = nullptr;
+};
 
 struct Expr {
   enum K { Const, Var, Elem, StrChar, Unary, Binary, AndThen, OrElse, Conv, Call, CallHost,
@@ -208,6 +211,7 @@ class Compiler {
   void Emit16(uint16_t v);
   void Emit32(uint32_t v);
   void EmitOp16(uint8_t op, int v);
+  void EmitBuiltin(uint16_t id, size_t argc);
   size_t EmitJump(uint8_t op, size_t target = 0);
   void Patch(size_t at, size_t target);
   void MarkLine(const Token& t);
@@ -263,16 +267,44 @@ class Compiler {
   std::vector<ExprP> IntrinsicArgs(const Token& at, size_t minArgs, size_t maxArgs);
   // "(e1, e2, ...)" or nothing at all: the expressions of a call's argument list.
   std::vector<ExprP> ParenArgs();
-  ExprP Builtin(uint16_t id, const Type& t, std::vector<ExprP> args, const Token& at);
+  ExprP BuiltinCall(uint16_t id, const Type& t, std::vector<ExprP> args, const Token& at);
   ExprP Need(ExprP e, const Type& t) { return Coerce(std::move(e), t); }
-  ExprP CallIntrinsic(Intrinsic id, const Token& at, bool asExpression);
   ExprP OrdinalBound(const Type& t, bool high, const Token& at);
   ExprP ArrayLength(ExprP arr, const Token& at, bool high);
-  ExprP FormatCall(const Token& at);
-  ExprP SuccPred(Intrinsic id, const Token& at);
-  void DecodeDateTime(Intrinsic id, const Token& at);
-  void SetLengthStatement(const Token& at);
-  void IntrinsicStatement(Intrinsic id, const Token& t);
+  ExprP CallLibrary(int name, const Token& at, bool asStatement) {
+    const LibraryName& n = library_[static_cast<size_t>(name)];
+    return (this->*n.hook)(n, at, asStatement);
+  }
+  // Calls described by the library table's rows alone.
+  static Type KindType(char kind);
+  static bool TakesAsItIs(char kind, const Type& t);
+  ExprP LibraryArgument(char kind, ExprP e);
+  static Type LibraryResult(char kind, const std::vector<ExprP>& args);
+  static uint16_t Overload(const LibraryName& n, const std::vector<ExprP>& args);
+  ExprP PlainCall(const LibraryName& n, const Token& at, bool asStatement);
+  // Marks the rows the compiler only emits for another name; never called.
+  ExprP InternalCall(const LibraryName& n, const Token& at, bool asStatement);
+
+  // -------------------------------- library hooks: rule_compile_hooks.cpp
+  void StatementOnly(const Token& at, bool asStatement);
+  ExprP IntToHexCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP FloatToStrCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP FormatCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP LengthCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP HiLoCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP BoolToStrCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP StringReplaceCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP DeleteCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP InsertCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP HighLowCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP OrdCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP SuccPredCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP IncDecCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP BreakContinueCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP ExitCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP PiCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP SetLengthCall(const LibraryName& n, const Token& at, bool asStatement);
+  ExprP DecodeDateTimeCall(const LibraryName& n, const Token& at, bool asStatement);
 
   // -------------------------------- declarations: rule_compile_decls.cpp
   Type ParseType();
@@ -311,6 +343,7 @@ class Compiler {
   // Node-based maps: symbols are referred to by address while more are declared.
   std::vector<std::unordered_map<QString, Sym>> scopes_;
   std::vector<RoutineInfo> routines_;
+  std::vector<LibraryName> library_;
   std::vector<Sym*> declaredVars_;
   QHash<int, int> hostMap_;
   QHash<QString, int> constMap_;

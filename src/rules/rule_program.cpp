@@ -87,8 +87,6 @@ bool Err(QString* error, const QString& text) {
   return true;
 }
 
-enum Kind : uint8_t { KV = 0, KR = 1 };
-
 uint16_t Rd16(const std::vector<uint8_t>& c, size_t at) {
   return static_cast<uint16_t>(c[at] | (c[at + 1] << 8));
 }
@@ -97,6 +95,9 @@ uint32_t Rd32(const std::vector<uint8_t>& c, size_t at) {
          (static_cast<uint32_t>(c[at + 2]) << 16) | (static_cast<uint32_t>(c[at + 3]) << 24);
 }
 
+// Checks one function against the opcode table: every operand in range, every jump to the start
+// of an instruction, and along every path the kind of each stack entry ('V' or 'R', as the table
+// writes them) what the next instruction expects, the same at every join.
 bool VerifyFunction(const Program& p, size_t fi, Function& f, QString* error) {
   const QString where = QStringLiteral("function %1: ").arg(fi);
   const size_t nslots = f.slotArraySize.size();
@@ -131,19 +132,18 @@ bool VerifyFunction(const Program& p, size_t fi, Function& f, QString* error) {
   }
 
   // Pass 2: stack kinds along every path; states are kept at jump targets only.
-  std::map<uint32_t, std::vector<uint8_t>> atTarget;
-  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> work;
+  std::map<uint32_t, std::vector<char>> atTarget;
+  std::vector<std::pair<uint32_t, std::vector<char>>> work;
   std::vector<uint8_t> isTarget(code.size(), 0);
   for (size_t pc = 0; pc < code.size(); pc += 1 + static_cast<size_t>(OperandBytes(code[pc]))) {
-    const uint8_t op = code[pc];
-    if (op == OpJmp || op == OpJz || op == OpJnz) {
+    if (OpRow(code[pc]).operand == Operand::Target) {
       const uint32_t t = Rd32(code, pc + 1);
       if (t >= code.size() || !isStart[t]) return Err(error, where + "bad jump target");
       isTarget[t] = 1;
     }
   }
   uint32_t maxDepth = 0;
-  auto merge = [&](uint32_t t, const std::vector<uint8_t>& st) -> int {
+  auto merge = [&](uint32_t t, const std::vector<char>& st) -> int {
     auto it = atTarget.find(t);
     if (it == atTarget.end()) {
       atTarget.emplace(t, st);
@@ -152,10 +152,10 @@ bool VerifyFunction(const Program& p, size_t fi, Function& f, QString* error) {
     return it->second == st ? 0 : -1;
   };
   work.push_back({0, {}});
-  if (isTarget[0]) atTarget.emplace(0, std::vector<uint8_t>{});
+  if (isTarget[0]) atTarget.emplace(0, std::vector<char>{});
   while (!work.empty()) {
     uint32_t pc = work.back().first;
-    std::vector<uint8_t> st = std::move(work.back().second);
+    std::vector<char> st = std::move(work.back().second);
     work.pop_back();
     bool first = true;
     for (;;) {
@@ -167,139 +167,95 @@ bool VerifyFunction(const Program& p, size_t fi, Function& f, QString* error) {
       }
       first = false;
       const uint8_t op = code[pc];
+      const OpInfo& info = OpRow(op);
       const size_t next = pc + 1 + static_cast<size_t>(OperandBytes(op));
-      auto pop = [&](uint8_t kind) -> bool {
-        if (st.empty() || st.back() != kind) return false;
+      auto pop = [&](char kind) -> bool {
+        if (st.empty() || (kind != '*' && st.back() != kind)) return false;
         st.pop_back();
         return true;
       };
-      auto popAny = [&]() -> bool {
-        if (st.empty()) return false;
-        st.pop_back();
+      auto popKinds = [&](std::string_view kinds) -> bool {
+        for (size_t k = kinds.size(); k-- > 0;)
+          if (!pop(kinds[k])) return false;
         return true;
       };
+      auto popValues = [&](size_t n) -> bool {
+        for (size_t k = 0; k < n; ++k)
+          if (!pop('V')) return false;
+        return true;
+      };
+      auto pushKinds = [&](std::string_view kinds) { st.insert(st.end(), kinds.begin(), kinds.end()); };
+
+      // The operand, by its kind in the table.
       bool ok = true;
-      bool endPath = false;
-      switch (op) {
-        case OpNop: break;
-        case OpPushK: {
-          const uint32_t k = Rd32(code, pc + 1);
-          ok = k < p.consts.size();
-          st.push_back(KV);
-          break;
-        }
-        case OpLoadL: {
-          const uint16_t s = Rd16(code, pc + 1);
-          ok = s < nslots;
-          st.push_back(ok && slotIsRef(s) ? KR : KV);
-          break;
-        }
-        case OpStoreL: {
-          const uint16_t s = Rd16(code, pc + 1);
-          ok = s < nslots && !slotIsRef(s) && pop(KV);
-          break;
-        }
-        case OpRefL: {
-          const uint16_t s = Rd16(code, pc + 1);
-          ok = s < nslots && !slotIsRef(s);
-          st.push_back(KR);
-          break;
-        }
-        case OpLoadG: case OpStoreG: case OpRefG: {
-          const uint16_t s = Rd16(code, pc + 1);
-          ok = s < p.funcs[0].slotArraySize.size();
-          if (op == OpLoadG) st.push_back(KV);
-          else if (op == OpRefG) st.push_back(KR);
-          else ok = ok && pop(KV);
-          break;
-        }
-        case OpDeref: ok = pop(KR); st.push_back(KV); break;
-        case OpStoreRef: ok = pop(KV) && pop(KR); break;
-        case OpElemRef: ok = pop(KV) && pop(KR); st.push_back(KR); break;
-        case OpElemLoad: ok = pop(KV) && pop(KR); st.push_back(KV); break;
-        case OpArrLen: ok = pop(KR); st.push_back(KV); break;
-        case OpStrChar: ok = pop(KV) && pop(KV); st.push_back(KV); break;
-        case OpStrSetChar: ok = pop(KV) && pop(KV) && pop(KR); break;
-        case OpAddI: case OpSubI: case OpMulI: case OpDivI: case OpModI: case OpDivU: case OpModU:
-        case OpAndI: case OpOrI: case OpXorI: case OpShlI: case OpShrI:
-        case OpEqI: case OpNeI: case OpLtI: case OpLeI: case OpGtI: case OpGeI:
-        case OpLtU: case OpLeU: case OpGtU: case OpGeU:
-        case OpAddR: case OpSubR: case OpMulR: case OpDivR:
-        case OpEqR: case OpNeR: case OpLtR: case OpLeR: case OpGtR: case OpGeR:
-        case OpConcat: case OpEqS: case OpNeS: case OpLtS: case OpLeS: case OpGtS: case OpGeS:
-          ok = pop(KV) && pop(KV);
-          st.push_back(KV);
-          break;
-        case OpNegI: case OpNotI: case OpNotB: case OpNegR: case OpI2R: case OpU2R: case OpSingle:
-        case OpC2S:
-          ok = pop(KV);
-          st.push_back(KV);
-          break;
-        case OpTrunc: {
-          const uint8_t t = code[pc + 1];
-          ok = t >= TrU8 && t <= TrS32 && pop(KV);
-          st.push_back(KV);
-          break;
-        }
-        case OpJmp: {
-          const uint32_t t = Rd32(code, pc + 1);
-          const int m = merge(t, st);
-          if (m < 0) return Err(error, where + "inconsistent stack at jump target");
-          if (m > 0) work.push_back({t, st});
-          endPath = true;
-          break;
-        }
-        case OpJz: case OpJnz: {
-          ok = pop(KV);
-          if (!ok) break;
-          const uint32_t t = Rd32(code, pc + 1);
-          const int m = merge(t, st);
-          if (m < 0) return Err(error, where + "inconsistent stack at jump target");
-          if (m > 0) work.push_back({t, st});
-          break;
-        }
-        case OpPop: ok = popAny(); break;
-        case OpCall: {
-          const uint16_t g = Rd16(code, pc + 1);
-          if (g == 0 || g >= p.funcs.size()) { ok = false; break; }
-          const Function& callee = p.funcs[g];
-          for (size_t a = callee.paramIsRef.size(); a-- > 0 && ok;)
-            ok = pop(callee.paramIsRef[a] ? KR : KV);
-          if (callee.hasResult) st.push_back(KV);
-          break;
-        }
-        case OpCallHost: {
-          const uint16_t h = Rd16(code, pc + 1);
-          if (h >= p.hosts.size()) { ok = false; break; }
-          const HostRef& host = p.hosts[h];
-          for (size_t a = host.paramIsRef.size(); a-- > 0 && ok;) ok = pop(host.paramIsRef[a] ? KR : KV);
-          if (host.hasResult) st.push_back(KV);
-          break;
-        }
-        case OpCallBuiltin: {
+      switch (info.operand) {
+        case Operand::None: case Operand::Bound: case Operand::Count: case Operand::Target: break;
+        case Operand::Const: ok = Rd32(code, pc + 1) < p.consts.size(); break;
+        case Operand::Local: ok = Rd16(code, pc + 1) < nslots && !slotIsRef(Rd16(code, pc + 1)); break;
+        case Operand::AnyLocal: ok = Rd16(code, pc + 1) < nslots; break;
+        case Operand::Global: ok = Rd16(code, pc + 1) < p.funcs[0].slotArraySize.size(); break;
+        case Operand::Width: ok = code[pc + 1] >= TrU8 && code[pc + 1] <= TrS32; break;
+        case Operand::Func: ok = Rd16(code, pc + 1) != 0 && Rd16(code, pc + 1) < p.funcs.size(); break;
+        case Operand::Host: ok = Rd16(code, pc + 1) < p.hosts.size(); break;
+        case Operand::Builtin: {
           const uint16_t b = Rd16(code, pc + 1);
           const uint8_t argc = code[pc + 3];
-          if (b >= BiCount) { ok = false; break; }
-          const BuiltinInfo& info = Builtin(b);
-          ok = argc >= info.minArgs && argc <= info.maxArgs;
-          for (int a = 0; a < argc && ok; ++a) ok = pop(KV);
-          if (info.hasResult) st.push_back(KV);
+          ok = b < BiCount && argc >= Builtin(b).minArgs && argc <= Builtin(b).maxArgs;
           break;
         }
-        case OpMkArr: {
-          const uint16_t n = Rd16(code, pc + 1);
-          for (int a = 0; a < n && ok; ++a) ok = pop(KV);
-          st.push_back(KV);
-          break;
+      }
+
+      // What it pops; the rows marked kByOperand take their effect from the operand checked above.
+      if (ok && info.pops == kByOperand) {
+        switch (op) {
+          case OpCall: {
+            const Function& callee = p.funcs[Rd16(code, pc + 1)];
+            for (size_t a = callee.paramIsRef.size(); a-- > 0 && ok;) ok = pop(callee.paramIsRef[a] ? 'R' : 'V');
+            break;
+          }
+          case OpCallHost: {
+            const HostRef& host = p.hosts[Rd16(code, pc + 1)];
+            for (size_t a = host.paramIsRef.size(); a-- > 0 && ok;) ok = pop(host.paramIsRef[a] ? 'R' : 'V');
+            break;
+          }
+          case OpCallBuiltin: ok = popValues(code[pc + 3]); break;
+          case OpMkArr: ok = popValues(Rd16(code, pc + 1)); break;
+          default: ok = false;  // a row the loader cannot check yet
         }
-        case OpSetLen: ok = pop(KV) && pop(KR); break;
-        case OpCopyRef: ok = pop(KR) && pop(KR); break;
-        case OpRet:
-          ok = st.empty();
-          endPath = true;
-          break;
-        default:
-          ok = false;
+      } else if (ok) {
+        ok = popKinds(info.pops);
+      }
+
+      // What it pushes.
+      if (ok && info.pushes == kByOperand) {
+        switch (op) {
+          case OpLoadL: pushKinds(slotIsRef(Rd16(code, pc + 1)) ? "R" : "V"); break;
+          case OpCall: pushKinds(p.funcs[Rd16(code, pc + 1)].hasResult ? "V" : ""); break;
+          case OpCallHost: pushKinds(p.hosts[Rd16(code, pc + 1)].hasResult ? "V" : ""); break;
+          case OpCallBuiltin: pushKinds(Builtin(Rd16(code, pc + 1)).hasResult ? "V" : ""); break;
+          default: ok = false;
+        }
+      } else if (ok) {
+        pushKinds(info.pushes);
+      }
+
+      bool endPath = false;
+      if (ok) {
+        switch (info.flow) {
+          case Flow::Next: break;
+          case Flow::Branch: case Flow::Jump: {
+            const uint32_t t = Rd32(code, pc + 1);
+            const int m = merge(t, st);
+            if (m < 0) return Err(error, where + "inconsistent stack at jump target");
+            if (m > 0) work.push_back({t, st});
+            endPath = info.flow == Flow::Jump;
+            break;
+          }
+          case Flow::Return:
+            ok = st.empty();
+            endPath = true;
+            break;
+        }
       }
       if (!ok) return Err(error, where + QStringLiteral("bad operands or stack at %1").arg(pc));
       if (st.size() > kMaxStackDepth) return Err(error, where + "stack too deep");
@@ -313,17 +269,6 @@ bool VerifyFunction(const Program& p, size_t fi, Function& f, QString* error) {
 }
 
 }  // namespace
-
-int OperandBytes(uint8_t op) {
-  switch (op) {
-    case OpPushK: case OpJmp: case OpJz: case OpJnz: case OpElemRef: case OpElemLoad: return 4;
-    case OpLoadL: case OpStoreL: case OpRefL: case OpLoadG: case OpStoreG: case OpRefG:
-    case OpCall: case OpCallHost: case OpMkArr: return 2;
-    case OpCallBuiltin: return 3;
-    case OpTrunc: return 1;
-    default: return op < OpCount ? 0 : -1;
-  }
-}
 
 QByteArray SaveProgram(const Program& p) {
   Writer w;

@@ -74,6 +74,10 @@ struct Frame {
   size_t base = 0;  // stack height when the frame was entered
 };
 
+// Operand bytes of an opcode, as the table gives them.
+template <Op op>
+constexpr size_t kOperands = static_cast<size_t>(OperandBytes(op));
+
 uint16_t U16(const uint8_t* c) { return static_cast<uint16_t>(c[0] | (c[1] << 8)); }
 uint32_t U32(const uint8_t* c) {
   return static_cast<uint32_t>(c[0]) | (static_cast<uint32_t>(c[1]) << 8) |
@@ -106,6 +110,9 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
   return RunProgram(p, bindings, row, error, limits);
 }
 
+// The switch below must have a case for every row of the opcode table: the build fails otherwise.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, RunError* error,
                 const RunLimits& limits) {
   RunError scratch;
@@ -167,8 +174,9 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
       case Meter::Budget: return QStringLiteral("Rule stopped: it exceeded %1 instructions").arg(limits.budget);
       case Meter::Time: return QStringLiteral("Rule stopped: it ran longer than %1 ms").arg(limits.wallClockMs);
       case Meter::Memory: return QStringLiteral("Out of memory");
-      default: return {};
+      case Meter::None: break;
     }
+    return QString();
   };
   QString overBudget;
   for (;;) {
@@ -198,11 +206,11 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
         overBudget = stopText(why);
         return true;
       };
-      switch (op) {
+      switch (static_cast<Op>(op)) {
         case OpNop: break;
         case OpPushK: {
           const Value& k = p.consts[U32(code + pc)];
-          pc += 4;
+          pc += kOperands<OpPushK>;
           Value& d = st[sp++];
           d.i = k.i;
           d.r = k.r;
@@ -213,38 +221,38 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
         case OpLoadL: {
           const Value& v = loc[U16(code + pc)];
           if (charge(ArrayCost(v))) return fail(overBudget);
-          pc += 2;
+          pc += kOperands<OpLoadL>;
           st[sp++] = v;
           break;
         }
         case OpStoreL: {
           if (charge(ArrayCost(st[sp - 1]))) return fail(overBudget);
           Assign(loc[U16(code + pc)], st[--sp]);
-          pc += 2;
+          pc += kOperands<OpStoreL>;
           break;
         }
         case OpRefL: {
           Value& d = st[sp++];
           d.ref = &loc[U16(code + pc)];
-          pc += 2;
+          pc += kOperands<OpRefL>;
           break;
         }
         case OpLoadG: {
           if (charge(ArrayCost(g[U16(code + pc)]))) return fail(overBudget);
           st[sp++] = g[U16(code + pc)];
-          pc += 2;
+          pc += kOperands<OpLoadG>;
           break;
         }
         case OpStoreG: {
           if (charge(ArrayCost(st[sp - 1]))) return fail(overBudget);
           Assign(g[U16(code + pc)], st[--sp]);
-          pc += 2;
+          pc += kOperands<OpStoreG>;
           break;
         }
         case OpRefG: {
           Value& d = st[sp++];
           d.ref = &g[U16(code + pc)];
-          pc += 2;
+          pc += kOperands<OpRefG>;
           break;
         }
         case OpDeref: {
@@ -265,8 +273,9 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
         }
         case OpElemRef:
         case OpElemLoad: {
+          static_assert(kOperands<OpElemRef> == kOperands<OpElemLoad>);
           const int64_t lo = static_cast<int32_t>(U32(code + pc));
-          pc += 4;
+          pc += kOperands<OpElemRef>;
           const int64_t idx = st[sp - 1].i;
           Value* arr = st[sp - 2].ref;
           const uint64_t off = static_cast<uint64_t>(idx) - static_cast<uint64_t>(lo);
@@ -345,23 +354,23 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
           break;
         case OpTrunc:
           st[sp - 1].i = Narrow(code[pc], st[sp - 1].i);
-          ++pc;
+          pc += kOperands<OpTrunc>;
           break;
         case OpJmp:
           pc = U32(code + pc);
           break;
         case OpJz:
-          pc = st[--sp].i == 0 ? U32(code + pc) : pc + 4;
+          pc = st[--sp].i == 0 ? U32(code + pc) : pc + kOperands<OpJz>;
           break;
         case OpJnz:
-          pc = st[--sp].i != 0 ? U32(code + pc) : pc + 4;
+          pc = st[--sp].i != 0 ? U32(code + pc) : pc + kOperands<OpJnz>;
           break;
         case OpPop:
           --sp;
           break;
         case OpCall: {
           const Function& callee = p.funcs[U16(code + pc)];
-          pc += 2;
+          pc += kOperands<OpCall>;
           if (frames.size() >= static_cast<size_t>(kMaxCallDepth) ||
               liveSlots + callee.slotArraySize.size() > kMaxLiveSlots) {
             fr.pc = at;
@@ -392,7 +401,7 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
         }
         case OpCallHost: {
           const uint16_t h = U16(code + pc);
-          pc += 2;
+          pc += kOperands<OpCallHost>;
           const HostRef& ref = p.hosts[h];
           const RuleBindings::Entry& entry = *hosts[h];
           const int n = static_cast<int>(ref.paramIsRef.size());
@@ -427,7 +436,7 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
         case OpCallBuiltin: {
           const uint16_t id = U16(code + pc);
           const int argc = code[pc + 2];
-          pc += 3;
+          pc += kOperands<OpCallBuiltin>;
           Value result;
           int64_t cost = 0;
           for (int k = 0; k < argc; ++k) cost += StringCost(st[sp - argc + k]);
@@ -474,7 +483,7 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
         }
         case OpMkArr: {
           const uint16_t n = U16(code + pc);
-          pc += 2;
+          pc += kOperands<OpMkArr>;
           Value arr;
           arr.a = ArrayStore(n);
           for (size_t k = 0; k < n; ++k) {
@@ -510,5 +519,6 @@ bool RunProgram(const Program& p, const RuleBindings& bindings, TViewReg* row, R
   next_frame:;
   }
 }
+#pragma GCC diagnostic pop
 
 }  // namespace vx::rules
