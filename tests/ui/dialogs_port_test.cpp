@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "dialogs_support.h"
+#include "fake_lines.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_port.h"
 
@@ -206,6 +207,45 @@ TEST_F(PortDialog, ModifyMovesTheWindowsRegistersWithThePort) {
   form.Button_PortListEditClick();
   EXPECT_EQ(Ports()[0]->SerialPort(), "ttyACM1");
   EXPECT_EQ(Ports()[1]->SerialPort(), "ttyACM1");
+  EXPECT_TRUE(msgs.shown.empty());
+}
+
+// "修改" applies every field in one step: an open port opens its device once for the whole change
+// (a network port reconnects once), and a change of the remark alone opens nothing.
+TEST_F(PortDialog, ModifyOpensTheDeviceOncePerChange) {
+  test::FakeLines lines;
+  dev.Add("ttyUSB0");
+  dev.Add("ttyUSB3");
+  AddTestPort("ttyUSB0");
+  Ports()[0]->SetPoll(true);
+  test::FakeLine& line = lines["ttyUSB0"];  // the engine keeps the line it was added on
+  ASSERT_EQ(line.opens, 1);
+  form.show();
+
+  form.ListBox_PortList->setCurrentRow(0);
+  Pick(form.ComboBox_ComPort, "ttyUSB3");
+  Pick(form.ComboBox_ComSpeed, "19200");
+  Pick(form.ComboBox_ComBits, "7");
+  Pick(form.ComboBox_ComParity, "EVE");
+  Pick(form.ComboBox_ComStops, "2");
+  Pick(form.ComboBox_Protocol, "Modbus ASCII");
+  form.Button_PortListEditClick();
+  EXPECT_EQ(line.opens, 2);
+  EXPECT_EQ(line.settings.speed, 19200u);
+  EXPECT_EQ(line.settings.bits, 7);
+  EXPECT_EQ(line.settings.parity, 2);
+  EXPECT_EQ(line.settings.stops, 2);
+  EXPECT_EQ(Ports()[0]->SerialPort(), "ttyUSB3");
+  EXPECT_EQ(Ports()[0]->ProtocolType(), mtASCII);
+  EXPECT_TRUE(Ports()[0]->GetPoll());
+  EXPECT_TRUE(Lines()[0].endsWith("ASCII Master Run "));
+
+  form.ListBox_PortList->setCurrentRow(0);
+  form.Edit_ExtNickName->setText("Renamed");
+  form.Button_PortListEditClick();
+  EXPECT_EQ(line.opens, 2);
+  EXPECT_EQ(Ports()[0]->NickName(), "Renamed");
+  EXPECT_TRUE(Ports()[0]->GetPoll());
   EXPECT_TRUE(msgs.shown.empty());
 }
 

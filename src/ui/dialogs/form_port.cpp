@@ -476,12 +476,13 @@ void TFormPort::Button_PortListEditClick() {
   DisableListButton(Button_PortListEdit);
   const QString device = ComboBox_ComPort->currentText().trimmed();
   RenamePortInViews(port->SerialPort(), device);
-  port->SetProtocolType(static_cast<TMbType>(ComboBox_Protocol->currentIndex()));
-  port->SetSerialPort(device);
-  port->SetSerialSpeed(speed);
-  port->SetSerialBits(static_cast<uint8_t>(ComboBox_ComBits->currentIndex() + 7));
-  port->SetSerialParity(static_cast<uint8_t>(ComboBox_ComParity->currentIndex()));
-  port->SetSerialStops(static_cast<uint8_t>(ComboBox_ComStops->currentIndex() + 1));
+  // All line settings at once: an open port reopens once for the whole change, not per field.
+  LineSettings line;
+  line.speed = speed;
+  line.bits = static_cast<uint8_t>(ComboBox_ComBits->currentIndex() + 7);
+  line.parity = static_cast<uint8_t>(ComboBox_ComParity->currentIndex());
+  line.stops = static_cast<uint8_t>(ComboBox_ComStops->currentIndex() + 1);
+  port->SetLine(device, line, static_cast<TMbType>(ComboBox_Protocol->currentIndex()));
   port->SetNickName(Edit_ExtNickName->text());
   port->SetRxTimeOut(timeOut);
   port->SetScanDelay(delay);
