@@ -249,6 +249,67 @@ TEST_F(PortDialog, ModifyOpensTheDeviceOncePerChange) {
   EXPECT_TRUE(msgs.shown.empty());
 }
 
+// The device box takes a typed name, with or without "/dev/": a device the scan does not offer
+// (a pseudo terminal here, ttyAMA0 on a Raspberry Pi) can be added. Only a terminal opens; a name
+// reaching outside "/dev/" is no device.
+TEST_F(PortDialog, ATypedDeviceIsAddedAndRunsOnlyWhenItIsATerminal) {
+  test::Pty pty;
+  ASSERT_FALSE(pty.Name().isEmpty());
+  form.show();
+  ASSERT_TRUE(form.ComboBox_ComPort->isEditable());
+  EXPECT_EQ(form.ComboBox_ComPort->findText(pty.Name()), -1);  // not in the fake tree
+
+  form.ComboBox_ComPort->setEditText(" /dev/" + pty.Name());
+  form.Button_PortListAddClick();
+  ASSERT_EQ(Ports().size(), 1u);
+  EXPECT_EQ(Ports()[0]->SerialPort(), pty.Name());
+  EXPECT_TRUE(Ports()[0]->GetPoll());
+
+  form.ComboBox_ComPort->setEditText("null");  // /dev/null: a character device, no terminal
+  form.Button_PortListAddClick();
+  ASSERT_EQ(Ports().size(), 2u);
+  EXPECT_FALSE(Ports()[1]->IsOpen());
+  EXPECT_TRUE(Lines()[1].endsWith("Master Stop")) << qPrintable(Lines()[1]);
+  EXPECT_TRUE(msgs.shown.empty());
+
+  for (const char* outside : {"../tmp/x", "  "}) {
+    msgs.Clear();
+    form.ComboBox_ComPort->setEditText(outside);
+    form.Button_PortListAddClick();
+    EXPECT_EQ(msgs.Texts(), QStringList{"请选择需要打开的端口"}) << outside;
+  }
+  EXPECT_EQ(Ports().size(), 2u);
+}
+
+// Typing a device is a change like picking one, and a new scan keeps what was typed; devices the
+// kernel lists past the fixed names are offered.
+TEST_F(PortDialog, TypingIsAChangeThatARescanKeeps) {
+  dev.Add("ttyAMA0");
+  dev.AddSysTty("ttyAMA0", true);
+  AddTestPort("ttyUSB0");
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.ComboBox_ComPortDropDown();
+  EXPECT_GE(form.ComboBox_ComPort->findText("ttyAMA0"), 0);
+
+  form.ListBox_PortList->setCurrentRow(0);
+  ASSERT_FALSE(form.Modified());
+  form.ComboBox_ComPort->setFocus();
+  form.ComboBox_ComPort->lineEdit()->selectAll();
+  QTest::keyClicks(form.ComboBox_ComPort, "ttySC3");
+  EXPECT_EQ(form.ComboBox_ComPort->currentText(), "ttySC3");
+  EXPECT_TRUE(form.Modified());
+  EXPECT_TRUE(form.Button_PortListEdit->isEnabled());
+  form.ComboBox_ComPortDropDown();
+  EXPECT_EQ(form.ComboBox_ComPort->currentText(), "ttySC3");
+  EXPECT_EQ(form.ComboBox_ComPort->findText("ttySC3"), -1);  // typing adds no item
+
+  form.Button_PortListEditClick();
+  EXPECT_EQ(Ports()[0]->SerialPort(), "ttySC3");
+  EXPECT_TRUE(msgs.shown.empty());
+}
+
 // Fresh from start-up, the device list never dropped down: a port line still loads its device,
 // also one the machine no longer offers, so changing only the remark keeps the port where it is.
 TEST_F(PortDialog, ModifyingOnlyTheRemarkKeepsTheDevice) {
@@ -505,7 +566,7 @@ TEST_F(PortDialog, NetworkProtocolTakesATypedAddress) {
 
   // A serial protocol brings the serial device list and fields back; the address is remembered.
   Pick(form.ComboBox_Protocol, "Modbus RTU");
-  EXPECT_FALSE(form.ComboBox_ComPort->isEditable());
+  EXPECT_EQ(form.ComboBox_ComPort->currentText(), "");  // an address is no device
   EXPECT_TRUE(form.ComboBox_ComSpeed->isEnabled());
   Pick(form.ComboBox_Protocol, "Modbus RTU over TCP");
   form.ComboBox_ComPortDropDown();

@@ -65,7 +65,8 @@ inline bool ModeWritable(const QByteArray& path) {
   return ::stat(path.constData(), &st) == 0 && (st.st_mode & 0222) != 0;
 }
 
-// A device tree in a temporary folder, in use from its creation.
+// A machine's root folder in a temporary folder, in use from its creation: device nodes under
+// dev/, the kernel's terminal devices under sys/class/tty/.
 class FakeDevTree {
  public:
   FakeDevTree() {
@@ -75,7 +76,7 @@ class FakeDevTree {
 
   // A node the user may write (mode 0666) or only read (0444).
   void Add(const QString& name, bool writable = true) {
-    const QString path = dir_.path() + u'/' + name;
+    const QString path = Dev(name);
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -85,10 +86,29 @@ class FakeDevTree {
                               : QFileDevice::ReadOwner | QFileDevice::ReadOther);
   }
   // A node that exists and looks writable but does not open for reading and writing.
-  void AddUnopenable(const QString& name) { QDir().mkpath(dir_.path() + u'/' + name); }
-  void Remove(const QString& name) { QFile::remove(dir_.path() + u'/' + name); }
+  void AddUnopenable(const QString& name) { QDir().mkpath(Dev(name)); }
+  void Remove(const QString& name) { QFile::remove(Dev(name)); }
+  // A symbolic link in dev/ (udev's by-id names) to `target`, relative to the link's folder.
+  void AddLink(const QString& name, const QString& target) {
+    QDir().mkpath(QFileInfo(Dev(name)).path());
+    QFile::link(target, Dev(name));
+  }
+  // The kernel's entry of a terminal: with a device behind it (a "device" link) or virtual, and
+  // with the "type" a serial driver reports when given.
+  void AddSysTty(const QString& entry, bool withDevice, const char* type = nullptr) {
+    const QString path = dir_.path() + QStringLiteral("/sys/class/tty/") + entry;
+    QDir().mkpath(path);
+    if (withDevice) QDir().mkpath(path + QStringLiteral("/device"));
+    if (type) {
+      QFile f(path + QStringLiteral("/type"));
+      f.open(QIODevice::WriteOnly);
+      f.write(type);
+    }
+  }
 
  private:
+  QString Dev(const QString& name) const { return dir_.path() + QStringLiteral("/dev/") + name; }
+
   QTemporaryDir dir_;
 };
 
