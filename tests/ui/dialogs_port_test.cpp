@@ -310,6 +310,21 @@ TEST_F(PortDialog, TypingIsAChangeThatARescanKeeps) {
   EXPECT_TRUE(msgs.shown.empty());
 }
 
+// A typed HOST:PORT is seen whole: with the cursor at its end, its start is still in view.
+TEST_F(PortDialog, TheDeviceBoxShowsAWholeAddress) {
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  Pick(form.ComboBox_Protocol, "Modbus TCP");
+  QLineEdit* edit = form.ComboBox_ComPort->lineEdit();
+  for (const char* address : {"127.0.0.1:16101", "255.255.255.255:65535"}) {
+    edit->setText(address);
+    edit->end(false);
+    edit->repaint();  // the line edit scrolls its text when it paints
+    const QPoint start(edit->contentsRect().left() + 1, edit->height() / 2);
+    EXPECT_EQ(edit->cursorPositionAt(start), 0) << address;
+  }
+}
+
 // Fresh from start-up, the device list never dropped down: a port line still loads its device,
 // also one the machine no longer offers, so changing only the remark keeps the port where it is.
 TEST_F(PortDialog, ModifyingOnlyTheRemarkKeepsTheDevice) {

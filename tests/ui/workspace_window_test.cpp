@@ -6,7 +6,9 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -244,18 +246,28 @@ TEST_F(Workspace, LaterWindowsOpenWithStatisticsAndLogBeside) {
   TFormInfo* info = FormInfo();
   TFormLogs* log = FormLogs();
   ASSERT_TRUE(info && log);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  // Right of the window's frame, or as far right as the screen allows.
+  auto besideX = [&](const QWidget* v, const QWidget* tool) {
+    const QRect f = v->frameGeometry();
+    return std::min(f.x() + f.width(), area.x() + area.width() - tool->frameGeometry().width());
+  };
   // Made visible at start-up, beside the first window.
   EXPECT_TRUE(info->isVisible());
   EXPECT_TRUE(log->isVisible());
-  EXPECT_EQ(info->x(), First()->x() + First()->frameGeometry().width());
+  EXPECT_EQ(info->x(), besideX(First(), info));
 
   TFormView* w2 = First()->MenuItem_NewWindowClick();
-  const int right = w2->x() + w2->frameGeometry().width();
+  const QRect frame = w2->frameGeometry();
   EXPECT_EQ(info->geometry().size(), QSize(400, 100));
-  EXPECT_EQ(info->pos(), QPoint(right, w2->y()));
+  EXPECT_EQ(info->pos(), QPoint(besideX(w2, info), frame.y()));
   // The log below the statistics, its bottom on the window's bottom.
-  EXPECT_EQ(log->geometry().size(), QSize(400, w2->height() - 100 - 32));
-  EXPECT_EQ(log->pos(), QPoint(right, w2->y() + w2->height() - log->height()));
+  const QRect logFrame = log->frameGeometry();
+  EXPECT_EQ(log->width(), 400);
+  EXPECT_EQ(logFrame.height(), frame.height() - info->frameGeometry().height() - 32);
+  EXPECT_EQ(logFrame.topLeft(), QPoint(besideX(w2, log), frame.bottom() + 1 - logFrame.height()));
+  for (QWidget* tool : {static_cast<QWidget*>(info), static_cast<QWidget*>(log)})
+    EXPECT_TRUE(area.contains(tool->frameGeometry())) << tool->objectName().toStdString();
   for (TFormView* v : {First(), w2}) {
     EXPECT_TRUE(v->ToolButton_Info->isChecked());
     EXPECT_TRUE(v->ToolButton_Log->isChecked());

@@ -1,6 +1,7 @@
 // The port settings dialog: layout and handlers.
 #include "ui/dialogs/form_port.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -126,6 +127,9 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   // engine opens nothing but a terminal. The list is the scan's alone: typing adds no item.
   ComboBox_ComPort->setEditable(true);
   ComboBox_ComPort->setInsertPolicy(QComboBox::NoInsert);
+  // Wide enough for a whole address such as 255.255.255.255:65535 and for the longer device names.
+  ComboBox_ComPort->setMinimumContentsLength(22);
+  ComboBox_ComPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   ComboBox_ComSpeed =
       DropDownList({QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
                     QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")},
@@ -305,6 +309,10 @@ void TFormPort::FillDeviceList(const QString& shown) {
   const QSignalBlocker block(ComboBox_ComPort);
   ComboBox_ComPort->clear();
   ComboBox_ComPort->addItems(devices);
+  // The list opens as wide as its longest name (the by-id names are long), the box keeps its width.
+  QAbstractItemView* view = ComboBox_ComPort->view();
+  view->setMinimumWidth(view->sizeHintForColumn(0) +
+                        view->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   ComboBox_ComPort->setCurrentIndex(shown.isEmpty() ? -1 : ComboBox_ComPort->findText(shown));
   // A typed device the scan does not find stays in the box.
   if (ComboBox_ComPort->currentIndex() < 0) ComboBox_ComPort->setEditText(shown);
