@@ -477,11 +477,11 @@ void TMBm::SetSerialStops(uint8_t v) {
   ReopenIfOpen();
 }
 
-// One change of a port's settings is one reopen: a network port reconnects once, not once per field.
+// One change of settings, one reopen: a network port reconnects once, not once per field.
 bool TMBm::SetLine(const QString& port, const LineSettings& s, TMbType type) {
-  const bool same = port == serialPort_ && s.speed == settings_.speed &&
-                    s.bits == settings_.bits && s.parity == settings_.parity &&
-                    s.stops == settings_.stops && type == protocolType_;
+  const bool same = port == serialPort_ && s.speed == settings_.speed && s.bits == settings_.bits &&
+                    s.parity == settings_.parity && s.stops == settings_.stops &&
+                    type == protocolType_;
   serialPort_ = port;
   settings_.speed = s.speed;
   settings_.bits = s.bits;

@@ -101,8 +101,8 @@ TEST(DeviceScan, KernelTerminalsAndStableNamesFollowTheFixedList) {
   dev.AddSysTty("ttyS0", true, "4\n");
   struct Node {
     const char* name;
-    bool node;        // dev/NAME exists and is writable
-    bool device;      // sys entry has a device behind it
+    bool node;         // dev/NAME exists and is writable
+    bool device;       // sys entry has a device behind it
     const char* type;  // the driver's "type", when it has one
   } nodes[] = {
       {"ttyAMA10", true, true, nullptr},  // numbers compare as numbers
@@ -110,10 +110,10 @@ TEST(DeviceScan, KernelTerminalsAndStableNamesFollowTheFixedList) {
       {"ttyAMA3", true, false, nullptr},  // no device behind it
       {"ttyAMA4", false, true, nullptr},  // no node in dev
       {"ttySC0", true, true, nullptr},
-      {"ttyS4", true, true, "4\n"},       // a 16550A answered
-      {"ttyS5", true, true, "0\n"},       // PORT_UNKNOWN: a reserved slot, no UART
-      {"ttyS6", true, true, nullptr},     // no type reported: no port assumed
-      {"ttyS1", true, true, "4\n"},       // a fixed name that does not open stays out
+      {"ttyS4", true, true, "4\n"},    // a 16550A answered
+      {"ttyS5", true, true, "0\n"},    // PORT_UNKNOWN: a reserved slot, no UART
+      {"ttyS6", true, true, nullptr},  // no type reported: no port assumed
+      {"ttyS1", true, true, "4\n"},    // a fixed name that does not open stays out
       {"ttyXRUSB0", true, true, nullptr},
       {"ttyUSB16", true, true, nullptr},  // past the fixed range of its family
       {"tty3", true, false, nullptr},     // a virtual console

@@ -61,11 +61,11 @@ TEST(WindowArrangement, KeepInsideMovesTheLeastAndShrinksOnlyWhatIsTooLarge) {
     QRect frame;
     QRect inside;
   } cases[] = {
-      {{200, 100, 400, 300}, {200, 100, 400, 300}},   // inside already
-      {{900, 100, 400, 300}, {700, 100, 400, 300}},   // past the right edge
-      {{-50, -300, 400, 300}, {100, 50, 400, 300}},   // above and left of the area
-      {{200, 700, 400, 300}, {200, 550, 400, 300}},   // below the bottom
-      {{0, 0, 1200, 900}, {100, 50, 1000, 800}},      // larger than the area
+      {{200, 100, 400, 300}, {200, 100, 400, 300}},    // inside already
+      {{900, 100, 400, 300}, {700, 100, 400, 300}},    // past the right edge
+      {{-50, -300, 400, 300}, {100, 50, 400, 300}},    // above and left of the area
+      {{200, 700, 400, 300}, {200, 550, 400, 300}},    // below the bottom
+      {{0, 0, 1200, 900}, {100, 50, 1000, 800}},       // larger than the area
       {{300, 400, 1200, 100}, {100, 400, 1000, 100}},  // too wide only
   };
   for (const auto& c : cases) EXPECT_EQ(KeepInside(c.frame, area), c.inside) << c.frame.x();
@@ -91,7 +91,8 @@ TEST(WindowArrangement, TileFramesFillCellsBelowTheTopBand) {
     EXPECT_EQ(TileFrame(c.i, {2, 2}, c.area), c.frame) << "slot " << c.i << " at " << c.area.x();
 
   // Whatever the count, the cells lie on the screen below the band and never overlap.
-  for (const QRect area : {QRect(0, 0, 1000, 800), QRect(64, 27, 1216, 997), QRect(0, 0, 799, 601)}) {
+  for (const QRect area :
+       {QRect(0, 0, 1000, 800), QRect(64, 27, 1216, 997), QRect(0, 0, 799, 601)}) {
     for (int n = 2; n <= 12; ++n) {
       const TileGrid grid = ChooseTileGrid(n);
       std::vector<QRect> frames;
@@ -100,7 +101,8 @@ TEST(WindowArrangement, TileFramesFillCellsBelowTheTopBand) {
         EXPECT_TRUE(area.contains(frames[i])) << n << " windows, slot " << i;
         EXPECT_GE(frames[i].top(), area.top() + kArrangeBand) << n << " windows, slot " << i;
         for (int j = 0; j < i; ++j)
-          EXPECT_FALSE(frames[i].intersects(frames[j])) << n << " windows, slots " << j << ", " << i;
+          EXPECT_FALSE(frames[i].intersects(frames[j]))
+              << n << " windows, slots " << j << ", " << i;
       }
     }
   }
@@ -146,13 +148,13 @@ TEST(WindowArrangement, MinimisedWindowsFillRowsUpwardsAndNeverDivideByZero) {
     QRect area;
     QPoint pos;
   } cases[] = {
-      {0, {150, 40}, screen, {0, 728}},     // 800 - 32 - 40
-      {5, {150, 40}, screen, {750, 728}},   // six fit in a row
-      {6, {150, 40}, screen, {0, 688}},     //
-      {0, {0, 40}, screen, {0, 728}},       // no width reported: one per row
-      {1, {0, 40}, screen, {0, 688}},       //
-      {1, {1200, 40}, screen, {0, 688}},    // wider than the screen: one per row, cut to it
-      {120, {150, 40}, screen, {0, 0}},     // twenty rows up: the top of the screen, no further
+      {0, {150, 40}, screen, {0, 728}},    // 800 - 32 - 40
+      {5, {150, 40}, screen, {750, 728}},  // six fit in a row
+      {6, {150, 40}, screen, {0, 688}},
+      {0, {0, 40}, screen, {0, 728}},  // no width reported: one per row
+      {1, {0, 40}, screen, {0, 688}},
+      {1, {1200, 40}, screen, {0, 688}},  // wider than the screen: one per row, cut to it
+      {120, {150, 40}, screen, {0, 0}},   // twenty rows up: the top of the screen, no further
       {0, {150, 40}, {100, 50, 1000, 800}, {100, 778}},  // above a dock's bottom edge
   };
   for (const auto& c : cases) {
@@ -288,9 +290,9 @@ TEST_F(WindowMenu, TheLogBesideTheRightMostTiledWindowStaysOnTheScreen) {
   TFormView* w2 = w1->MenuItem_NewWindowClick();
   TFormView* w3 = w2->MenuItem_NewWindowClick();
   w1->MenuItem_Cascade->trigger();  // 3 x 2: the windows on top, the log and statistics below
-  for (QWidget* w : {static_cast<QWidget*>(w1), static_cast<QWidget*>(w2),
-                     static_cast<QWidget*>(w3), static_cast<QWidget*>(FormLogs()),
-                     static_cast<QWidget*>(FormInfo())})
+  for (QWidget* w :
+       {static_cast<QWidget*>(w1), static_cast<QWidget*>(w2), static_cast<QWidget*>(w3),
+        static_cast<QWidget*>(FormLogs()), static_cast<QWidget*>(FormInfo())})
     EXPECT_TRUE(Area().contains(w->frameGeometry())) << w->objectName().toStdString();
 
   QTest::mouseClick(w3->ToolButton_Log, Qt::LeftButton);  // up: closes the log
@@ -298,8 +300,8 @@ TEST_F(WindowMenu, TheLogBesideTheRightMostTiledWindowStaysOnTheScreen) {
   QTest::mouseClick(w3->ToolButton_Log, Qt::LeftButton);  // down: beside w3
   ASSERT_TRUE(FormLogs()->isVisible());
   const QRect log = FormLogs()->frameGeometry();
-  EXPECT_TRUE(Area().contains(log)) << log.x() << "," << log.y() << " " << log.width() << "x"
-                                    << log.height();
+  EXPECT_TRUE(Area().contains(log))
+      << log.x() << "," << log.y() << " " << log.width() << "x" << log.height();
   EXPECT_EQ(log.height(), kMinLogHeight);
   EXPECT_EQ(log.bottom(), w3->frameGeometry().bottom());  // bottoms aligned, as beside any window
 }

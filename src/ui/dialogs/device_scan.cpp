@@ -96,9 +96,9 @@ QStringList KernelSerialDevices(const DeviceTree& tree, const QSet<QString>& fix
 QStringList ByIdDevices(const DeviceTree& tree) {
   const QString folder = QStringLiteral("serial/by-id/");
   QStringList names;
-  const QStringList entries = QDir(tree.DevPath(folder))
-                                  .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-                                             QDir::Name);
+  const QStringList entries =
+      QDir(tree.DevPath(folder))
+          .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& entry : entries)
     if (tree.writable(tree.DevPath(folder + entry).toLocal8Bit())) names << folder + entry;
   return names;

@@ -109,7 +109,7 @@ class TFormPort : public QDialog {
   void RememberAddress(const QString& address);
 
   bool modified_ = false;
-  bool networkShown_ = false;  // the device box offers HOST:PORT addresses, not serial devices
+  bool networkShown_ = false;    // the device box offers HOST:PORT addresses, not serial devices
   QStringList recentAddresses_;  // HOST:PORT typed for network ports, newest first
 };
 

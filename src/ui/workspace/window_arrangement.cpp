@@ -69,8 +69,8 @@ QRect MinimisedFrame(int i, QSize minimum, QRect area) {
   const int w = minimum.width();
   const int perRow = w > 0 ? std::max(area.width() / w, 1) : 1;
   const QRect slot(area.x() + (i % perRow) * w,
-                   area.y() + area.height() - kArrangeBand - (i / perRow + 1) * minimum.height(),
-                   w, minimum.height());
+                   area.y() + area.height() - kArrangeBand - (i / perRow + 1) * minimum.height(), w,
+                   minimum.height());
   return KeepInside(slot, area);
 }
 
