@@ -33,13 +33,15 @@ inline void Pick(QComboBox* c, const QString& text) {
   emit c->activated(i);
 }
 
-// Every message shown, in order; questions take the queued answers, then No.
+// Every message shown, in order; questions (with or without Cancel) take the queued answers, then
+// No.
 class Messages {
  public:
   Messages() {
     SetMessageHandler([this](const UserMessage& m) {
       shown.push_back(m);
-      if (m.buttons != MsgButtons::YesNo) return MsgAnswer::Ok;
+      if (m.buttons != MsgButtons::YesNo && m.buttons != MsgButtons::YesNoCancel)
+        return MsgAnswer::Ok;
       if (answers.empty()) return MsgAnswer::No;
       const MsgAnswer a = answers.front();
       answers.pop_front();
