@@ -20,6 +20,7 @@ MsgAnswer ShowMessage(const UserMessage& m) {
                EscapeForTerminal(m.text).toUtf8().constData());
   switch (m.buttons) {
     case MsgButtons::YesNo: return MsgAnswer::No;
+    case MsgButtons::YesNoCancel: return MsgAnswer::Cancel;
     case MsgButtons::Yes: return MsgAnswer::Yes;
     default: return MsgAnswer::Ok;
   }
@@ -41,6 +42,12 @@ void ShowConfirmation(const QString& text, const QObject* origin) {
 bool AskQuestion(const QString& text, const QObject* origin) {
   return ShowMessage({"Question", text, MsgIcon::Question, MsgButtons::YesNo, origin}) ==
          MsgAnswer::Yes;
+}
+
+MsgAnswer AskYesNoCancel(const QString& text, const QObject* origin) {
+  const MsgAnswer a =
+      ShowMessage({"Question", text, MsgIcon::Question, MsgButtons::YesNoCancel, origin});
+  return a == MsgAnswer::Yes || a == MsgAnswer::No ? a : MsgAnswer::Cancel;
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler) {

@@ -11,8 +11,8 @@ class QObject;
 namespace vx {
 
 enum class MsgIcon { Error, Warning, Info, Question };
-enum class MsgButtons { Ok, YesNo, Yes };  // Yes alone: a notice the user confirms
-enum class MsgAnswer { Ok, Yes, No };
+enum class MsgButtons { Ok, YesNo, Yes, YesNoCancel };  // Yes alone: a notice the user confirms
+enum class MsgAnswer { Ok, Yes, No, Cancel };
 
 struct UserMessage {
   QString caption;  // "Error", "Warning", "Info" or "Question"
@@ -28,7 +28,8 @@ struct UserMessage {
 using MessageHandler = std::function<MsgAnswer(const UserMessage&)>;
 
 // Shows a message through the installed handler. Without a handler the text goes to stderr and the
-// answer is Ok (or No for a question: nothing is done that the user did not confirm).
+// answer is Ok (or No for a question, Cancel for one that can be cancelled: nothing is done that
+// the user did not confirm).
 MsgAnswer ShowMessage(const UserMessage& m);
 
 // Convenience forms with the captions and icons of the program's message boxes; `origin` as in
@@ -40,6 +41,9 @@ void ShowInfo(const QString& text, const QObject* origin = nullptr);
 // Caption "Info" with the confirmation icon and one Yes button.
 void ShowConfirmation(const QString& text, const QObject* origin = nullptr);
 bool AskQuestion(const QString& text, const QObject* origin = nullptr);  // true for "Yes"
+// Caption "Question" with Yes, No and Cancel. A handler's answer other than Yes or No counts as
+// Cancel.
+MsgAnswer AskYesNoCancel(const QString& text, const QObject* origin = nullptr);
 
 // Installs a handler and returns the previous one.
 MessageHandler SetMessageHandler(MessageHandler handler);

@@ -523,4 +523,20 @@ void TMBm::SetSerialStops(uint8_t v) {
   ReopenIfOpen();
 }
 
+// One change of settings, one reopen: a network port reconnects once, not once per field.
+bool TMBm::SetLine(const QString& port, const LineSettings& s, TMbType type) {
+  const bool same = port == serialPort_ && s.speed == settings_.speed && s.bits == settings_.bits &&
+                    s.parity == settings_.parity && s.stops == settings_.stops &&
+                    type == protocolType_;
+  serialPort_ = port;
+  settings_.speed = s.speed;
+  settings_.bits = s.bits;
+  settings_.parity = s.parity;
+  settings_.stops = s.stops;
+  protocolType_ = type;
+  if (same || !IsOpen()) return false;
+  ReopenIfOpen();
+  return !IsOpen();
+}
+
 }  // namespace vx

@@ -115,6 +115,11 @@ class TMBm : public QObject {
   void SetSerialBits(uint8_t v);
   void SetSerialParity(uint8_t v);
   void SetSerialStops(uint8_t v);
+  // The device name, its line settings (the network flag is taken from the protocol) and the
+  // protocol at once. An open port closes and opens again once with all of them, polling off, as
+  // each setter above would do on its own; unchanged values or a closed port open nothing. True
+  // when an open port did not open again.
+  bool SetLine(const QString& port, const LineSettings& s, TMbType type);
 
   TMbType ProtocolType() const { return protocolType_; }
   // A change between a serial and a network protocol reopens an open port on the other transport.

@@ -56,13 +56,13 @@ int32_t AddPort(const QString& SerialPort, uint32_t SerialSpeed, uint8_t SerialB
 
   Engines().push_back(std::make_unique<TMBm>(NewDevice(SerialPort)));
   TMBm* m = Engines().back().get();
-  m->SetSerialPort(SerialPort);
-  m->SetSerialSpeed(SerialSpeed);
-  m->SetSerialBits(SerialBits);
-  m->SetSerialParity(SerialParity);
-  m->SetSerialStops(SerialStops);
+  LineSettings line;
+  line.speed = SerialSpeed;
+  line.bits = SerialBits;
+  line.parity = SerialParity;
+  line.stops = SerialStops;
+  m->SetLine(SerialPort, line, ProtocolType);  // a new engine is closed: nothing opens yet
   m->SetNickName(NickName);
-  m->SetProtocolType(ProtocolType);
   m->SetRxTimeOut(RxTimeOut);
   m->SetScanDelay(ScanDelay);
   m->SetHistoryRecSize(HistoryRecSize);

@@ -136,6 +136,65 @@ TEST_F(PortRegistryTest, EnginesUseTheFactorysDevicesAndEndWithTheirPort) {
   EXPECT_TRUE(Ports().empty());
 }
 
+// A port's whole set-up changes in one step: an open port opens its device once for it, however
+// many values changed, and not at all when none did; a closed port only takes the values.
+TEST_F(PortRegistryTest, SetLineReopensAnOpenPortOnce) {
+  LineSettings settled;  // as Add makes them
+  LineSettings slower = settled;
+  slower.speed = 4800;
+  LineSettings all;
+  all.speed = 115200;
+  all.bits = 7;
+  all.parity = 2;
+  all.stops = 2;
+  const struct {
+    const char* what;
+    bool open;
+    const char* device;
+    LineSettings line;
+    TMbType type;
+    int opens;  // device opens the change costs
+  } cases[] = {
+      {"nothing changed", true, "ttyS0", settled, mtRTU, 0},
+      {"the speed", true, "ttyS0", slower, mtRTU, 1},
+      {"the framing", true, "ttyS0", settled, mtASCII, 1},
+      {"every value and the device", true, "ttyS9", all, mtASCII, 1},
+      {"a closed port", false, "ttyS9", all, mtASCII, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Add("ttyS0"), 0);
+    TMBm* m = Ports()[0];
+    test::FakeLine& line = lines_["ttyS0"];  // the line of the name the port was added with
+    line = test::FakeLine{};
+    if (c.open) m->SetPoll(true);
+    const int before = line.opens;
+    EXPECT_FALSE(m->SetLine(c.device, c.line, c.type)) << c.what;
+    EXPECT_EQ(line.opens - before, c.opens) << c.what;
+    EXPECT_EQ(m->IsOpen(), c.open) << c.what;
+    EXPECT_EQ(m->SerialPort(), c.device) << c.what;
+    EXPECT_EQ(m->SerialSpeed(), c.line.speed) << c.what;
+    EXPECT_EQ(m->SerialBits(), c.line.bits) << c.what;
+    EXPECT_EQ(m->SerialParity(), c.line.parity) << c.what;
+    EXPECT_EQ(m->SerialStops(), c.line.stops) << c.what;
+    EXPECT_EQ(m->ProtocolType(), c.type) << c.what;
+    if (c.opens > 0) {
+      EXPECT_EQ(line.settings.speed, c.line.speed) << c.what;
+      EXPECT_EQ(line.settings.bits, c.line.bits) << c.what;
+      EXPECT_EQ(line.settings.parity, c.line.parity) << c.what;
+      EXPECT_EQ(line.settings.stops, c.line.stops) << c.what;
+    }
+    ClearPorts();
+  }
+
+  // A device that will not open again leaves the port closed and says so.
+  Add("ttyS0");
+  Ports()[0]->SetPoll(true);
+  lines_["ttyS0"].refuseOpen = true;
+  EXPECT_TRUE(Ports()[0]->SetLine("ttyS0", slower, mtRTU));
+  EXPECT_FALSE(Ports()[0]->IsOpen());
+  EXPECT_FALSE(Ports()[0]->GetPoll());
+}
+
 TEST_F(PortRegistryTest, RenameReachesEveryWindowAndOnlyThatPort) {
   TRegList w1, w2, closed;
   for (TRegList* w : {&w1, &w2, &closed}) {

@@ -90,6 +90,66 @@ TEST(DeviceScan, OrderRangesWriteAccessAndSerialOpen) {
   EXPECT_FALSE(DeviceWritable(QStringLiteral("ttyUSB9")));
 }
 
+// Past the fixed list: the terminals the kernel lists with a device behind them, a ttyS one only
+// when its driver found a UART there, then udev's stable by-id names.
+TEST(DeviceScan, KernelTerminalsAndStableNamesFollowTheFixedList) {
+  test::SeamGuard guard;
+  test::FakeDevTree dev;
+  dev.Add("ttyUSB0");
+  dev.Add("ttyS0");
+  dev.AddSysTty("ttyUSB0", true);  // in the fixed list: listed there, once
+  dev.AddSysTty("ttyS0", true, "4\n");
+  struct Node {
+    const char* name;
+    bool node;         // dev/NAME exists and is writable
+    bool device;       // sys entry has a device behind it
+    const char* type;  // the driver's "type", when it has one
+  } nodes[] = {
+      {"ttyAMA10", true, true, nullptr},  // numbers compare as numbers
+      {"ttyAMA2", true, true, nullptr},
+      {"ttyAMA3", true, false, nullptr},  // no device behind it
+      {"ttyAMA4", false, true, nullptr},  // no node in dev
+      {"ttySC0", true, true, nullptr},
+      {"ttyS4", true, true, "4\n"},    // a 16550A answered
+      {"ttyS5", true, true, "0\n"},    // PORT_UNKNOWN: a reserved slot, no UART
+      {"ttyS6", true, true, nullptr},  // no type reported: no port assumed
+      {"ttyS1", true, true, "4\n"},    // a fixed name that does not open stays out
+      {"ttyXRUSB0", true, true, nullptr},
+      {"ttyUSB16", true, true, nullptr},  // past the fixed range of its family
+      {"tty3", true, false, nullptr},     // a virtual console
+      {"console", true, false, nullptr},
+  };
+  for (const Node& n : nodes) {
+    if (n.node) {
+      if (QString::fromLatin1(n.name) == "ttyS1")
+        dev.AddUnopenable(n.name);
+      else
+        dev.Add(n.name);
+    }
+    dev.AddSysTty(n.name, n.device, n.type);
+  }
+  dev.Add("ttyGS0", /*writable=*/false);
+  dev.AddSysTty("ttyGS0", true);  // not writable by the user
+  dev.AddLink("serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0", "../../ttyUSB0");
+  dev.AddLink("serial/by-id/usb-1a86_USB_Serial-if00-port0", "../../ttyUSB7");  // unplugged
+
+  EXPECT_EQ(ScanSerialDevices(),
+            QStringList({"ttyUSB0", "ttyS0", "ttyAMA2", "ttyAMA10", "ttyS4", "ttySC0", "ttyUSB16",
+                         "ttyXRUSB0", "serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0"}));
+  EXPECT_TRUE(DeviceWritable("serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0"));
+}
+
+TEST(DeviceScan, TypedNamesLoseBlanksAndTheDevFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ttyAMA0", "ttyAMA0"},
+      {" /dev/ttyS4 ", "ttyS4"},
+      {"/dev/serial/by-id/usb-x", "serial/by-id/usb-x"},
+      {"dev/ttyS4", "dev/ttyS4"},
+      {"", ""},
+  };
+  for (const auto& [typed, name] : cases) EXPECT_EQ(TypedDeviceName(typed), name) << typed;
+}
+
 TEST(DeviceScan, EmptyTreeOffersNothing) {
   test::SeamGuard guard;
   test::FakeDevTree dev;

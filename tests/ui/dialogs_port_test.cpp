@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "dialogs_support.h"
+#include "fake_lines.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_port.h"
 
@@ -207,6 +208,121 @@ TEST_F(PortDialog, ModifyMovesTheWindowsRegistersWithThePort) {
   EXPECT_EQ(Ports()[0]->SerialPort(), "ttyACM1");
   EXPECT_EQ(Ports()[1]->SerialPort(), "ttyACM1");
   EXPECT_TRUE(msgs.shown.empty());
+}
+
+// "修改" applies every field in one step: an open port opens its device once for the whole change
+// (a network port reconnects once), and a change of the remark alone opens nothing.
+TEST_F(PortDialog, ModifyOpensTheDeviceOncePerChange) {
+  test::FakeLines lines;
+  dev.Add("ttyUSB0");
+  dev.Add("ttyUSB3");
+  AddTestPort("ttyUSB0");
+  Ports()[0]->SetPoll(true);
+  test::FakeLine& line = lines["ttyUSB0"];  // the engine keeps the line it was added on
+  ASSERT_EQ(line.opens, 1);
+  form.show();
+
+  form.ListBox_PortList->setCurrentRow(0);
+  Pick(form.ComboBox_ComPort, "ttyUSB3");
+  Pick(form.ComboBox_ComSpeed, "19200");
+  Pick(form.ComboBox_ComBits, "7");
+  Pick(form.ComboBox_ComParity, "EVE");
+  Pick(form.ComboBox_ComStops, "2");
+  Pick(form.ComboBox_Protocol, "Modbus ASCII");
+  form.Button_PortListEditClick();
+  EXPECT_EQ(line.opens, 2);
+  EXPECT_EQ(line.settings.speed, 19200u);
+  EXPECT_EQ(line.settings.bits, 7);
+  EXPECT_EQ(line.settings.parity, 2);
+  EXPECT_EQ(line.settings.stops, 2);
+  EXPECT_EQ(Ports()[0]->SerialPort(), "ttyUSB3");
+  EXPECT_EQ(Ports()[0]->ProtocolType(), mtASCII);
+  EXPECT_TRUE(Ports()[0]->GetPoll());
+  EXPECT_TRUE(Lines()[0].endsWith("ASCII Master Run "));
+
+  form.ListBox_PortList->setCurrentRow(0);
+  form.Edit_ExtNickName->setText("Renamed");
+  form.Button_PortListEditClick();
+  EXPECT_EQ(line.opens, 2);
+  EXPECT_EQ(Ports()[0]->NickName(), "Renamed");
+  EXPECT_TRUE(Ports()[0]->GetPoll());
+  EXPECT_TRUE(msgs.shown.empty());
+}
+
+// The device box takes a typed name, with or without "/dev/": a device the scan does not offer
+// (a pseudo terminal here, ttyAMA0 on a Raspberry Pi) can be added. Only a terminal opens; a name
+// reaching outside "/dev/" is no device.
+TEST_F(PortDialog, ATypedDeviceIsAddedAndRunsOnlyWhenItIsATerminal) {
+  test::Pty pty;
+  ASSERT_FALSE(pty.Name().isEmpty());
+  form.show();
+  ASSERT_TRUE(form.ComboBox_ComPort->isEditable());
+  EXPECT_EQ(form.ComboBox_ComPort->findText(pty.Name()), -1);  // not in the fake tree
+
+  form.ComboBox_ComPort->setEditText(" /dev/" + pty.Name());
+  form.Button_PortListAddClick();
+  ASSERT_EQ(Ports().size(), 1u);
+  EXPECT_EQ(Ports()[0]->SerialPort(), pty.Name());
+  EXPECT_TRUE(Ports()[0]->GetPoll());
+
+  form.ComboBox_ComPort->setEditText("null");  // /dev/null: a character device, no terminal
+  form.Button_PortListAddClick();
+  ASSERT_EQ(Ports().size(), 2u);
+  EXPECT_FALSE(Ports()[1]->IsOpen());
+  EXPECT_TRUE(Lines()[1].endsWith("Master Stop")) << qPrintable(Lines()[1]);
+  EXPECT_TRUE(msgs.shown.empty());
+
+  for (const char* outside : {"../tmp/x", "  "}) {
+    msgs.Clear();
+    form.ComboBox_ComPort->setEditText(outside);
+    form.Button_PortListAddClick();
+    EXPECT_EQ(msgs.Texts(), QStringList{"请选择需要打开的端口"}) << outside;
+  }
+  EXPECT_EQ(Ports().size(), 2u);
+}
+
+// Typing a device is a change like picking one, and a new scan keeps what was typed; devices the
+// kernel lists past the fixed names are offered.
+TEST_F(PortDialog, TypingIsAChangeThatARescanKeeps) {
+  dev.Add("ttyAMA0");
+  dev.AddSysTty("ttyAMA0", true);
+  AddTestPort("ttyUSB0");
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.ComboBox_ComPortDropDown();
+  EXPECT_GE(form.ComboBox_ComPort->findText("ttyAMA0"), 0);
+
+  form.ListBox_PortList->setCurrentRow(0);
+  ASSERT_FALSE(form.Modified());
+  form.ComboBox_ComPort->setFocus();
+  form.ComboBox_ComPort->lineEdit()->selectAll();
+  QTest::keyClicks(form.ComboBox_ComPort, "ttySC3");
+  EXPECT_EQ(form.ComboBox_ComPort->currentText(), "ttySC3");
+  EXPECT_TRUE(form.Modified());
+  EXPECT_TRUE(form.Button_PortListEdit->isEnabled());
+  form.ComboBox_ComPortDropDown();
+  EXPECT_EQ(form.ComboBox_ComPort->currentText(), "ttySC3");
+  EXPECT_EQ(form.ComboBox_ComPort->findText("ttySC3"), -1);  // typing adds no item
+
+  form.Button_PortListEditClick();
+  EXPECT_EQ(Ports()[0]->SerialPort(), "ttySC3");
+  EXPECT_TRUE(msgs.shown.empty());
+}
+
+// A typed HOST:PORT is seen whole: with the cursor at its end, its start is still in view.
+TEST_F(PortDialog, TheDeviceBoxShowsAWholeAddress) {
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  Pick(form.ComboBox_Protocol, "Modbus TCP");
+  QLineEdit* edit = form.ComboBox_ComPort->lineEdit();
+  for (const char* address : {"127.0.0.1:16101", "255.255.255.255:65535"}) {
+    edit->setText(address);
+    edit->end(false);
+    edit->repaint();  // the line edit scrolls its text when it paints
+    const QPoint start(edit->contentsRect().left() + 1, edit->height() / 2);
+    EXPECT_EQ(edit->cursorPositionAt(start), 0) << address;
+  }
 }
 
 // Fresh from start-up, the device list never dropped down: a port line still loads its device,
@@ -465,7 +581,7 @@ TEST_F(PortDialog, NetworkProtocolTakesATypedAddress) {
 
   // A serial protocol brings the serial device list and fields back; the address is remembered.
   Pick(form.ComboBox_Protocol, "Modbus RTU");
-  EXPECT_FALSE(form.ComboBox_ComPort->isEditable());
+  EXPECT_EQ(form.ComboBox_ComPort->currentText(), "");  // an address is no device
   EXPECT_TRUE(form.ComboBox_ComSpeed->isEnabled());
   Pick(form.ComboBox_Protocol, "Modbus RTU over TCP");
   form.ComboBox_ComPortDropDown();

@@ -33,13 +33,15 @@ inline void Pick(QComboBox* c, const QString& text) {
   emit c->activated(i);
 }
 
-// Every message shown, in order; questions take the queued answers, then No.
+// Every message shown, in order; questions (with or without Cancel) take the queued answers, then
+// No.
 class Messages {
  public:
   Messages() {
     SetMessageHandler([this](const UserMessage& m) {
       shown.push_back(m);
-      if (m.buttons != MsgButtons::YesNo) return MsgAnswer::Ok;
+      if (m.buttons != MsgButtons::YesNo && m.buttons != MsgButtons::YesNoCancel)
+        return MsgAnswer::Ok;
       if (answers.empty()) return MsgAnswer::No;
       const MsgAnswer a = answers.front();
       answers.pop_front();
@@ -65,7 +67,8 @@ inline bool ModeWritable(const QByteArray& path) {
   return ::stat(path.constData(), &st) == 0 && (st.st_mode & 0222) != 0;
 }
 
-// A device tree in a temporary folder, in use from its creation.
+// A machine's root folder in a temporary folder, in use from its creation: device nodes under
+// dev/, the kernel's terminal devices under sys/class/tty/.
 class FakeDevTree {
  public:
   FakeDevTree() {
@@ -75,7 +78,7 @@ class FakeDevTree {
 
   // A node the user may write (mode 0666) or only read (0444).
   void Add(const QString& name, bool writable = true) {
-    const QString path = dir_.path() + u'/' + name;
+    const QString path = Dev(name);
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -85,10 +88,29 @@ class FakeDevTree {
                               : QFileDevice::ReadOwner | QFileDevice::ReadOther);
   }
   // A node that exists and looks writable but does not open for reading and writing.
-  void AddUnopenable(const QString& name) { QDir().mkpath(dir_.path() + u'/' + name); }
-  void Remove(const QString& name) { QFile::remove(dir_.path() + u'/' + name); }
+  void AddUnopenable(const QString& name) { QDir().mkpath(Dev(name)); }
+  void Remove(const QString& name) { QFile::remove(Dev(name)); }
+  // A symbolic link in dev/ (udev's by-id names) to `target`, relative to the link's folder.
+  void AddLink(const QString& name, const QString& target) {
+    QDir().mkpath(QFileInfo(Dev(name)).path());
+    QFile::link(target, Dev(name));
+  }
+  // The kernel's entry of a terminal: with a device behind it (a "device" link) or virtual, and
+  // with the "type" a serial driver reports when given.
+  void AddSysTty(const QString& entry, bool withDevice, const char* type = nullptr) {
+    const QString path = dir_.path() + QStringLiteral("/sys/class/tty/") + entry;
+    QDir().mkpath(path);
+    if (withDevice) QDir().mkpath(path + QStringLiteral("/device"));
+    if (type) {
+      QFile f(path + QStringLiteral("/type"));
+      f.open(QIODevice::WriteOnly);
+      f.write(type);
+    }
+  }
 
  private:
+  QString Dev(const QString& name) const { return dir_.path() + QStringLiteral("/dev/") + name; }
+
   QTemporaryDir dir_;
 };
 

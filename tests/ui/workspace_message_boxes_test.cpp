@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -23,8 +24,10 @@ struct SeenBox {
   QString text;
 };
 
-// Runs `raise`, which shows a modal box; a timer records the box once it is up and accepts it.
-SeenBox Raise(const std::function<void()>& raise) {
+// Runs `raise`, which shows a modal box; a timer records the box once it is up and answers it with
+// `answer` (accepting it when none is given).
+SeenBox Raise(const std::function<void()>& raise,
+              const std::function<void(QMessageBox*)>& answer = {}) {
   SeenBox seen;
   QTimer poll;
   int ticks = 0;
@@ -33,7 +36,10 @@ SeenBox Raise(const std::function<void()>& raise) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     if (box && box->isVisible()) {
       seen = {box->parentWidget(), box->frameGeometry(), box->text()};
-      box->accept();
+      if (answer)
+        answer(box);
+      else
+        box->accept();
     } else if (modal && ++ticks > 1000) {
       modal->close();  // never wait for ever on a box that is not ours
     }
@@ -81,6 +87,34 @@ TEST_F(MessageBoxes, WithoutAnOriginTheActiveWindowHoldsTheBox) {
   window1.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window1));
   EXPECT_EQ(Raise([&] { ShowWarning(QStringLiteral("x"), field); }).parent, &window1);
+}
+
+// A question that can be cancelled offers Yes, No and Cancel; each gives its answer, and Escape
+// cancels.
+TEST_F(MessageBoxes, YesNoCancelAnswersWithTheButtonPressed) {
+  const struct {
+    QMessageBox::StandardButton press;  // NoButton: Escape
+    MsgAnswer answer;
+  } cases[] = {{QMessageBox::Yes, MsgAnswer::Yes},
+               {QMessageBox::No, MsgAnswer::No},
+               {QMessageBox::Cancel, MsgAnswer::Cancel},
+               {QMessageBox::NoButton, MsgAnswer::Cancel}};
+  for (const auto& c : cases) {
+    MsgAnswer got = MsgAnswer::Ok;
+    QMessageBox::StandardButtons offered;
+    const SeenBox seen =
+        Raise([&] { got = AskYesNoCancel(QStringLiteral("窗口设置已修改，是否保存？"), &window2); },
+              [&](QMessageBox* box) {
+                offered = box->standardButtons();
+                if (c.press == QMessageBox::NoButton)
+                  QTest::keyClick(box, Qt::Key_Escape);
+                else
+                  box->button(c.press)->click();
+              });
+    EXPECT_EQ(seen.text, "窗口设置已修改，是否保存？");
+    EXPECT_EQ(offered, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(got, c.answer) << int(c.press);
+  }
 }
 
 }  // namespace

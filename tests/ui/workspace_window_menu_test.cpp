@@ -55,29 +55,65 @@ TEST(WindowArrangement, SlotsPutTheLogBeforeTheStatisticsAfterTheWindows) {
         << c.views << " windows, info " << c.info << ", log " << c.log;
 }
 
-TEST(WindowArrangement, TilePlacesCellsBelowTheTopBand) {
-  // Three windows and the statistics window on 2 x 2 cells of a 1000 x 800 screen, decoration 20:
-  // cells are (800 - 32) / 2 = 384 high.
-  const TileGrid grid{2, 2};
-  const QSize screen(1000, 800);
+TEST(WindowArrangement, KeepInsideMovesTheLeastAndShrinksOnlyWhatIsTooLarge) {
+  const QRect area(100, 50, 1000, 800);  // a dock on the left, a panel on top
+  const struct {
+    QRect frame;
+    QRect inside;
+  } cases[] = {
+      {{200, 100, 400, 300}, {200, 100, 400, 300}},    // inside already
+      {{900, 100, 400, 300}, {700, 100, 400, 300}},    // past the right edge
+      {{-50, -300, 400, 300}, {100, 50, 400, 300}},    // above and left of the area
+      {{200, 700, 400, 300}, {200, 550, 400, 300}},    // below the bottom
+      {{0, 0, 1200, 900}, {100, 50, 1000, 800}},       // larger than the area
+      {{300, 400, 1200, 100}, {100, 400, 1000, 100}},  // too wide only
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeepInside(c.frame, area), c.inside) << c.frame.x();
+  EXPECT_EQ(KeepInside(QRect(-5, -5, 10, 10), QRect()), QRect(-5, -5, 10, 10));  // no screen
+}
+
+TEST(WindowArrangement, TileFramesFillCellsBelowTheTopBand) {
+  // Three windows and the statistics window on 2 x 2 cells: (800 - 32) / 2 = 384 high.
   const struct {
     int i;
-    SlotKind kind;
-    int view0Width;
-    WindowPlace place;
+    QRect area;
+    QRect frame;
   } cases[] = {
-      {0, SlotKind::View, 0, {{0, 32}, {500, 364}}},
-      {1, SlotKind::View, 0, {{500, 32}, {500, 364}}},
-      {2, SlotKind::View, 0, {{0, 416}, {500, 364}}},
-      {3, SlotKind::Info, 500, {{500, 416}, {500, 364}}},
-      // a tool window's column follows the width window 0 ended up with
-      {3, SlotKind::Info, 520, {{520, 416}, {500, 364}}},
+      {0, {0, 0, 1000, 800}, {0, 32, 500, 384}},
+      {1, {0, 0, 1000, 800}, {500, 32, 500, 384}},
+      {2, {0, 0, 1000, 800}, {0, 416, 500, 384}},
+      {3, {0, 0, 1000, 800}, {500, 416, 500, 384}},
+      // the available area of a screen with a panel on top and a dock on the left
+      {0, {100, 50, 1000, 800}, {100, 82, 500, 384}},
+      {3, {100, 50, 1000, 800}, {600, 466, 500, 384}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(TilePlace(c.i, c.kind, grid, screen, 20, c.view0Width), c.place) << "slot " << c.i;
+    EXPECT_EQ(TileFrame(c.i, {2, 2}, c.area), c.frame) << "slot " << c.i << " at " << c.area.x();
+
+  // Whatever the count, the cells lie on the screen below the band and never overlap.
+  for (const QRect area :
+       {QRect(0, 0, 1000, 800), QRect(64, 27, 1216, 997), QRect(0, 0, 799, 601)}) {
+    for (int n = 2; n <= 12; ++n) {
+      const TileGrid grid = ChooseTileGrid(n);
+      std::vector<QRect> frames;
+      for (int i = 0; i < n; ++i) frames.push_back(TileFrame(i, grid, area));
+      for (int i = 0; i < n; ++i) {
+        EXPECT_TRUE(area.contains(frames[i])) << n << " windows, slot " << i;
+        EXPECT_GE(frames[i].top(), area.top() + kArrangeBand) << n << " windows, slot " << i;
+        for (int j = 0; j < i; ++j)
+          EXPECT_FALSE(frames[i].intersects(frames[j]))
+              << n << " windows, slots " << j << ", " << i;
+      }
+    }
+  }
 }
 
 TEST(WindowArrangement, CascadeStepsWrapsAtTheEdgesAndStacksToolWindows) {
+  auto corners = [](const std::vector<QRect>& frames) {
+    std::vector<QPoint> p;
+    for (const QRect& f : frames) p.push_back(f.topLeft());
+    return p;
+  };
   std::vector<ArrangeSlot> order;
   for (int i = 0; i < 7; ++i) order.push_back({SlotKind::View, i});
   order.push_back({SlotKind::Log, -1});
@@ -86,30 +122,71 @@ TEST(WindowArrangement, CascadeStepsWrapsAtTheEdgesAndStacksToolWindows) {
   // 500 - 30), then right (left + 180 + 400 > 600).
   const std::vector<QPoint> expected = {{50, 50},  {80, 80}, {110, 110}, {140, 140}, {170, 170},
                                         {200, 50}, {50, 80}, {80, 110},  {80, 110}};
-  EXPECT_EQ(CascadePlaces(order, QRect(50, 50, 400, 300), QSize(600, 500)), expected);
+  const std::vector<QRect> frames = CascadeFrames(order, QRect(50, 50, 400, 300), {0, 0, 600, 500});
+  EXPECT_EQ(corners(frames), expected);
+  for (const QRect& f : frames) EXPECT_EQ(f.size(), QSize(400, 300));
 
   // A window near the bottom right corner starts 100 pixels up and left of itself.
   const std::vector<ArrangeSlot> two = {{SlotKind::View, 0}, {SlotKind::View, 1}};
-  EXPECT_EQ(CascadePlaces(two, QRect(900, 700, 400, 300), QSize(1280, 1024)),
+  EXPECT_EQ(corners(CascadeFrames(two, QRect(900, 700, 400, 300), {0, 0, 1280, 1024})),
             (std::vector<QPoint>{{800, 600}, {830, 630}}));
+  // A window partly off the screen cascades on it; one larger than the screen is cut to it.
+  EXPECT_EQ(corners(CascadeFrames(two, QRect(-300, -20, 400, 300), {0, 0, 600, 500})),
+            (std::vector<QPoint>{{0, 0}, {0, 10}}));
+  EXPECT_EQ(CascadeFrames(two, QRect(0, 0, 700, 600), {0, 0, 600, 500})[0], QRect(0, 0, 600, 500));
+  // The edges are those of the available area: above a panel 100 pixels high, the second window
+  // wraps back up at once.
+  EXPECT_EQ(corners(CascadeFrames(two, QRect(100, 550, 300, 200), {0, 0, 1000, 700})),
+            (std::vector<QPoint>{{100, 450}, {130, 450}}));
 }
 
 TEST(WindowArrangement, MinimisedWindowsFillRowsUpwardsAndNeverDivideByZero) {
-  const QSize screen(1000, 800);
+  const QRect screen(0, 0, 1000, 800);
   const struct {
     int i;
     QSize minimum;
+    QRect area;
     QPoint pos;
   } cases[] = {
-      {0, {150, 40}, {0, 728}},                               // 800 - 32 - 40
-      {5, {150, 40}, {750, 728}},                             // six fit in a row
-      {6, {150, 40}, {0, 688}},   {0, {0, 40}, {0, 728}},     // no width reported: one per row
-      {1, {0, 40}, {0, 688}},     {1, {1200, 40}, {0, 688}},  // wider than the screen: one per row
+      {0, {150, 40}, screen, {0, 728}},    // 800 - 32 - 40
+      {5, {150, 40}, screen, {750, 728}},  // six fit in a row
+      {6, {150, 40}, screen, {0, 688}},
+      {0, {0, 40}, screen, {0, 728}},  // no width reported: one per row
+      {1, {0, 40}, screen, {0, 688}},
+      {1, {1200, 40}, screen, {0, 688}},  // wider than the screen: one per row, cut to it
+      {120, {150, 40}, screen, {0, 0}},   // twenty rows up: the top of the screen, no further
+      {0, {150, 40}, {100, 50, 1000, 800}, {100, 778}},  // above a dock's bottom edge
   };
   for (const auto& c : cases) {
-    const WindowPlace p = MinimisedPlace(c.i, c.minimum, screen);
-    EXPECT_EQ(p.Pos, c.pos) << "window " << c.i << " at minimum width " << c.minimum.width();
-    EXPECT_EQ(p.Size, c.minimum);
+    const QRect f = MinimisedFrame(c.i, c.minimum, c.area);
+    EXPECT_EQ(f.topLeft(), c.pos) << "window " << c.i << " at minimum width " << c.minimum.width();
+    EXPECT_EQ(f.size(), c.minimum.boundedTo(c.area.size()));
+  }
+}
+
+// Beside a window's frame: the statistics at its top right, the log below them down to the
+// window's bottom, each kept on the screen and the log never squeezed below its least height.
+TEST(WindowArrangement, ToolWindowsBesideAWindowStayOnTheScreen) {
+  const QRect area(0, 0, 1280, 1024);
+  const QSize info(404, 104);
+  EXPECT_EQ(InfoBeside({100, 50, 500, 400}, info, area), QRect(600, 50, 404, 104));
+  EXPECT_EQ(InfoBeside({900, 50, 380, 400}, info, area), QRect(876, 50, 404, 104));
+  const struct {
+    const char* what;
+    QRect view;
+    int infoHeight;
+    QRect log;
+  } cases[] = {
+      {"alone", {100, 50, 500, 400}, 0, {600, 50, 404, 400}},
+      {"below the statistics", {100, 50, 500, 400}, 104, {600, 186, 404, 264}},  // 400 - 104 - 32
+      // the right-most of tiled windows, its cell lower than the statistics window's
+      {"right-most, low", {853, 528, 427, 120}, 384, {876, 548, 404, kMinLogHeight}},
+      {"below the screen", {0, 900, 300, 200}, 0, {300, 824, 404, 200}},
+  };
+  for (const auto& c : cases) {
+    const QRect log = LogBeside(c.view, 404, c.infoHeight, area);
+    EXPECT_EQ(log, c.log) << c.what;
+    EXPECT_TRUE(area.contains(log)) << c.what;
   }
 }
 
@@ -120,7 +197,7 @@ class WindowMenu : public ::testing::Test {
   void SetUp() override { started_ = CreateForms(ProgramForms()); }
   void TearDown() override { DestroyForms(); }
   TFormView* First() { return started_.FirstView; }
-  static QSize Screen() { return QGuiApplication::primaryScreen()->geometry().size(); }
+  static QRect Area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
   static void ExpectButtons(bool info, bool log) {
     for (const TFormView* v : ViewList()) {
       EXPECT_EQ(v->ToolButton_Info->isChecked(), info) << "window " << v->Tag;
@@ -146,6 +223,8 @@ TEST_F(WindowMenu, ToolButtonsFollowTheToolWindowsInEveryWindow) {
   ExpectButtons(false, false);
 
   // Pressing it in the second window places the statistics beside that one.
+  w2->resize(300, 300);
+  w2->move(0, 100);
   QTest::mouseClick(w2->ToolButton_Info, Qt::LeftButton);
   EXPECT_TRUE(FormInfo()->isVisible());
   EXPECT_EQ(FormInfo()->pos(), QPoint(w2->x() + w2->frameGeometry().width(), w2->y()));
@@ -192,20 +271,57 @@ TEST_F(WindowMenu, TileFillsTheGridWithTheStatisticsInTheLastCell) {
   TFormView* w3 = w2->MenuItem_NewWindowClick();
   FormLogs()->close();
   w2->MenuItem_Cascade->trigger();  // "平铺显示"
-  // Three windows and the statistics window: 2 x 2 cells under the top band.
-  const int cell = (Screen().height() - 32) / 2;
-  const int width = Screen().width() / 2;
-  const int decoration = w2->frameGeometry().height() - w2->height();
-  const QSize size(width, cell - decoration);
+  // Three windows and the statistics window: 2 x 2 cells under the top band, frames and all.
   const struct {
     QWidget* w;
-    QPoint pos;
-  } cases[] = {
-      {w1, {0, 32}}, {w2, {width, 32}}, {w3, {0, 32 + cell}}, {FormInfo(), {width, 32 + cell}}};
+    int slot;
+  } cases[] = {{w1, 0}, {w2, 1}, {w3, 2}, {FormInfo(), 3}};
   for (const auto& c : cases) {
-    EXPECT_EQ(c.w->pos(), c.pos) << c.w->objectName().toStdString();
-    EXPECT_EQ(c.w->size(), size) << c.w->objectName().toStdString();
+    EXPECT_EQ(c.w->frameGeometry(), TileFrame(c.slot, {2, 2}, Area()))
+        << c.w->objectName().toStdString() << " in slot " << c.slot;
+    EXPECT_TRUE(Area().contains(c.w->frameGeometry())) << c.w->objectName().toStdString();
   }
+}
+
+// After tiling, the right-most window's cell is as high as the statistics window's: the log
+// placed beside it by its button would be of negative height and off the screen's edge.
+TEST_F(WindowMenu, TheLogBesideTheRightMostTiledWindowStaysOnTheScreen) {
+  TFormView* w1 = First();
+  TFormView* w2 = w1->MenuItem_NewWindowClick();
+  TFormView* w3 = w2->MenuItem_NewWindowClick();
+  w1->MenuItem_Cascade->trigger();  // 3 x 2: the windows on top, the log and statistics below
+  for (QWidget* w :
+       {static_cast<QWidget*>(w1), static_cast<QWidget*>(w2), static_cast<QWidget*>(w3),
+        static_cast<QWidget*>(FormLogs()), static_cast<QWidget*>(FormInfo())})
+    EXPECT_TRUE(Area().contains(w->frameGeometry())) << w->objectName().toStdString();
+
+  QTest::mouseClick(w3->ToolButton_Log, Qt::LeftButton);  // up: closes the log
+  ASSERT_FALSE(FormLogs()->isVisible());
+  QTest::mouseClick(w3->ToolButton_Log, Qt::LeftButton);  // down: beside w3
+  ASSERT_TRUE(FormLogs()->isVisible());
+  const QRect log = FormLogs()->frameGeometry();
+  EXPECT_TRUE(Area().contains(log))
+      << log.x() << "," << log.y() << " " << log.width() << "x" << log.height();
+  EXPECT_EQ(log.height(), kMinLogHeight);
+  EXPECT_EQ(log.bottom(), w3->frameGeometry().bottom());  // bottoms aligned, as beside any window
+}
+
+// Placed by its button, the statistics window is as wide as its table: a long HOST:PORT moves the
+// counters right, and the last column still shows whole.
+TEST_F(WindowMenu, TheStatisticsWindowShowsItsLastColumnWhole) {
+  AddPort("192.168.100.200:50200", 9600, 8, 0, 1, "", mtTCP, 0, 1000, 50, 10);  // not polled
+  TFormView* w1 = First();
+  w1->move(0, 0);
+  QTest::mouseClick(w1->ToolButton_Info, Qt::LeftButton);  // up
+  QTest::mouseClick(w1->ToolButton_Info, Qt::LeftButton);  // down: placed again
+  TFormInfo* info = FormInfo();
+  ASSERT_TRUE(info->isVisible());
+  // Header, one row and the hint, as the window paints them.
+  ASSERT_TRUE(test::WaitFor([info] { return info->LastTexts().size() == 11u; }));
+  const QFontMetrics fm(info->font());
+  for (const InfoText& t : info->LastTexts())
+    EXPECT_LE(t.X + fm.horizontalAdvance(t.Text), info->width()) << t.Text.toStdString();
+  EXPECT_TRUE(Area().contains(info->frameGeometry()));
 }
 
 TEST_F(WindowMenu, CascadePutsTheOnlyVisibleToolWindowInTheLastSlot) {
@@ -237,18 +353,20 @@ TEST_F(WindowMenu, MinimiseUsesTheSmallestSizeTheWindowSystemAllows) {
   TFormView* w1 = First();
   TFormView* w2 = w1->MenuItem_NewWindowClick();
   w2->MenuItem_Min->trigger();
-  const QSize minimum = w1->size();
-  ASSERT_GT(minimum.width(), 0);
-  ASSERT_LT(minimum.width(), 507);
-  ASSERT_LE(2 * minimum.width(), Screen().width());
-  const int top = Screen().height() - 32 - minimum.height();
-  EXPECT_EQ(w1->pos(), QPoint(0, top));
-  EXPECT_EQ(w2->pos(), QPoint(minimum.width(), top));
-  EXPECT_EQ(w2->size(), minimum);
-  // The tool windows go where the last window went.
-  EXPECT_EQ(FormInfo()->pos(), w2->pos());
-  EXPECT_EQ(FormInfo()->size(), kMinimisedToolSize);
-  EXPECT_EQ(FormLogs()->pos(), w2->pos());
+  const QSize minimum = w1->frameGeometry().size();
+  ASSERT_GT(w1->width(), 0);
+  ASSERT_LT(w1->width(), 507);
+  ASSERT_LE(2 * minimum.width(), Area().width());
+  EXPECT_EQ(w1->frameGeometry(), MinimisedFrame(0, minimum, Area()));
+  EXPECT_EQ(w2->frameGeometry(), MinimisedFrame(1, minimum, Area()));
+  EXPECT_EQ(w1->frameGeometry().bottom(), Area().bottom() - kArrangeBand);
+  EXPECT_EQ(w2->x(), w1->x() + minimum.width());
+  // The tool windows go where the last window went, strips of 180 x 32 on the screen.
+  for (QWidget* tool : {static_cast<QWidget*>(FormInfo()), static_cast<QWidget*>(FormLogs())}) {
+    EXPECT_EQ(tool->pos(), w2->pos()) << tool->objectName().toStdString();
+    EXPECT_EQ(tool->size(), kMinimisedToolSize) << tool->objectName().toStdString();
+    EXPECT_TRUE(Area().contains(tool->frameGeometry())) << tool->objectName().toStdString();
+  }
 }
 
 }  // namespace

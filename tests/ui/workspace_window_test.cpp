@@ -6,10 +6,13 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "base/user_message.h"
 #include "fake_lines.h"
@@ -44,14 +47,15 @@ TViewReg Reg(const QString& port, uint32_t addr, bool selected = false) {
   return r;
 }
 
-// Records every message and answers questions with `answer`.
+// Records every message and answers questions (with or without Cancel) with `answer`.
 struct Messages {
   std::vector<UserMessage> seen;
   MsgAnswer answer = MsgAnswer::Yes;
   Messages() {
     SetMessageHandler([this](const UserMessage& m) {
       seen.push_back(m);
-      return m.buttons == MsgButtons::YesNo ? answer : MsgAnswer::Ok;
+      const bool question = m.buttons == MsgButtons::YesNo || m.buttons == MsgButtons::YesNoCancel;
+      return question ? answer : MsgAnswer::Ok;
     });
   }
   QStringList Texts() const {
@@ -65,7 +69,11 @@ struct Messages {
 // ports along.
 class Workspace : public ::testing::Test {
  protected:
-  void SetUp() override { started_ = CreateForms(ProgramForms()); }
+  void SetUp() override {
+    // A file dialog a test did not script is cancelled rather than waited for.
+    TFormView::RunFileDialog() = [](QFileDialog*) { return QString(); };
+    started_ = CreateForms(ProgramForms());
+  }
   void TearDown() override { DestroyForms(); }
   TFormView* First() { return started_.FirstView; }
   // A port on a scripted line, not opened: rows read what the test stores, nothing polls.
@@ -212,8 +220,10 @@ TEST_F(Workspace, ClosingOneOfTwoWindowsReleasesOnlyItsRowsAndKeepsTheOtherRunni
   w2->Regs = {Reg("ttyS0", 20), Reg("ttyS0", 21)};
   port->AddItems(1, 3, 20, 2, true, true, "", true);  // as w2's add dialog registered them
   QSignalSpy ended(FormCtrl(), &TFormCtrl::closed);
+  messages_.answer = MsgAnswer::No;  // the rows were never saved: closed without saving
 
-  w2->CloseWindow();
+  EXPECT_TRUE(w2->CloseWindow());
+  EXPECT_EQ(messages_.Texts(), QStringList{"窗口设置已修改，是否保存？"});
   EXPECT_EQ(ended.count(), 0);
   EXPECT_FALSE(w2->isVisible());
   EXPECT_FALSE(w2->Timer_Loop.isActive());
@@ -244,18 +254,28 @@ TEST_F(Workspace, LaterWindowsOpenWithStatisticsAndLogBeside) {
   TFormInfo* info = FormInfo();
   TFormLogs* log = FormLogs();
   ASSERT_TRUE(info && log);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  // Right of the window's frame, or as far right as the screen allows.
+  auto besideX = [&](const QWidget* v, const QWidget* tool) {
+    const QRect f = v->frameGeometry();
+    return std::min(f.x() + f.width(), area.x() + area.width() - tool->frameGeometry().width());
+  };
   // Made visible at start-up, beside the first window.
   EXPECT_TRUE(info->isVisible());
   EXPECT_TRUE(log->isVisible());
-  EXPECT_EQ(info->x(), First()->x() + First()->frameGeometry().width());
+  EXPECT_EQ(info->x(), besideX(First(), info));
 
   TFormView* w2 = First()->MenuItem_NewWindowClick();
-  const int right = w2->x() + w2->frameGeometry().width();
+  const QRect frame = w2->frameGeometry();
   EXPECT_EQ(info->geometry().size(), QSize(400, 100));
-  EXPECT_EQ(info->pos(), QPoint(right, w2->y()));
+  EXPECT_EQ(info->pos(), QPoint(besideX(w2, info), frame.y()));
   // The log below the statistics, its bottom on the window's bottom.
-  EXPECT_EQ(log->geometry().size(), QSize(400, w2->height() - 100 - 32));
-  EXPECT_EQ(log->pos(), QPoint(right, w2->y() + w2->height() - log->height()));
+  const QRect logFrame = log->frameGeometry();
+  EXPECT_EQ(log->width(), 400);
+  EXPECT_EQ(logFrame.height(), frame.height() - info->frameGeometry().height() - 32);
+  EXPECT_EQ(logFrame.topLeft(), QPoint(besideX(w2, log), frame.bottom() + 1 - logFrame.height()));
+  for (QWidget* tool : {static_cast<QWidget*>(info), static_cast<QWidget*>(log)})
+    EXPECT_TRUE(area.contains(tool->frameGeometry())) << tool->objectName().toStdString();
   for (TFormView* v : {First(), w2}) {
     EXPECT_TRUE(v->ToolButton_Info->isChecked());
     EXPECT_TRUE(v->ToolButton_Log->isChecked());
@@ -421,7 +441,9 @@ TEST_F(Workspace, ClosingAWindowClosesItsDialogs) {
   ruleEditor->show();
   ASSERT_TRUE(add->isVisible() && w2->EditRegDialog->isVisible());
 
+  messages_.answer = MsgAnswer::No;  // not saved
   w2->CloseWindow();
+  messages_.seen.clear();
   EXPECT_FALSE(add->isVisible());
   EXPECT_FALSE(w2->EditRegDialog->isVisible());
   EXPECT_FALSE(ruleEditor->isVisible());
@@ -517,6 +539,105 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
   answer.clear();
   v->MenuItem_FileSaveCFGClick();
   EXPECT_EQ(saved.size(), 2u);
+}
+
+// Closing a window whose set-up changed since it was loaded or saved asks first: Cancel keeps the
+// window, No closes it unsaved, Yes saves as "保存配置文件..." does and closes once saved.
+TEST_F(FileCommands, ClosingAChangedWindowOffersToSaveIt) {
+  AddTestPort("ttyS0");
+  TFormView* w1 = First();
+  std::vector<QString> saved;
+  ConfigFiles().Save = [&](const QString& p, const TRegList&, const TFormGeometry&) {
+    saved.push_back(p);
+    return false;
+  };
+  QString chosen;  // what the save dialog returns; empty: cancelled
+  TFormView::RunFileDialog() = [&](QFileDialog*) { return chosen; };
+  auto listed = [](TFormView* w) {
+    return std::find(ViewList().begin(), ViewList().end(), w) != ViewList().end();
+  };
+
+  // Nothing to lose: a new window, also one whose rows came and went again.
+  TFormView* fresh = w1->MenuItem_NewWindowClick();
+  fresh->Regs = {Reg("ttyS0", 1)};
+  fresh->Regs.clear();
+  EXPECT_TRUE(fresh->CloseWindow());
+  EXPECT_TRUE(messages_.seen.empty());
+
+  const struct {
+    const char* what;
+    MsgAnswer answer;
+    const char* file;  // chosen in the save dialog
+    bool closed;
+    size_t saves;
+  } cases[] = {
+      {"Cancel", MsgAnswer::Cancel, "", false, 0},
+      {"Yes, save dialog cancelled", MsgAnswer::Yes, "", false, 0},
+      {"No", MsgAnswer::No, "", true, 0},
+      {"Yes, saved", MsgAnswer::Yes, "kept.qcf", true, 1},
+  };
+  for (const auto& c : cases) {
+    TFormView* w = w1->MenuItem_NewWindowClick();
+    w->Regs = {Reg("ttyS0", 7)};
+    messages_.seen.clear();
+    saved.clear();
+    messages_.answer = c.answer;
+    chosen = *c.file ? Path(c.file) : QString();
+    w->MenuItem_CloseWindow->trigger();  // Ctrl+C
+    ASSERT_FALSE(messages_.seen.empty()) << c.what;
+    const UserMessage& asked = messages_.seen[0];
+    EXPECT_EQ(asked.text, "窗口设置已修改，是否保存？") << c.what;
+    EXPECT_EQ(asked.caption, "Question") << c.what;
+    EXPECT_EQ(asked.icon, MsgIcon::Question) << c.what;
+    EXPECT_EQ(asked.buttons, MsgButtons::YesNoCancel) << c.what;
+    EXPECT_EQ(asked.origin, w) << c.what;
+    EXPECT_EQ(saved.size(), c.saves) << c.what;
+    if (c.saves) {
+      EXPECT_EQ(saved[0], Path(c.file)) << c.what;
+    }
+    EXPECT_EQ(w->Closed(), c.closed) << c.what;
+    EXPECT_EQ(w->isVisible(), !c.closed) << c.what;
+    EXPECT_EQ(listed(w), !c.closed) << c.what;
+    if (!c.closed) {
+      messages_.answer = MsgAnswer::No;
+      EXPECT_TRUE(w->CloseWindow()) << c.what;
+    }
+  }
+
+  // Saved: closed without a question.
+  TFormView* w = w1->MenuItem_NewWindowClick();
+  w->Regs = {Reg("ttyS0", 7)};
+  chosen = Path("saved.qcf");
+  w->MenuItem_FileSaveCFGClick();
+  ASSERT_FALSE(w->SetupModified());
+  messages_.seen.clear();
+  EXPECT_TRUE(w->CloseWindow());
+  EXPECT_TRUE(messages_.seen.empty());
+
+  // Loaded: unchanged until a row, or a setting of the port a row reads, changes; a selection or
+  // a value read is no change.
+  TFormView* loaded = w1->MenuItem_NewWindowClick();
+  loaded->LoadConfigFile(WriteFile("d.qcf", 9, 100, 50, 300, 400));
+  ASSERT_EQ(loaded->Regs.size(), 1u);
+  EXPECT_FALSE(loaded->SetupModified());
+  loaded->Regs[0].Selected = true;
+  loaded->Regs[0].Words[0] = 1234;
+  EXPECT_FALSE(loaded->SetupModified());
+  TMBm* port = Ports()[static_cast<size_t>(FindPort("ttyS0"))];
+  port->SetScanDelay(200);
+  EXPECT_TRUE(loaded->SetupModified());
+  port->SetScanDelay(50);
+  EXPECT_FALSE(loaded->SetupModified());
+  loaded->Regs[0].NickName = "Pump";
+  EXPECT_TRUE(loaded->SetupModified());
+
+  // The window frame's close asks the same; Cancel keeps the window.
+  messages_.seen.clear();
+  messages_.answer = MsgAnswer::Cancel;
+  EXPECT_FALSE(loaded->close());
+  EXPECT_EQ(messages_.Texts(), QStringList{"窗口设置已修改，是否保存？"});
+  EXPECT_TRUE(loaded->isVisible());
+  EXPECT_TRUE(listed(loaded));
 }
 
 TEST_F(FileCommands, AFailedSaveIsReported) {

@@ -42,6 +42,12 @@ std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w) {
   return t;
 }
 
+int InfoTableWidth(const std::vector<InfoText>& texts, const QFontMetrics& fm) {
+  int width = 0;
+  for (const InfoText& t : texts) width = std::max(width, t.X + fm.horizontalAdvance(t.Text));
+  return width;
+}
+
 TFormInfo::TFormInfo(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("FormInfo"));
   setWindowTitle(QStringLiteral("统计信息"));
@@ -59,6 +65,11 @@ TFormInfo::TFormInfo(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void TFormInfo::paintEvent(QPaintEvent*) { FormPaint(); }
+
+int TFormInfo::TableWidth() const {
+  const QFontMetrics fm(font());
+  return InfoTableWidth(LayoutInfo(Ports(), fm.height(), fm.horizontalAdvance(u'A')), fm);
+}
 
 void TFormInfo::FormPaint() {
   const QFontMetrics fm(font());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -28,6 +29,9 @@ struct InfoText {
 // only the notice that statistics are not available.
 std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w);
 
+// The width the texts take: the right end of the one that ends furthest right.
+int InfoTableWidth(const std::vector<InfoText>& texts, const QFontMetrics& fm);
+
 class TFormInfo : public QWidget {
   Q_OBJECT
  public:
@@ -38,6 +42,10 @@ class TFormInfo : public QWidget {
   void FormPaint();
   void Timer_CountTimer() { update(); }
   void FormDblClick();
+
+  // The width the table of the ports there are now needs in the window's font, so that whoever
+  // sizes the window can show its last column whole.
+  int TableWidth() const;
 
   // What the last paint drew.
   const std::vector<InfoText>& LastTexts() const { return lastTexts_; }

@@ -50,6 +50,9 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines)
   Memo_Log->setFrameShape(QFrame::NoFrame);
   Memo_Log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo_Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The list may shrink to nothing: minimised beside the workspace windows, the window is a strip
+  // of its buttons 32 pixels high.
+  Memo_Log->setMinimumHeight(1);
   QPalette pal = Memo_Log->palette();
   pal.setColor(QPalette::Base, pal.color(QPalette::Window));
   Memo_Log->setPalette(pal);

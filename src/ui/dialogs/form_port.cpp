@@ -1,6 +1,7 @@
 // The port settings dialog: layout and handlers.
 #include "ui/dialogs/form_port.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -19,6 +20,7 @@
 #include "base/user_message.h"
 #include "engine/mbm.h"
 #include "engine/net_address.h"
+#include "engine/serial_line.h"
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
 #include "ui/dialogs/device_scan.h"
@@ -121,6 +123,13 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
 
   // Communication parameters.
   ComboBox_ComPort = new DropDownComboBox;
+  // Any device may be typed (ttyAMA0, serial/by-id/...), not only those the scan finds; the
+  // engine opens nothing but a terminal. The list is the scan's alone: typing adds no item.
+  ComboBox_ComPort->setEditable(true);
+  ComboBox_ComPort->setInsertPolicy(QComboBox::NoInsert);
+  // Wide enough for a whole address such as 255.255.255.255:65535 and for the longer device names.
+  ComboBox_ComPort->setMinimumContentsLength(22);
+  ComboBox_ComPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   ComboBox_ComSpeed =
       DropDownList({QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
                     QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")},
@@ -178,15 +187,16 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   // Combo boxes mark a change only when the user picks an item.
   connect(ComboBox_ComPort, &DropDownComboBox::droppingDown, this,
           &TFormPort::ComboBox_ComPortDropDown);
-  // Every change of protocol, the user's or the dialog's own, switches the device box between a
-  // list of serial devices and a typed HOST:PORT.
+  // Every change of protocol, the user's or the dialog's own, switches the device box between
+  // serial devices and HOST:PORT addresses.
   connect(ComboBox_Protocol, &QComboBox::currentIndexChanged, this, [this] {
-    if (NetworkChosen() == ComboBox_ComPort->isEditable()) return;  // RTU <-> ASCII: no change
+    if (NetworkChosen() == networkShown_) return;  // RTU <-> ASCII: no change
     ShowTransportFields();
     FillDeviceList(QString());
   });
+  // Typing is a change of the user's; the dialog's own updates of the box are not.
   connect(ComboBox_ComPort, &QComboBox::editTextChanged, this, [this] {
-    if (NetworkChosen() && ComboBox_ComPort->hasFocus()) MarkModified();
+    if (ComboBox_ComPort->hasFocus()) MarkModified();
   });
   for (QComboBox* c :
        {static_cast<QComboBox*>(ComboBox_ComPort), ComboBox_ComSpeed, ComboBox_ComBits,
@@ -261,7 +271,7 @@ bool TFormPort::NetworkChosen() const {
 
 void TFormPort::ShowTransportFields() {
   const bool network = NetworkChosen();
-  ComboBox_ComPort->setEditable(network);
+  networkShown_ = network;
   for (QComboBox* c : {ComboBox_ComSpeed, ComboBox_ComBits, ComboBox_ComParity, ComboBox_ComStops})
     c->setEnabled(!network);
 }
@@ -296,9 +306,21 @@ void TFormPort::FillDeviceList(const QString& shown) {
     const QString own = Ports()[static_cast<size_t>(selected)]->SerialPort();
     if (!own.isEmpty() && !devices.contains(own)) devices << own;
   }
+  const QSignalBlocker block(ComboBox_ComPort);
   ComboBox_ComPort->clear();
   ComboBox_ComPort->addItems(devices);
+  // The list opens as wide as its longest name (the by-id names are long), the box keeps its width.
+  QAbstractItemView* view = ComboBox_ComPort->view();
+  view->setMinimumWidth(view->sizeHintForColumn(0) +
+                        view->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   ComboBox_ComPort->setCurrentIndex(shown.isEmpty() ? -1 : ComboBox_ComPort->findText(shown));
+  // A typed device the scan does not find stays in the box.
+  if (ComboBox_ComPort->currentIndex() < 0) ComboBox_ComPort->setEditText(shown);
+}
+
+QString TFormPort::ChosenDevice() const {
+  return NetworkChosen() ? ComboBox_ComPort->currentText().trimmed()
+                         : TypedDeviceName(ComboBox_ComPort->currentText());
 }
 
 // Without a device the port would be renamed to "" along with every register that reads through
@@ -313,8 +335,9 @@ bool TFormPort::DeviceChosen() {
     ShowWarning(QStringLiteral("请输入网络地址 主机:端口，例如 192.168.1.20:502"), this);
     return false;
   }
-  if (ComboBox_ComPort->currentIndex() >= 0 && !ComboBox_ComPort->currentText().isEmpty())
-    return true;
+  // A name that would reach outside "/dev/" is no device; whether a name is a terminal shows
+  // when the port opens it.
+  if (IsSafeDeviceName(ChosenDevice())) return true;
   ShowWarning(QStringLiteral("请选择需要打开的端口"), this);
   return false;
 }
@@ -424,7 +447,7 @@ void TFormPort::ListBox_PortListSelectionChange() {
 
 void TFormPort::Button_PortListAddClick() {
   if (!DeviceChosen()) return;
-  const QString device = ComboBox_ComPort->currentText().trimmed();
+  const QString device = ChosenDevice();
   if (FindPort(device) >= 0) {
     ShowWarning(QStringLiteral("端口") + device + QStringLiteral("已打开，无法重复添加"), this);
     return;
@@ -474,14 +497,15 @@ void TFormPort::Button_PortListEditClick() {
     return;
   modified_ = false;
   DisableListButton(Button_PortListEdit);
-  const QString device = ComboBox_ComPort->currentText().trimmed();
+  const QString device = ChosenDevice();
   RenamePortInViews(port->SerialPort(), device);
-  port->SetProtocolType(static_cast<TMbType>(ComboBox_Protocol->currentIndex()));
-  port->SetSerialPort(device);
-  port->SetSerialSpeed(speed);
-  port->SetSerialBits(static_cast<uint8_t>(ComboBox_ComBits->currentIndex() + 7));
-  port->SetSerialParity(static_cast<uint8_t>(ComboBox_ComParity->currentIndex()));
-  port->SetSerialStops(static_cast<uint8_t>(ComboBox_ComStops->currentIndex() + 1));
+  // All line settings at once: an open port reopens once for the whole change, not per field.
+  LineSettings line;
+  line.speed = speed;
+  line.bits = static_cast<uint8_t>(ComboBox_ComBits->currentIndex() + 7);
+  line.parity = static_cast<uint8_t>(ComboBox_ComParity->currentIndex());
+  line.stops = static_cast<uint8_t>(ComboBox_ComStops->currentIndex() + 1);
+  port->SetLine(device, line, static_cast<TMbType>(ComboBox_Protocol->currentIndex()));
   port->SetNickName(Edit_ExtNickName->text());
   port->SetRxTimeOut(timeOut);
   port->SetScanDelay(delay);

@@ -90,6 +90,8 @@ class TFormPort : public QDialog {
   // selected port's own device is always listed.
   void FillDeviceList(const QString& shown);
   bool DeviceChosen();  // warns when the device box shows no device
+  // The device box's text as a port's device name: a typed "/dev/NAME" is NAME.
+  QString ChosenDevice() const;
   void DisableListButton(QPushButton* button);
   void FilterDigits(QLineEdit* edit, const QString& fallback);
   // The range checks of leaving a number field: false after warning and putting the default back.
@@ -107,6 +109,7 @@ class TFormPort : public QDialog {
   void RememberAddress(const QString& address);
 
   bool modified_ = false;
+  bool networkShown_ = false;    // the device box offers HOST:PORT addresses, not serial devices
   QStringList recentAddresses_;  // HOST:PORT typed for network ports, newest first
 };
 

@@ -2,6 +2,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "config/config_file.h"
+#include "config/qcf_file.h"
 #include "ui/workspace/config_io.h"
 #include "ui/workspace/form_view.h"
 
@@ -16,15 +18,27 @@ ConfigIo& ConfigFiles() {
   return io;
 }
 
-void TFormView::MenuItem_FileSaveCFGClick() {
+void TFormView::MenuItem_FileSaveCFGClick() { SaveSetup(); }
+
+bool TFormView::SaveSetup() {
   ShowSaveRulesNotice();
   SaveCFG1->setDirectory(qEnvironmentVariable("HOME"));
   SaveCFG1->selectFile(windowTitle() + QString::number(Tag));
   const QString path = RunFileDialog()(SaveCFG1);
-  if (path.isEmpty()) return;
-  if (!ConfirmSaveTarget(path)) return;
-  ConfigFiles().Save(path, Regs, {y(), x(), height(), width()});
+  if (path.isEmpty()) return false;
+  if (!ConfirmSaveTarget(path)) return false;
+  if (ConfigFiles().Save(path, Regs, {y(), x(), height(), width()})) return false;
+  savedSetup_ = SetupText();
+  return true;
 }
+
+// The file's own text is the one measure of what a save keeps, so whatever the file comes to hold
+// counts as a change without a second list of fields here.
+QByteArray TFormView::SetupText() const {
+  return FormatQcf(CollectConfig(Regs, TFormGeometry{}, QString(), 0));
+}
+
+bool TFormView::SetupModified() const { return SetupText() != savedSetup_; }
 
 void TFormView::MenuItem_FileOpenCFGClick() {
   OpenCFG1->setDirectory(qEnvironmentVariable("HOME"));
@@ -41,6 +55,7 @@ void TFormView::LoadConfigFile(const QString& path) {
   const bool failed = ConfigFiles().Load(path, Regs, form, desktop);
   PaintBox1->update();
   if (failed) return;
+  savedSetup_ = SetupText();
   move(form.Left, form.Top);
   resize(form.Width, form.Height);
 }

@@ -62,6 +62,7 @@ TFormView::TFormView() {
   Tag = NextWindowNumber();
   ViewList().push_back(this);
   AddViewRegList(&Regs);
+  savedSetup_ = SetupText();  // nothing to lose yet
 
   BuildMenus();
   BuildToolBar();
@@ -300,8 +301,19 @@ void TFormView::Unlist() {
   RemoveViewRegList(&Regs);
 }
 
-void TFormView::CloseWindow() {
-  if (closed_) return;
+bool TFormView::CloseWindow() {
+  if (closed_) return true;
+  if (SetupModified()) {
+    switch (AskYesNoCancel(QStringLiteral("窗口设置已修改，是否保存？"), this)) {
+      case MsgAnswer::Yes:
+        if (!SaveSetup()) return false;  // the file dialog cancelled or the save failed
+        break;
+      case MsgAnswer::No:
+        break;
+      default:
+        return false;
+    }
+  }
   auto& list = ViewList();
   if (list.size() == 1 && list.front() == this) {
     closed_ = true;
@@ -318,11 +330,14 @@ void TFormView::CloseWindow() {
   // list nobody sees, and registering its addresses with the engines.
   CloseOwnedWindows(this);
   hide();
+  return true;
 }
 
 void TFormView::closeEvent(QCloseEvent* e) {
-  CloseWindow();
-  e->accept();
+  if (CloseWindow())
+    e->accept();
+  else
+    e->ignore();
 }
 
 bool TFormView::eventFilter(QObject* watched, QEvent* e) {

@@ -140,8 +140,14 @@ class TFormView : public QMainWindow {
   void Timer_LoopTimer();
   void Timer_RuleScanTimer();
   void CommandEnabling();
-  // FormCloseQuery and the close itself; the last listed window ends the program instead.
-  void CloseWindow();
+  // FormCloseQuery and the close itself; the last listed window ends the program instead. A set-up
+  // changed since it was loaded or saved is offered for saving first: Yes saves as the save
+  // command does, No closes, Cancel keeps the window. False when the window stays open (cancelled,
+  // or not saved after all).
+  bool CloseWindow();
+  // True when the window's registers, or the settings of the ports they read, differ from what it
+  // last loaded or saved (a new window: from nothing).
+  bool SetupModified() const;
   void MenuItem_FileOpenCFGClick();
   void MenuItem_FileSaveCFGClick();
   // Loads a configuration file into this window as the open command does after its dialog.
@@ -202,6 +208,11 @@ class TFormView : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // The save command; true when the file was written.
+  bool SaveSetup();
+  // What a saved file would hold of the set-up: everything but the window's place, the program
+  // version and the time.
+  QByteArray SetupText() const;
   void BuildMenus();
   void BuildToolBar();
   void Unlist();
@@ -218,6 +229,7 @@ class TFormView : public QMainWindow {
 
   ListCanvas listCanvas_;
   bool closed_ = false;
+  QByteArray savedSetup_;  // SetupText() when last loaded or saved
   friend class TPaintBox;
 };
 

@@ -37,6 +37,15 @@ void InstallMessageBoxes() {
       box.setEscapeButton(QMessageBox::No);
       return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
     }
+    if (m.buttons == MsgButtons::YesNoCancel) {
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Yes);
+      box.setEscapeButton(QMessageBox::Cancel);
+      const int answer = box.exec();
+      return answer == QMessageBox::Yes  ? MsgAnswer::Yes
+             : answer == QMessageBox::No ? MsgAnswer::No
+                                         : MsgAnswer::Cancel;
+    }
     if (m.buttons == MsgButtons::Yes) {
       box.setStandardButtons(QMessageBox::Yes);
       box.exec();

@@ -1,4 +1,4 @@
-// Tile grid, order and the geometry of tile, cascade and minimise.
+// Tile grid, order and the frames of tile, cascade, minimise and the tool windows.
 #include "ui/workspace/window_arrangement.h"
 
 #include <algorithm>
@@ -24,41 +24,65 @@ std::vector<ArrangeSlot> ArrangeSlots(int views, bool infoVisible, bool logVisib
   return order;
 }
 
-WindowPlace TilePlace(int i, SlotKind kind, TileGrid grid, QSize screen, int decoration,
-                      int view0Width) {
-  const int cols = std::max(grid.Cols, 1);
-  const int rows = std::max(grid.Rows, 1);
-  const int cellHeight = (screen.height() - kArrangeBand) / rows;
-  const int width = screen.width() / cols;
-  const int column = kind == SlotKind::View ? width : view0Width;
-  return {QPoint((i % cols) * column, cellHeight * (i / cols) + kArrangeBand),
-          QSize(width, cellHeight - decoration)};
+QRect KeepInside(QRect frame, QRect area) {
+  if (area.isEmpty()) return frame;
+  frame.setSize(frame.size().boundedTo(area.size()));
+  const int x = std::clamp(frame.x(), area.x(), area.x() + area.width() - frame.width());
+  const int y = std::clamp(frame.y(), area.y(), area.y() + area.height() - frame.height());
+  frame.moveTo(x, y);
+  return frame;
 }
 
-std::vector<QPoint> CascadePlaces(const std::vector<ArrangeSlot>& order, QRect from, QSize screen) {
-  const int top0 = from.y() + from.height() > screen.height() - 100 ? from.y() - 100 : from.y();
-  const int left0 = from.x() + from.width() > screen.width() - 100 ? from.x() - 100 : from.x();
+QRect TileFrame(int i, TileGrid grid, QRect area) {
+  const int cols = std::max(grid.Cols, 1);
+  const int rows = std::max(grid.Rows, 1);
+  const int cellHeight = (area.height() - kArrangeBand) / rows;
+  const int cellWidth = area.width() / cols;
+  const QRect cell(area.x() + (i % cols) * cellWidth,
+                   area.y() + kArrangeBand + (i / cols) * cellHeight, cellWidth, cellHeight);
+  return KeepInside(cell, area);
+}
+
+std::vector<QRect> CascadeFrames(const std::vector<ArrangeSlot>& order, QRect from, QRect area) {
+  const int right = area.x() + area.width();
+  const int bottom = area.y() + area.height();
+  const int w = from.width();
+  const int h = from.height();
+  const int top0 = from.y() + h > bottom - 100 ? from.y() - 100 : from.y();
+  const int left0 = from.x() + w > right - 100 ? from.x() - 100 : from.x();
   int dx = 0;
   int dy = 0;
-  std::vector<QPoint> places;
+  std::vector<QRect> frames;
   for (const ArrangeSlot& s : order) {
-    if (left0 + dx + from.width() > screen.width()) dx = 0;
-    if (top0 + dy + from.height() > screen.height() - 30) dy = 0;
-    places.emplace_back(left0 + dx, top0 + dy);
+    if (left0 + dx + w > right) dx = 0;
+    if (top0 + dy + h > bottom - 30) dy = 0;
+    frames.push_back(KeepInside(QRect(left0 + dx, top0 + dy, w, h), area));
     if (s.Kind == SlotKind::View) {
       dx += 30;
       dy += 30;
     }
   }
-  return places;
+  return frames;
 }
 
-WindowPlace MinimisedPlace(int i, QSize minimum, QSize screen) {
+QRect MinimisedFrame(int i, QSize minimum, QRect area) {
   const int w = minimum.width();
-  const int perRow = w > 0 ? std::max(screen.width() / w, 1) : 1;
-  return {QPoint((i % perRow) * w,
-                 screen.height() - kArrangeBand - (i / perRow + 1) * minimum.height()),
-          minimum};
+  const int perRow = w > 0 ? std::max(area.width() / w, 1) : 1;
+  const QRect slot(area.x() + (i % perRow) * w,
+                   area.y() + area.height() - kArrangeBand - (i / perRow + 1) * minimum.height(), w,
+                   minimum.height());
+  return KeepInside(slot, area);
+}
+
+QRect InfoBeside(QRect view, QSize frame, QRect area) {
+  return KeepInside(QRect(QPoint(view.x() + view.width(), view.y()), frame), area);
+}
+
+QRect LogBeside(QRect view, int width, int infoHeight, QRect area) {
+  const int formula = infoHeight > 0 ? view.height() - infoHeight - kArrangeBand : view.height();
+  const int height = std::max(formula, kMinLogHeight);
+  const QRect beside(view.x() + view.width(), view.y() + view.height() - height, width, height);
+  return KeepInside(beside, area);
 }
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 // Where the window commands put the windows: the tile grid, the slots that tile and cascade fill,
-// and the geometry of each arrangement, as pure functions of screen and window sizes. The window
-// menu applies them (window_menu.cpp).
+// and the frame of every window in each arrangement and beside a workspace window, as pure
+// functions of the screen's available area and window frames. Whatever a formula gives, a frame
+// ends wholly inside the area. The window menu applies them (window_menu.cpp).
 #pragma once
 
 #include <QPoint>
@@ -10,8 +11,13 @@
 
 namespace vx {
 
-// Arrangements leave this band free: at the top when tiling, at the bottom when minimising.
+// Arrangements leave this band free: at the top when tiling, at the bottom when minimising; it
+// also separates the statistics window from the log window below it.
 constexpr int kArrangeBand = 32;
+
+// The log window placed beside a window is never lower than this (frame pixels), whatever is left
+// below the statistics window.
+constexpr int kMinLogHeight = 100;
 
 struct TileGrid {
   int Cols = 0;
@@ -35,28 +41,41 @@ struct ArrangeSlot {
 // statistics window, each tool window only when visible. Empty when there are fewer than two.
 std::vector<ArrangeSlot> ArrangeSlots(int views, bool infoVisible, bool logVisible);
 
-// Frame position and client size of slot i when tiling. `decoration` is the height the window
-// frame adds to a window's client height; `view0Width` the width window 0 ended up with, which
-// tool windows use for their column.
-struct WindowPlace {
-  QPoint Pos;  // top left of the frame
-  QSize Size;  // client size
-  bool operator==(const WindowPlace&) const = default;
-};
-WindowPlace TilePlace(int i, SlotKind kind, TileGrid grid, QSize screen, int decoration,
-                      int view0Width);
+// Frames are outer rectangles (title bar and borders included) in screen coordinates; `area` is
+// the screen's available geometry (without panels and docks).
 
-// Frame positions of the slots when cascading from a window at `from` (frame position, client
-// size): workspace windows step 30 pixels right and down, wrapping back to the start point at the
-// screen's edges; a tool window takes the next position without stepping.
-std::vector<QPoint> CascadePlaces(const std::vector<ArrangeSlot>& order, QRect from, QSize screen);
+// The frame moved the least distance that puts it wholly inside the area, shrunk to the area first
+// where it is larger. An empty area leaves it as it is.
+QRect KeepInside(QRect frame, QRect area);
 
-// Place of window i when minimising to the reported minimum size, in rows from the bottom of the
-// screen upwards, left to right. A minimum width of 0 (or wider than the screen) puts one window
-// per row rather than dividing by it.
-WindowPlace MinimisedPlace(int i, QSize minimum, QSize screen);
+// Frame of slot i when tiling: below the band at the top of the area, cells of (area width div
+// columns) x ((area height - band) div rows), filled row by row.
+QRect TileFrame(int i, TileGrid grid, QRect area);
 
-// Size of a tool window when minimised; it takes the place of the last workspace window.
+// Frames of the slots when cascading from the window whose frame is `from`, each as large as it:
+// the start is `from`, moved 100 pixels up (left) when it ends within 100 pixels of the area's
+// bottom (right); workspace windows step 30 pixels right and down, wrapping back to the start at
+// the area's edges (30 pixels short of the bottom); a tool window takes the next place without
+// stepping.
+std::vector<QRect> CascadeFrames(const std::vector<ArrangeSlot>& order, QRect from, QRect area);
+
+// Frame of window i when minimising to `minimum`, the smallest frame the window system allows: in
+// rows above the band at the bottom of the area, filled upwards, left to right. A minimum width of
+// 0 (or wider than the area) puts one window per row rather than dividing by it.
+QRect MinimisedFrame(int i, QSize minimum, QRect area);
+
+// Client size of a tool window when minimised; its frame takes the place of the last workspace
+// window.
 constexpr QSize kMinimisedToolSize{180, 32};
+
+// Frame of the statistics window (frame size `frame`) beside a workspace window's frame `view`:
+// to its right, tops aligned.
+QRect InfoBeside(QRect view, QSize frame, QRect area);
+
+// Frame of the log window (frame width `width`) beside `view`: to its right, bottoms aligned, as
+// high as the window, or, when the statistics window (frame height `infoHeight`, 0 when hidden)
+// sits at the window's top right, as high as what is left below it and the band; never lower than
+// kMinLogHeight.
+QRect LogBeside(QRect view, int width, int infoHeight, QRect area);
 
 }  // namespace vx

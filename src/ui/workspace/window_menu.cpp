@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <algorithm>
 
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"
@@ -19,9 +20,32 @@ namespace {
 // The first six items of the window menu are its own: five commands and a separator.
 constexpr int kFixedWindowItems = 6;
 
-QSize ScreenSize() {
+// Where arranged windows go: the primary screen without its panels and docks.
+QRect ScreenArea() {
   const QScreen* s = QGuiApplication::primaryScreen();
-  return s ? s->geometry().size() : QSize();
+  return s ? s->availableGeometry() : QRect();
+}
+
+// What the window system adds around a window's client area. A window never shown yet has no
+// frame to measure; `like`, a shown window of the program, stands in for it.
+QSize Decoration(const QWidget* w, const QWidget* like) {
+  const QSize own = w->frameGeometry().size() - w->size();
+  return own.isNull() && like ? like->frameGeometry().size() - like->size() : own;
+}
+
+// Gives the window the frame: the client size is the frame less the decoration.
+void SetFrame(QWidget* w, const QRect& frame, const QWidget* like) {
+  w->resize(frame.size() - Decoration(w, like));
+  w->move(frame.topLeft());
+}
+
+// The window system may refuse a size (below a window's minimum): whatever the window ended up
+// as, it is moved (and if need be shrunk) back into the area.
+void KeepOnScreen(QWidget* w, const QRect& area) {
+  const QRect frame = w->frameGeometry();
+  const QRect inside = KeepInside(frame, area);
+  if (inside.size() != frame.size()) w->resize(w->size() - (frame.size() - inside.size()));
+  if (inside.topLeft() != frame.topLeft()) w->move(inside.topLeft());
 }
 
 bool Shown(const QWidget* w) { return w && w->isVisible(); }
@@ -80,10 +104,13 @@ void TFormView::ToolButton_InfoClick() {
     info->close();
     return;
   }
-  info->resize(400, 100);
+  // 400 wide, or as wide as the counter table needs in the window's font.
+  const QSize client(std::max(400, info->TableWidth()), 100);
+  const QRect area = ScreenArea();
   // Beside the window's frame, so a border on the right does not overlap it.
-  info->move(x() + frameGeometry().width(), y());
+  SetFrame(info, InfoBeside(frameGeometry(), client + Decoration(info, this), area), this);
   info->show();
+  KeepOnScreen(info, area);
 }
 
 void TFormView::ToolButton_LogClick() {
@@ -94,10 +121,13 @@ void TFormView::ToolButton_LogClick() {
     return;
   }
   const TFormInfo* info = FormInfo();
+  const QRect area = ScreenArea();
   // Below the statistics window when that is shown at the window's top right.
-  log->resize(400, Shown(info) ? height() - info->height() - kArrangeBand : height());
-  log->move(x() + frameGeometry().width(), y() + height() - log->height());
+  const int width = 400 + Decoration(log, this).width();
+  const int infoHeight = Shown(info) ? info->frameGeometry().height() : 0;
+  SetFrame(log, LogBeside(frameGeometry(), width, infoHeight, area), this);
   log->show();
+  KeepOnScreen(log, area);
 }
 
 void TFormView::MenuItem1Click() {
@@ -113,16 +143,11 @@ void TFormView::MenuItem_CascadeClick() {
   const std::vector<ArrangeSlot> order = CurrentSlots();
   if (order.empty()) return;
   const TileGrid grid = ChooseTileGrid(static_cast<int>(order.size()));
-  const int decoration = frameGeometry().height() - height();
-  const QSize screen = ScreenSize();
-  TFormView* first = ViewList().front();
-  first->move(0, 0);
+  const QRect area = ScreenArea();
   for (size_t i = 0; i < order.size(); ++i) {
     QWidget* w = SlotWindow(order[i]);
-    const WindowPlace p =
-        TilePlace(static_cast<int>(i), order[i].Kind, grid, screen, decoration, first->width());
-    w->resize(p.Size);
-    w->move(p.Pos);
+    SetFrame(w, TileFrame(static_cast<int>(i), grid, area), this);
+    KeepOnScreen(w, area);
   }
 }
 
@@ -130,16 +155,16 @@ void TFormView::MenuItem_CascadeClick() {
 void TFormView::MenuItem_TileClick() {
   const std::vector<ArrangeSlot> order = CurrentSlots();
   if (order.empty()) return;
-  const QSize size = this->size();
-  const std::vector<QPoint> places = CascadePlaces(order, QRect(pos(), size), ScreenSize());
+  const QRect area = ScreenArea();
+  const std::vector<QRect> frames = CascadeFrames(order, frameGeometry(), area);
   for (size_t i = 0; i < order.size(); ++i) {
     QWidget* w = SlotWindow(order[i]);
     if (order[i].Kind == SlotKind::View) {
       w->show();
       w->raise();
     }
-    w->resize(size);
-    w->move(places[i]);
+    SetFrame(w, frames[i], this);
+    KeepOnScreen(w, area);
   }
 }
 
@@ -148,20 +173,20 @@ void TFormView::MenuItem_MinClick() {
   // The smallest size the window system allows is what a request for nothing ends up as.
   TFormView* first = ViewList().front();
   first->resize(0, 0);
-  const QSize minimum = first->size();
-  const QSize screen = ScreenSize();
+  const QSize minimum = first->frameGeometry().size();
+  const QRect area = ScreenArea();
   const int n = static_cast<int>(ViewList().size());
   for (int i = 0; i < n; ++i) {
-    const WindowPlace p = MinimisedPlace(i, minimum, screen);
     TFormView* v = ViewList()[static_cast<size_t>(i)];
-    v->resize(p.Size);
-    v->move(p.Pos);
+    SetFrame(v, MinimisedFrame(i, minimum, area), this);
+    KeepOnScreen(v, area);
   }
-  const QPoint last = MinimisedPlace(n - 1, minimum, screen).Pos;
+  const QPoint last = MinimisedFrame(n - 1, minimum, area).topLeft();
   for (QWidget* tool : {static_cast<QWidget*>(FormInfo()), static_cast<QWidget*>(FormLogs())}) {
     if (!Shown(tool)) continue;
     tool->resize(kMinimisedToolSize);
     tool->move(last);
+    KeepOnScreen(tool, area);
   }
 }
 
