@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/frame_codec.h"
+#include "engine/function_codes.h"
 #include "engine/mbm.h"
 #include "engine/null_device.h"
 
@@ -12,12 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 6) return 0;
   vx::TMBm m(std::make_unique<vx::NullSerialDevice>());
   m.SetProtocolType((data[0] & 1) ? vx::mtASCII : vx::mtRTU);
-  static const uint8_t kFcs[] = {1, 2, 3, 4, 20};
+  // Every function a poll may use, with the address layout of its row.
+  const auto& fcs = vx::kReadFunctionCodes;
   const int groups = 1 + data[1] % 3;
   for (int g = 0; g < groups; ++g) {
     const uint8_t id = static_cast<uint8_t>(data[2] % 4 + g);
-    const uint8_t fc = kFcs[(data[3] + g) % 5];
-    const uint32_t addr = fc == 20 ? (uint32_t{data[4]} << 16 | data[5]) : data[4];
+    const uint8_t fc = fcs[(data[3] + g) % fcs.size()];
+    const bool file = vx::FindFunctionCode(fc)->layout == vx::FcLayout::kFileRecord;
+    const uint32_t addr = file ? (uint32_t{data[4]} << 16 | data[5]) : data[4];
     m.AddItems(id, fc, addr, static_cast<uint16_t>(1 + data[5] % 200), data[1] & 4, false, "", true);
   }
   data += 6;

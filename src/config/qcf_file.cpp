@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "base/file_read.h"
+#include "engine/function_codes.h"
 #include "engine/mb_types.h"
 #include "engine/net_address.h"
+#include "engine/port_limits.h"
 
 namespace vx {
 namespace {
@@ -14,22 +16,21 @@ namespace {
 constexpr int kPortLines = 12;
 constexpr int kRegLines = 13;
 
-// The port dialog's limits: a file may not give a port what the dialog refuses. A scan delay of 0
-// spins a core, a timeout of 0 times out every reply, and every polled address keeps a history
-// ring of that many samples.
+// The port dialog's limits: a file may not give a port what the dialog refuses.
 struct TRange {
-  int64_t lo, hi;
+  PortRange range;
   const char* unit;  // for the reason of a value outside: "10 to 10000 ms"
 };
-constexpr TRange kRxTimeOutMs{10, 10000, " ms"};
-constexpr TRange kScanDelayMs{10, 10000, " ms"};
-constexpr TRange kHistoryRecSize{1, 10000, " samples"};
+constexpr TRange kRxTimeOutMs{kRxTimeOutRangeMs, " ms"};
+constexpr TRange kScanDelayMs{kScanDelayRangeMs, " ms"};
+constexpr TRange kHistoryRecSize{kHistoryRecSizeRange, " samples"};
 
-// Functions 1-4 address 16 bits; an address above them would be polled as its low 16 bits and
-// its row would never get a value. File records (20) keep the file number in the high half.
+// Reads of an address and quantity address 16 bits; an address above them would be polled as its
+// low 16 bits and its row would never get a value. File records keep the file number in the high
+// half.
 bool SixteenBitAddress(int64_t fc) {
-  const uint8_t code = uint8_t(fc);  // the function code as the window keeps it
-  return code >= 1 && code <= 4;
+  const FunctionCodeRow* row = FindFunctionCode(uint8_t(fc));  // the code as the window keeps it
+  return row && row->access == FcAccess::kRead && row->layout == FcLayout::kAddressQuantity;
 }
 
 QString FormatError(int64_t line) {
@@ -124,11 +125,11 @@ class Reader {
     return true;
   }
   bool Within(int64_t index, const char* what, TRange r, int64_t v) {
-    if (failedLine < 0 && (v < r.lo || v > r.hi))
+    if (failedLine < 0 && !r.range.Holds(v))
       Fail(index, QStringLiteral("%1 is %2 to %3%4, not %5")
                       .arg(QLatin1String(what))
-                      .arg(r.lo)
-                      .arg(r.hi)
+                      .arg(r.range.lo)
+                      .arg(r.range.hi)
                       .arg(QLatin1String(r.unit))
                       .arg(v));
     return failedLine < 0;

@@ -9,8 +9,6 @@
 namespace vx {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 void Put16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v >> 8);
   p[1] = static_cast<uint8_t>(v & 0xFF);
@@ -18,13 +16,6 @@ void Put16(uint8_t* p, uint16_t v) {
 
 uint16_t Get16(std::span<const uint8_t> b, size_t at) {
   return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
-}
-
-bool IsRead(uint8_t fc) { return fc >= 1 && fc <= 4; }
-
-// Bytes of data a complete answer to a read of `quantity` items carries.
-int ExpectedDataBytes(uint8_t fc, uint16_t quantity) {
-  return fc <= 2 ? (quantity + 7) / 8 : 2 * quantity;
 }
 
 }  // namespace
@@ -37,13 +28,6 @@ uint16_t CheckSum_mb_rtu(const uint8_t* buf, int n) {
       crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
   }
   return crc;
-}
-
-int HexNibble(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 uint8_t LrcOfBytes(const uint8_t* buf, int n) {
@@ -151,6 +135,15 @@ int BuildReadFileRequest(uint8_t* out, uint8_t id, uint16_t file, uint16_t recor
   return 10;
 }
 
+int BuildPollRequest(uint8_t* out, uint8_t id, uint8_t fc, uint32_t addr, uint16_t quantity) {
+  const FunctionCodeRow* row = FindFunctionCode(fc);
+  if (!row || row->access != FcAccess::kRead) return 0;
+  if (row->layout == FcLayout::kFileRecord)
+    return BuildReadFileRequest(out, id, static_cast<uint16_t>(addr >> 16),
+                                static_cast<uint16_t>(addr & 0xFFFF), quantity);
+  return BuildReadRequest(out, id, fc, static_cast<uint16_t>(addr), quantity);
+}
+
 int BuildWriteSingleCoil(uint8_t* out, uint8_t id, uint16_t addr, bool on) {
   out[0] = id;
   out[1] = 0x05;
@@ -207,45 +200,20 @@ int BuildWriteFileRecord(uint8_t* out, uint8_t id, uint16_t file, uint16_t recor
   return 10 + 2 * q;
 }
 
+// A checksum of two bytes follows what the rule measures.
 int RtuRequestLength(std::span<const uint8_t> buf) {
   if (buf.size() < 2) return 0;
-  switch (buf[1]) {
-    case 1: case 2: case 3: case 4: case 5: case 6:
-      return 8;
-    case 15: case 16:  // byte count at offset 6
-      return buf.size() < 7 ? 0 : 9 + buf[6];
-    case 20: case 21:  // byte count (request data length) at offset 2
-      return buf.size() < 3 ? 0 : 5 + buf[2];
-    // Functions this slave does not implement but whose requests it must still cut out of the
-    // stream to answer "illegal function".
-    case 7: case 11: case 12: case 17:
-      return 4;
-    case 24:
-      return 6;
-    case 43:
-      return 7;
-    case 8:
-      return 8;
-    case 22:
-      return 10;
-    case 23:  // byte count at offset 10
-      return buf.size() < 11 ? 0 : 13 + buf[10];
-    default:
-      return -1;
-  }
+  const FunctionCodeRow* row = FindFunctionCode(buf[1]);
+  const int n = row ? FrameLength(row->request, buf) : -1;
+  return n > 0 ? n + 2 : n;
 }
+
 int RtuReplyLength(std::span<const uint8_t> buf) {
   if (buf.size() < 2) return 0;
-  if (buf[1] & 0x80) return 5;  // ID, FC | 0x80, exception code, CRC
-  switch (buf[1]) {
-    case 1: case 2: case 3: case 4:  // byte count at offset 2
-    case 20: case 21:                // response data length at offset 2
-      return buf.size() < 3 ? 0 : 5 + buf[2];
-    case 5: case 6: case 15: case 16:  // echo of address and value or quantity
-      return 8;
-    default:
-      return -1;
-  }
+  if (buf[1] & 0x80) return kExceptionLength + 2;  // any function: its exception form
+  const FunctionCodeRow* row = FindFunctionCode(buf[1]);
+  const int n = row ? FrameLength(row->reply, buf) : -1;
+  return n > 0 ? n + 2 : n;
 }
 
 int ReplyWireLength(TMbType type, const uint8_t* raw, int n) {
@@ -265,34 +233,54 @@ int ReplyWireLength(TMbType type, const uint8_t* raw, int n) {
   return 0;
 }
 
+bool ReadRequestRange(std::span<const uint8_t> req, uint32_t& addr, uint16_t& quantity) {
+  if (req.size() < 2 || !IsReadFunction(req[1])) return false;
+  switch (FindFunctionCode(req[1])->layout) {
+    case FcLayout::kAddressQuantity:
+      if (req.size() < 6) return false;
+      addr = Get16(req, 2);
+      quantity = Get16(req, 4);
+      return true;
+    case FcLayout::kFileRecord:  // the master's one sub-request
+      if (req.size() < 10) return false;
+      addr = static_cast<uint32_t>(Get16(req, 4)) << 16 | Get16(req, 6);
+      quantity = Get16(req, 8);
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool ReplyAnswersRequest(std::span<const uint8_t> p, std::span<const uint8_t> req) {
   if (p.size() < 2 || req.size() < 6) return false;
   if (p[0] != req[0]) return false;
   const uint8_t fc = req[1];
   // Exception: ID, FC | 0x80, code. Code 0 is no exception at all and would read as "good".
-  if (p[1] == (fc | 0x80)) return p.size() == 3 && p[2] != 0;
+  if (p[1] == (fc | 0x80)) return p.size() == size_t(kExceptionLength) && p[2] != 0;
   if (p[1] != fc) return false;
-  if (IsRead(fc)) {
-    if (p.size() < 3) return false;
-    const int count = p[2];
-    // A reply carries no address: only its exact length ties it to the request it answers.
-    return static_cast<int>(p.size()) == 3 + count && count == ExpectedDataBytes(fc, Get16(req, 4));
-  }
-  if (fc == 20) {
-    if (req.size() < 10 || p.size() < 5) return false;
-    const int dataLen = p[2];  // file response length + reference type + the records
-    return static_cast<int>(p.size()) == 3 + dataLen && dataLen == 2 + 2 * Get16(req, 8) &&
-           p[3] == dataLen - 1 && p[4] == 0x06;
-  }
-  switch (fc) {
-    // A write is acknowledged only by the echo of what it wrote: address and value (5, 6), or
-    // address and quantity (15, 16). Any other echo is another request's answer.
-    case 5: case 6: case 15: case 16:
+  const FunctionCodeRow* row = FindFunctionCode(fc);
+  switch (row ? row->match : FcMatch::kNever) {
+    case FcMatch::kByteCount: {
+      uint32_t addr = 0;
+      uint16_t quantity = 0;
+      if (p.size() < 3 || !ReadRequestRange(req, addr, quantity)) return false;
+      const int count = p[2];
+      // A reply carries no address: only its exact length ties it to the request it answers.
+      if (static_cast<int>(p.size()) != 3 + count || count != ReadReplyDataBytes(*row, quantity))
+        return false;
+      // File records: one sub-response of the records' length and reference type 6.
+      return row->layout != FcLayout::kFileRecord || (p[3] == count - 1 && p[4] == 0x06);
+    }
+    // A write is acknowledged only by the echo of what it wrote: address and value, or address
+    // and quantity. Any other echo is another request's answer.
+    case FcMatch::kEchoHead:
       return p.size() == 6 && std::equal(p.begin() + 2, p.end(), req.begin() + 2);
-    case 21:  // the whole request comes back
+    case FcMatch::kEchoWhole:
       return std::equal(p.begin(), p.end(), req.begin(), req.end());
     default:
-      return true;
+      // No reply to such a request is awaited: whatever comes is no answer, so a code added to
+      // the table without its matching rule can never pass a stray frame as one.
+      return false;
   }
 }
 
@@ -301,33 +289,26 @@ ReplyStore InterpretReply(std::span<const uint8_t> p, std::span<const uint8_t> r
   if (!ReplyAnswersRequest(p, req)) return r;
   r.answers = true;
   const uint8_t fc = req[1];
-  if (!IsRead(fc) && fc != 20) return r;  // writes and their exceptions store nothing
+  // Writes and their exceptions store nothing.
+  if (!ReadRequestRange(req, r.addr, r.count)) return r;
   r.id = req[0];
   r.fc = fc;
-  if (fc == 20) {
-    r.addr = static_cast<uint32_t>(Get16(req, 4)) << 16 | Get16(req, 6);
-    r.count = Get16(req, 8);
-  } else {
-    r.addr = Get16(req, 2);
-    r.count = Get16(req, 4);
-  }
   r.store = true;
   if (p[1] & 0x80) {
     r.status = stOk + p[2];
     return r;
   }
-  if (fc <= 2) {
+  const FunctionCodeRow& row = *FindFunctionCode(fc);
+  if (IsBitTable(row.table)) {
     r.values.resize(r.count);
     for (int k = 0; k < r.count; ++k) r.values[k] = (p[3 + k / 8] >> (k % 8)) & 1;
-  } else if (fc <= 4) {
-    const int words = p[2] / 2;
-    r.values.resize(words);
-    for (int k = 0; k < words; ++k) r.values[k] = Get16(p, 3 + 2 * k);
-  } else {
-    const int words = (p[2] - 1) / 2;
-    r.values.resize(words);
-    for (int k = 0; k < words; ++k) r.values[k] = Get16(p, 5 + 2 * k);
+    return r;
   }
+  // Words follow the byte count, or for file records the sub-response's length and type.
+  const int at = row.layout == FcLayout::kFileRecord ? 5 : 3;
+  const int words = (static_cast<int>(p.size()) - at) / 2;
+  r.values.resize(words);
+  for (int k = 0; k < words; ++k) r.values[k] = Get16(p, at + 2 * k);
   return r;
 }
 

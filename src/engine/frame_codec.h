@@ -7,16 +7,15 @@
 #include <span>
 #include <vector>
 
+#include "base/hex_digits.h"
+#include "engine/function_codes.h"
 #include "engine/mb_types.h"
 
 namespace vx {
 
-// Largest binary frame (slave ID through checksum) that a reply may have; longer ones fail.
-constexpr int kMaxBinaryFrame = 255;
-// Largest run of registers each read function may fetch in one request.
-constexpr int kMaxReadRegisters = 125;    // functions 3, 4
-constexpr int kMaxReadCoils = 2000;       // functions 1, 2
-constexpr int kMaxReadFileRecords = 121;  // function 20: response data length stays within 0xF5
+// Largest binary frame (slave ID through checksum) that a reply may have; longer ones fail: the
+// slave ID, the largest PDU and one checksum byte (the longest read reply, 255 bytes in RTU too).
+constexpr int kMaxBinaryFrame = 1 + kMaxPduSize + 1;
 
 // CRC-16 of the Modbus serial line (init 0xFFFF, reflected polynomial 0xA001); sent low byte first.
 uint16_t CheckSum_mb_rtu(const uint8_t* buf, int n);
@@ -27,9 +26,6 @@ uint8_t CheckSum_mb_ascii(const uint8_t* text, int n);
 
 // LRC over binary bytes: two's complement of their 8-bit sum.
 uint8_t LrcOfBytes(const uint8_t* buf, int n);
-
-// '0'-'9' -> 0-9, 'A'-'F' and 'a'-'f' -> 10-15, anything else -> -1.
-int HexNibble(uint8_t c);
 
 // Frames `bin` (slave ID through last data byte) for the wire: RTU appends the CRC, ASCII writes
 // ':' hex LRC CR LF, Modbus TCP puts an MBAP header with transaction ID 0 in front (the sender
@@ -64,13 +60,14 @@ inline int PayloadLength(TMbType type, int len) {
   return len - (f == mtTCP ? 0 : f == mtRTU ? 2 : 1);
 }
 
-// Wire length of the RTU request that starts `buf` (CRC included): > 0 when known, 0 when more
-// bytes are needed to tell, -1 for a function code whose layout is not known here (the simulator
-// then recognises such a request by the first prefix of up to 32 bytes that ends in a good CRC).
+// Wire length of the RTU request that starts `buf` (CRC included), by the request length rule of
+// its function code: > 0 when known, 0 when more bytes are needed to tell, -1 for a function code
+// without a row (the simulator then recognises such a request by the first prefix of up to 32 bytes
+// that ends in a good CRC).
 int RtuRequestLength(std::span<const uint8_t> buf);
 
-// Wire length of the RTU reply that starts `buf`, told from its function code, its byte count or
-// its exception form: > 0 when known, 0 when more bytes are needed to tell, -1 for a function
+// Wire length of the RTU reply that starts `buf`, by the reply length rule of its function code
+// or its exception form: > 0 when known, 0 when more bytes are needed to tell, -1 for a function
 // whose replies this master never asks for (garbage, as far as it is concerned).
 int RtuReplyLength(std::span<const uint8_t> buf);
 
@@ -81,6 +78,9 @@ int ReplyWireLength(TMbType type, const uint8_t* raw, int n);
 // Binary request layouts (no checksum). Each returns the number of bytes written to `out`.
 int BuildReadRequest(uint8_t* out, uint8_t id, uint8_t fc, uint16_t start, uint16_t quantity);
 int BuildReadFileRequest(uint8_t* out, uint8_t id, uint16_t file, uint16_t record, uint16_t length);
+// The read of `quantity` items from `addr` (file records: file << 16 | record) in the layout of
+// read function `fc`; 0 for a code that is no read. out must hold 10 bytes.
+int BuildPollRequest(uint8_t* out, uint8_t id, uint8_t fc, uint32_t addr, uint16_t quantity);
 int BuildWriteSingleCoil(uint8_t* out, uint8_t id, uint16_t addr, bool on);
 int BuildWriteSingleRegister(uint8_t* out, uint8_t id, uint16_t addr, uint16_t value);
 // out must hold 7 + (values.size() + 7) / 8 bytes.
@@ -90,6 +90,11 @@ int BuildWriteRegisters(uint8_t* out, uint8_t id, uint16_t addr, std::span<const
 // out must hold 10 + 2 * values.size() bytes.
 int BuildWriteFileRecord(uint8_t* out, uint8_t id, uint16_t file, uint16_t record,
                          std::span<const uint16_t> values);
+
+// The items a read request covers, from its address layout: the first address (file records:
+// file << 16 | record) and the quantity. False for a request of no read function or one too short
+// for its layout.
+bool ReadRequestRange(std::span<const uint8_t> request, uint32_t& addr, uint16_t& quantity);
 
 // What a checked reply means for the poll table, given the request it answers.
 struct ReplyStore {
@@ -104,13 +109,14 @@ struct ReplyStore {
 };
 
 // Whether `payload` (a checked frame without its checksum) answers `request` (the binary form of
-// the last request sent): same slave, the request's function code or its exception, for reads
-// exactly the byte count the requested quantity takes, matching the frame's length, and for writes
-// the echo of the address and value or quantity written (function 21: of the whole request).
+// the last request sent): same slave, the request's function code or its exception, and then as
+// the code's row says: for reads exactly the byte count the requested quantity takes, matching the
+// frame's length; for writes the echo of the address and value or quantity written (function 21:
+// of the whole request). A code whose row awaits no reply (or that has no row) is never answered.
 bool ReplyAnswersRequest(std::span<const uint8_t> payload, std::span<const uint8_t> request);
 
-// Interprets a checked reply against the request it answers. Writes (5, 6, 15, 16, 21) and their
-// exceptions store nothing; so does any frame that does not answer the request.
+// Interprets a checked reply against the request it answers. Writes and their exceptions store
+// nothing; so does any frame that does not answer the request.
 ReplyStore InterpretReply(std::span<const uint8_t> payload, std::span<const uint8_t> request);
 
 }  // namespace vx

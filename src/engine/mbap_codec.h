@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/function_codes.h"
+
 namespace vx {
 
 constexpr int kMbapHeaderSize = 7;  // transaction 2, protocol 2, length 2, unit ID 1
 constexpr int kMbapMinLength = 2;   // the length field counts the unit ID and at least a function
-constexpr int kMbapMaxLength = 254; // unit ID + the largest PDU (253 bytes)
+constexpr int kMbapMaxLength = 1 + kMaxPduSize;  // unit ID + the largest PDU
 constexpr int kMaxMbapFrame = 6 + kMbapMaxLength;
 
 // Puts the header for transaction `tid` in front of `bin` (unit ID through last data byte).

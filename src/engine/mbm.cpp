@@ -306,15 +306,15 @@ void TMBm::MarkAllTimedOut() {
 }
 
 namespace {
-// Values per request for a multi-write: the protocol's limit, lowered so the framed request still
+// Values per request for a multi-write: the function's limit, lowered so the framed request still
 // fits one write slot (ASCII doubles every byte).
-int RegisterChunk(TMbType type, int headerBytes) {
-  int q = 123;
+int RegisterChunk(TMbType type, uint8_t fc, int headerBytes) {
+  int q = WriteLimit(fc);
   while (WireLength(type, headerBytes + 2 * q) > kWriteSlotSize) --q;
   return q;
 }
 int CoilChunk(TMbType type) {
-  int q = 1968;
+  int q = WriteLimit(0x0F);
   while (WireLength(type, 7 + (q + 7) / 8) > kWriteSlotSize) q -= 8;
   return q;
 }
@@ -363,7 +363,7 @@ bool TMBm::WriteRegister(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16
 bool TMBm::WriteRegisters(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                           bool MultiWr) {
   if (RunsPastLastAddress(Addr, Count)) return true;
-  const int chunk = MultiWr ? RegisterChunk(protocolType_, 7) : 1;
+  const int chunk = MultiWr ? RegisterChunk(protocolType_, 0x10, 7) : 1;
   uint8_t bin[kWriteSlotSize];
   for (int k = 0; k < Count; k += chunk) {
     const int q = std::min(chunk, Count - k);
@@ -377,7 +377,7 @@ bool TMBm::WriteRegisters(uint8_t ID, uint32_t Addr, uint16_t Count, const uint1
 bool TMBm::WriteFileRecord(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                            bool MultiWr) {
   if (RunsPastLastAddress(Addr, Count)) return true;
-  const int chunk = MultiWr ? RegisterChunk(protocolType_, 10) : 1;
+  const int chunk = MultiWr ? RegisterChunk(protocolType_, 0x15, 10) : 1;
   const uint16_t file = static_cast<uint16_t>(Addr >> 16);
   uint8_t bin[kWriteSlotSize];
   for (int k = 0; k < Count; k += chunk) {

@@ -20,20 +20,6 @@
 namespace vx {
 namespace {
 
-int ReadLimit(uint8_t fc) {
-  switch (fc) {
-    case 1:
-    case 2:
-      return kMaxReadCoils;
-    case 20:
-      return kMaxReadFileRecords;
-    default:
-      return kMaxReadRegisters;
-  }
-}
-
-bool IsReadRequest(uint8_t fc) { return (fc >= 1 && fc <= 4) || fc == 20; }
-
 // The items one read request takes from index s of a group: s itself and those after it that
 // continue its addresses, may be merged and are enabled, up to the function's limit.
 int RunLength(const TPollGroup& group, size_t s) {
@@ -74,12 +60,12 @@ QString LogHead(const QString& port, qsizetype more) {
 // the transaction it records.
 void TMBm::AppendLog(const char* dir, const uint8_t* bytes, int n) {
   if (!logLines_) return;
-  static constexpr char kHex[] = "0123456789ABCDEF";
   QString line = LogHead(serialPort_, 4 + 2 * n);
   line.append(QLatin1String(dir));
   if (protocolType_ != mtASCII) {
     for (int i = 0; i < n; ++i)
-      line.append(QLatin1Char(kHex[bytes[i] >> 4])).append(QLatin1Char(kHex[bytes[i] & 15]));
+      line.append(QLatin1Char(kHexDigits[bytes[i] >> 4]))
+          .append(QLatin1Char(kHexDigits[bytes[i] & 15]));
   } else {
     for (int i = 0; i < n; ++i)
       if (bytes[i] != '\r' && bytes[i] != '\n') line.append(QLatin1Char(char(bytes[i])));
@@ -231,14 +217,14 @@ int TMBm::BuildRequest(uint8_t* buf) {
   const int groups = static_cast<int>(pollTable_.size());
   size_t total = 0;
   for (const TPollGroup& g : pollTable_)
-    if (IsReadRequest(g.FC)) total += g.Items.size();
+    if (IsReadFunction(g.FC)) total += g.Items.size();
   if (total == 0) return 0;
 
   int g = (scanGroup_ >= 0 && scanGroup_ < groups) ? scanGroup_ : 0;
   int s = (g == scanGroup_ && scanItem_ >= 0) ? scanItem_ : 0;
   bool found = false;
   for (size_t looked = 0; looked < total;) {
-    if (s >= static_cast<int>(pollTable_[g].Items.size()) || !IsReadRequest(pollTable_[g].FC)) {
+    if (s >= static_cast<int>(pollTable_[g].Items.size()) || !IsReadFunction(pollTable_[g].FC)) {
       g = (g + 1) % groups;
       s = 0;
       continue;
@@ -260,12 +246,8 @@ int TMBm::BuildRequest(uint8_t* buf) {
   scanItem_ = s + quantity;
 
   uint8_t bin[16];
-  const int n =
-      group.FC == 20
-          ? BuildReadFileRequest(bin, group.ID, static_cast<uint16_t>(file),
-                                 static_cast<uint16_t>(start), static_cast<uint16_t>(quantity))
-          : BuildReadRequest(bin, group.ID, group.FC, static_cast<uint16_t>(start),
-                             static_cast<uint16_t>(quantity));
+  const int n = BuildPollRequest(bin, group.ID, group.FC, file << 16 | start,
+                                 static_cast<uint16_t>(quantity));
   return EncodeFrame(protocolType_, bin, n, buf, kTxBufSize);
 }
 
@@ -273,7 +255,7 @@ int TMBm::RequestsPerCycle() const {
   if (requestsPerCycle_ < 0) {
     int n = 0;
     for (const TPollGroup& g : pollTable_) {
-      if (!IsReadRequest(g.FC)) continue;
+      if (!IsReadFunction(g.FC)) continue;
       for (size_t s = 0; s < g.Items.size();) {
         if (!g.Items[s].Enabled) {
           ++s;
@@ -321,20 +303,12 @@ void TMBm::RxTimeOutTick() {
   }
   busy_ = false;
   StartGuard();
-  const uint8_t* req = lastRequest_.data();
-  if (lastRequestLen_ >= 6 && IsReadRequest(req[1])) {
-    const uint8_t fc = req[1];
-    uint32_t addr;
-    uint16_t quantity;
-    if (fc == 20 && lastRequestLen_ >= 10) {
-      addr = static_cast<uint32_t>(req[4] << 8 | req[5]) << 16 | (req[6] << 8 | req[7]);
-      quantity = static_cast<uint16_t>(req[8] << 8 | req[9]);
-    } else {
-      addr = static_cast<uint32_t>(req[2] << 8 | req[3]);
-      quantity = static_cast<uint16_t>(req[4] << 8 | req[5]);
-    }
+  const std::span<const uint8_t> req(lastRequest_.data(), lastRequestLen_);
+  uint32_t addr = 0;
+  uint16_t quantity = 0;
+  if (ReadRequestRange(req, addr, quantity)) {
     const std::vector<uint16_t> zeros(quantity, 0);
-    StoreRange(req[0], fc, addr, quantity, zeros.data(), stTimeOut);
+    StoreRange(req[0], req[1], addr, quantity, zeros.data(), stTimeOut);
   }
   rxTimeOutTimer_.stop();
   ResumeScan();  // at once where no guard holds the line (Modbus TCP)

@@ -8,14 +8,17 @@
 #include <cstring>
 #include <string>
 
+#include "base/hex_digits.h"
+#include "engine/function_codes.h"
+
 namespace vx {
 namespace {
 
 // Digits written by hand: every drawn row formats its address twenty times a second.
 QString Hex4(uint32_t v) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const QChar digits[4] = {QLatin1Char(kHex[v >> 12 & 15]), QLatin1Char(kHex[v >> 8 & 15]),
-                           QLatin1Char(kHex[v >> 4 & 15]), QLatin1Char(kHex[v & 15])};
+  const QChar digits[4] = {QLatin1Char(kHexDigits[v >> 12 & 15]),
+                           QLatin1Char(kHexDigits[v >> 8 & 15]),
+                           QLatin1Char(kHexDigits[v >> 4 & 15]), QLatin1Char(kHexDigits[v & 15])};
   return QString(digits, 4);
 }
 
@@ -58,13 +61,13 @@ QString AddrText(const TViewReg& Reg, TDispAddr DispAddr) {
   const uint32_t hi = Reg.Addr >> 16;
   switch (DispAddr) {
     case daHex:
-      if (Reg.FC == 20) return "[F" + Hex4(hi) + "H " + Hex4(lo) + "H]";
+      if (IsFileRecordFunction(Reg.FC)) return "[F" + Hex4(hi) + "H " + Hex4(lo) + "H]";
       return "[" + Hex4(lo) + "H]";
     case daNickName:
       return "<" + LeftAligned(Reg.NickName, 10) + ">";
     case daDec:
     default:
-      if (Reg.FC == 20) return "[F" + Dec5(hi) + "D  " + Dec5(lo) + "D]";
+      if (IsFileRecordFunction(Reg.FC)) return "[F" + Dec5(hi) + "D  " + Dec5(lo) + "D]";
       return "[" + Dec5(lo) + "D]";
   }
 }

@@ -127,6 +127,12 @@ TEST_F(WriteCommandTest, ExceptionSilenceAndBadInput) {
       {{"--addr", "0", "--type", "Coil", "2"}, "a coil takes 1 or 0"},
       {{"--addr", "70000", "1"}, "--addr takes an address from 0 to 65535"},
       {{"--addr", "0", "--fc", "6", "--type", "Dec32", "1"}, "--fc 6 writes one register"},
+      // The functions offered and the timeout's range, in the message and in the usage after it.
+      {{"--addr", "0", "--fc", "3", "1"}, "--fc takes 5, 6, 15, 16 or 21, not \"3\""},
+      {{"--addr", "0", "--fc", "3", "1"}, "[--fc 6|16|5|15|21]"},
+      {{"--addr", "0", "--timeout", "5", "1"},
+       "--timeout takes milliseconds from 10 to 10000, not \"5\""},
+      {{"--addr", "0", "--timeout", "5", "1"}, "(10-10000, default 1000)"},
       {{"--addr", "0", "-5"}, "unknown option -5"},
       {{"--addr", "0"}, "no value given"},
   };

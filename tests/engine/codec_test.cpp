@@ -2,11 +2,14 @@
 // as answers to a request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "base/user_message.h"
 #include "engine/frame_codec.h"
+#include "engine/function_codes.h"
 #include "engine/mbm.h"
+#include "engine/null_device.h"
 #include "fake_device.h"
 
 namespace vx {
@@ -244,6 +247,178 @@ TEST(FrameCodec, InterpretedValues) {
 void OpenOn(TMBm& m) {
   m.SetSerialPort("pts/1");
   ASSERT_FALSE(m.OpenPort());
+}
+
+// The function-code table against the wire. For every code served, a request and its reply as
+// they go over the line: the framing tells their lengths from their first bytes, never a wrong one;
+// the reply answers that request and neither a neighbour's nor a longer one; only reads store.
+struct WireCase {
+  uint8_t fc;
+  const char* request;  // binary, no checksum
+  const char* reply;
+};
+const WireCase kWireCases[] = {
+    {1, "01 01 00 13 00 0A", "01 01 02 CD 01"},
+    {2, "01 02 00 00 00 03", "01 02 01 02"},
+    {3, "01 03 00 0A 00 02", "01 03 04 00 01 00 02"},
+    {4, "11 04 00 05 00 01", "11 04 02 7F FF"},
+    {5, "01 05 00 AC FF 00", "01 05 00 AC FF 00"},
+    {6, "01 06 00 01 00 03", "01 06 00 01 00 03"},
+    {15, "01 0F 00 13 00 0A 02 CD 01", "01 0F 00 13 00 0A"},
+    {16, "01 10 00 01 00 02 04 00 0A 01 02", "01 10 00 01 00 02"},
+    {20, "01 14 07 06 00 04 00 01 00 02", "01 14 06 05 06 11 11 22 22"},
+    {21, "01 15 0B 06 00 04 00 07 00 02 00 05 00 06", "01 15 0B 06 00 04 00 07 00 02 00 05 00 06"},
+};
+
+std::span<const uint8_t> Bytes(const QByteArray& b) {
+  return {reinterpret_cast<const uint8_t*>(b.data()), size_t(b.size())};
+}
+
+// Every prefix of the framed bytes: the length is unknown yet (0) or the whole frame's.
+void ExpectLengthFromEveryPrefix(const QByteArray& wire, int (*length)(std::span<const uint8_t>),
+                                 const char* what) {
+  for (qsizetype k = 2; k <= wire.size(); ++k) {
+    const int n = length(Bytes(wire.left(k)));
+    EXPECT_TRUE(n == 0 || n == wire.size()) << what << " prefix " << k << ": " << n;
+  }
+  EXPECT_EQ(length(Bytes(wire)), wire.size()) << what;
+}
+
+TEST(FunctionCodeTable, EveryServedCodeAgainstTheWire) {
+  for (const FunctionCodeRow& row : kFunctionCodes) {
+    if (!IsServedFunction(row.code)) continue;
+    const auto c = std::find_if(std::begin(kWireCases), std::end(kWireCases),
+                                [&](const WireCase& w) { return w.fc == row.code; });
+    ASSERT_NE(c, std::end(kWireCases)) << "no wire case for function " << int(row.code);
+  }
+  for (const WireCase& c : kWireCases) {
+    SCOPED_TRACE(testing::Message() << "function " << int(c.fc));
+    const FunctionCodeRow* row = FindFunctionCode(c.fc);
+    ASSERT_NE(row, nullptr);
+    const QByteArray req = Hex(c.request), rep = Hex(c.reply);
+    ASSERT_EQ(uint8_t(req[1]), c.fc);
+
+    ExpectLengthFromEveryPrefix(Encode(mtRTU, Bytes(req).data(), int(req.size())),
+                                RtuRequestLength, "request");
+    ExpectLengthFromEveryPrefix(Encode(mtRTU, Bytes(rep).data(), int(rep.size())), RtuReplyLength,
+                                "reply");
+    for (TMbType t : {mtASCII, mtTCP, mtRTUoverTCP}) {
+      const QByteArray wire = Encode(t, Bytes(rep).data(), int(rep.size()));
+      EXPECT_EQ(ReplyWireLength(t, Bytes(wire).data(), int(wire.size())), wire.size()) << t;
+    }
+
+    EXPECT_TRUE(ReplyAnswersRequest(Bytes(rep), Bytes(req)));
+    QByteArray exception = req.left(1);
+    exception.append(char(c.fc | 0x80)).append('\x02');
+    EXPECT_TRUE(ReplyAnswersRequest(Bytes(exception), Bytes(req)));
+    QByteArray otherSlave = rep;
+    otherSlave[0] = char(rep[0] + 1);
+    EXPECT_FALSE(ReplyAnswersRequest(Bytes(otherSlave), Bytes(req)));
+    // One data byte more, its byte count (if it has one) raised to fit.
+    QByteArray longer = rep + Hex("00");
+    if (row->reply.kind == FcLength::kByteCount)
+      longer[row->reply.at] = char(longer[row->reply.at] + 1);
+    EXPECT_FALSE(ReplyAnswersRequest(Bytes(longer), Bytes(req)));
+
+    const ReplyStore r = InterpretReply(Bytes(rep), Bytes(req));
+    EXPECT_TRUE(r.answers);
+    EXPECT_EQ(r.store, IsReadFunction(c.fc));
+    if (r.store) {
+      uint32_t addr = 0;
+      uint16_t quantity = 0;
+      ASSERT_TRUE(ReadRequestRange(Bytes(req), addr, quantity));
+      EXPECT_EQ(r.values.size(), quantity);
+      EXPECT_EQ(r.addr, addr);
+    }
+  }
+}
+
+// What the simulator must still cut out of the stream to refuse, and nothing the master awaits:
+// the codes not served, and codes without a row.
+TEST(FunctionCodeTable, CodesNotServed) {
+  for (const FunctionCodeRow& row : kFunctionCodes) {
+    if (row.access != FcAccess::kNotServed) continue;
+    SCOPED_TRACE(testing::Message() << "function " << int(row.code));
+    EXPECT_FALSE(IsReadFunction(row.code) || IsWriteFunction(row.code));
+    EXPECT_NE(row.request.kind, FcLength::kUnknown);
+    // A request of its layout, byte counts 0: cut at its length from its first bytes.
+    QByteArray req(64, '\0');
+    req[0] = 1;
+    req[1] = char(row.code);
+    req.truncate(FrameLength(row.request, Bytes(req)));
+    ExpectLengthFromEveryPrefix(Encode(mtRTU, Bytes(req).data(), int(req.size())),
+                                RtuRequestLength, "request");
+    const QByteArray head = Hex("01").append(char(row.code)).append(QByteArray(8, '\x02'));
+    EXPECT_EQ(RtuReplyLength(Bytes(head)), -1);
+    // A frame of its code after such a request is no answer: the master never sent one.
+    QByteArray padded = req.leftJustified(6, '\0');
+    EXPECT_FALSE(ReplyAnswersRequest(Bytes(padded), Bytes(padded)));
+    EXPECT_FALSE(InterpretReply(Bytes(padded), Bytes(padded)).store);
+  }
+  for (uint8_t code : {0x00, 0x41, 0x7F}) {
+    ASSERT_EQ(FindFunctionCode(code), nullptr);
+    const QByteArray head = Hex("01").append(char(code)).append(QByteArray(12, '\x02'));
+    EXPECT_EQ(RtuRequestLength(Bytes(head)), -1) << int(code);
+    EXPECT_EQ(RtuReplyLength(Bytes(head)), -1) << int(code);
+    EXPECT_FALSE(ReplyAnswersRequest(Bytes(head.left(6)), Bytes(head.left(6)))) << int(code);
+  }
+}
+
+// The quantity limits: a request at a function's limit and its reply fit the largest PDU; the
+// master merges a poll up to the limit and no further, and splits a multiple write there.
+TEST(FunctionCodeTable, QuantityLimits) {
+  for (uint8_t fc : kReadFunctionCodes) {
+    SCOPED_TRACE(testing::Message() << "function " << int(fc));
+    const FunctionCodeRow& row = *FindFunctionCode(fc);
+    const int limit = ReadLimit(fc);
+    ASSERT_GT(limit, 0);
+    EXPECT_LE(2 + ReadReplyDataBytes(row, limit), kMaxPduSize);
+    EXPECT_LE(ReadReplyDataBytes(row, limit), 255);
+
+    TMBm m(std::make_unique<NullSerialDevice>());
+    const uint32_t first = IsFileRecordFunction(fc) ? 4u << 16 : 0u;
+    m.AddItems(1, fc, first, uint16_t(limit + 1), true, false, "", true);
+    uint8_t tx[TMBm::kTxBufSize], bin[16];
+    int n = m.BuildRequest(tx);
+    ASSERT_GT(n, 2);
+    uint32_t addr = 0;
+    uint16_t quantity = 0;
+    ASSERT_TRUE(ReadRequestRange({tx, size_t(n - 2)}, addr, quantity));
+    EXPECT_EQ(quantity, limit);
+    EXPECT_EQ(addr, first);
+    n = BuildPollRequest(bin, 1, fc, first + uint32_t(limit), 1);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(tx), m.BuildRequest(tx) - 2),
+              QByteArray(reinterpret_cast<char*>(bin), n));
+  }
+
+  for (uint8_t fc : kWriteFunctionCodes) {
+    SCOPED_TRACE(testing::Message() << "function " << int(fc));
+    const int limit = WriteLimit(fc);
+    ASSERT_GT(limit, 0);
+    test::FakeLine line;
+    TMBm m(std::make_unique<test::FakeDevice>(&line));
+    OpenOn(m);
+    const std::vector<uint16_t> words(size_t(limit) + 1, 1);
+    const std::vector<uint8_t> bits(size_t(limit) + 1, 1);
+    const uint16_t count = uint16_t(limit + 1);
+    switch (fc) {
+      case 5: ASSERT_FALSE(m.WriteCoil(1, 0, count, bits.data())); break;
+      case 6: ASSERT_FALSE(m.WriteRegister(1, 0, count, words.data())); break;
+      case 15: ASSERT_FALSE(m.WriteCoils(1, 0, count, bits.data(), true)); break;
+      case 16: ASSERT_FALSE(m.WriteRegisters(1, 0, count, words.data(), true)); break;
+      case 21: ASSERT_FALSE(m.WriteFileRecord(1, 4u << 16, count, words.data(), true)); break;
+      default: FAIL() << "no write of this function here";
+    }
+    // The first request: the function's limit, and within the largest PDU.
+    const TWriteSlot& slot = m.WriteQueue()[0];
+    const QByteArray first(reinterpret_cast<const char*>(slot.Data.data()), slot.Len - 2);
+    EXPECT_LE(first.size() - 1, kMaxPduSize);
+    EXPECT_EQ(RtuRequestLength(Bytes(first)), slot.Len);
+    if (fc == 5 || fc == 6) continue;  // one item a request, whatever was asked
+    const int at = IsFileRecordFunction(fc) ? 8 : 4;
+    EXPECT_EQ(uint8_t(first[1]), fc);
+    EXPECT_EQ(uint8_t(first[at]) << 8 | uint8_t(first[at + 1]), limit);
+  }
 }
 
 // Write queue: frames fixed at queuing time in the port's framing, chunked by MultiWr.

@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "engine/frame_codec.h"
+#include "engine/function_codes.h"
 #include "hex.h"
+#include "sim/request_handler.h"
 
 namespace vx::sim {
 namespace {
@@ -80,6 +82,32 @@ TEST(RequestFramer, RtuStreams) {
       SCOPED_TRACE(testing::Message() << c.name << ", pieces of " << step);
       RequestFramer f(mtRTU);
       EXPECT_EQ(Frames(f, c.stream, step), c.frames);
+    }
+  }
+}
+
+// Every function the table marks as not served: its request is cut from the stream by the length
+// its row gives (byte counts 0 here), whatever follows it at once, and refused as "illegal
+// function".
+TEST(RequestFramer, CodesNotServedAreCutAndRefused) {
+  const auto read = Rtu("01 03 00 00 00 0A");
+  for (const FunctionCodeRow& row : kFunctionCodes) {
+    if (row.access != FcAccess::kNotServed) continue;
+    std::vector<uint8_t> req(64, 0);
+    req[0] = 1;
+    req[1] = row.code;
+    req.resize(size_t(FrameLength(row.request, req)));
+    std::vector<uint8_t> stream(req.size() + 2);
+    EncodeFrame(mtRTU, req.data(), int(req.size()), stream.data(), int(stream.size()));
+    stream.insert(stream.end(), read.begin(), read.end());
+    for (size_t step : {size_t(1), stream.size()}) {
+      SCOPED_TRACE(testing::Message() << "function " << int(row.code) << ", pieces of " << step);
+      RequestFramer f(mtRTU);
+      EXPECT_EQ(Frames(f, stream, step),
+                (std::vector<std::string>{ToHex(req), "01 03 00 00 00 0A"}));
+      SlaveData d;
+      EXPECT_EQ(ToHex(HandleRequest(d, req)),
+                ToHex(std::vector<uint8_t>{1, uint8_t(row.code | 0x80), kIllegalFunction}));
     }
   }
 }

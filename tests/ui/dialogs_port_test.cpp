@@ -480,6 +480,20 @@ TEST_F(PortDialog, SwitchingPollingOfAnOpenPort) {
   EXPECT_TRUE(Ports()[i]->GetPoll());
 }
 
+// The line settings offered, in the order the dialog has always listed them.
+TEST_F(PortDialog, OffersTheSameLineSettings) {
+  const auto items = [](const QComboBox* c) {
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
+    return l;
+  };
+  EXPECT_EQ(items(form.ComboBox_ComSpeed),
+            (QStringList{"4800", "9600", "19200", "38400", "57600", "115200"}));
+  EXPECT_EQ(items(form.ComboBox_ComBits), (QStringList{"7", "8"}));
+  EXPECT_EQ(items(form.ComboBox_ComStops), (QStringList{"1", "2"}));
+  EXPECT_EQ(items(form.ComboBox_ComParity), (QStringList{"NONE", "ODD", "EVE"}));
+}
+
 TEST_F(PortDialog, RestoreDefaultsTouchesOnlyTheFields) {
   AddTestPort("ttyUSB0");
   form.FormShow();

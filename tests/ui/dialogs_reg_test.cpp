@@ -96,6 +96,8 @@ TEST_F(RegDialogs, OpeningTheAddDialogAgainKeepsItsFieldsButChecksTheMultiBoxes)
 TEST_F(RegDialogs, FunctionCodeAndTypeInterplay) {
   NewPort("ttyUSB0");
   OpenAdd();
+  // The functions a poll may use, as the list has always shown them.
+  EXPECT_EQ(Items(add->ComboBox_FC), (QStringList{"01", "02", "03", "04", "20"}));
   EXPECT_FALSE(add->CheckBox_RegOrder->isEnabled());
   EXPECT_FALSE(add->Edit_FileNum->isEnabled());
 

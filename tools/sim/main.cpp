@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "engine/function_codes.h"
 #include "sim/demo_map.h"
 #include "sim/pty_slave.h"
 #include "sim/tcp_slave.h"
@@ -51,6 +52,14 @@ vx::sim::ExceptionRule ParseException(const QString& text) {
   return rule;
 }
 
+// "1, 2, 3, ...": the codes the function-code table says are served, in its order.
+QString ServedFunctions() {
+  QStringList codes;
+  for (const vx::FunctionCodeRow& row : vx::kFunctionCodes)
+    if (vx::IsServedFunction(row.code)) codes << QString::number(row.code);
+  return codes.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -61,7 +70,8 @@ int main(int argc, char* argv[]) {
   parser.setApplicationDescription(
       QStringLiteral("Modbus slave simulator on a pseudo terminal. Prints the device name a master "
                      "should open (for example pts/7) as the first line of its output, then serves "
-                     "requests (functions 1, 2, 3, 4, 5, 6, 15, 16, 20, 21) until interrupted.\n\n") +
+                     "requests (functions %1) until interrupted.\n\n")
+              .arg(ServedFunctions()) +
       QString::fromLatin1(vx::sim::kDemoMapText));
   parser.addHelpOption();
   parser.addOptions({

@@ -251,8 +251,7 @@ void PtySlave::SendReply(std::vector<uint8_t> binary) {
     if (type_ == mtRTU) {
       out[n - 1] ^= 0x01;
     } else {  // change the LRC's low digit to another hex digit, so only the check fails
-      static const char kHex[] = "0123456789ABCDEF";
-      out[n - 3] = uint8_t(kHex[HexNibble(out[n - 3]) ^ 0x01]);
+      out[n - 3] = uint8_t(kHexDigits[HexNibble(out[n - 3]) ^ 0x01]);
     }
   }
   QByteArray wire(faults_.stray_bytes > 0 ? faults_.stray_bytes : 0, char(faults_.stray_value));

@@ -8,8 +8,9 @@
 namespace vx::sim {
 namespace {
 
-constexpr int kMaxRtu = 256;     // a Modbus serial frame is at most 256 bytes
-constexpr int kMaxAscii = 513;   // ':' + 2 × 255 + CR LF
+// The longest request frames: slave ID and the largest PDU, with their checksum and framing.
+constexpr int kMaxRtu = WireLength(mtRTU, 1 + kMaxPduSize);      // 256 bytes
+constexpr int kMaxAscii = WireLength(mtASCII, 1 + kMaxPduSize);  // ':' + 2 × 255 + CR LF
 // Longest request of an unknown layout that is looked for by its CRC; every hunt position costs
 // a CRC per candidate length, so noise stays cheap.
 constexpr int kMaxHunt = 32;

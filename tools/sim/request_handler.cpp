@@ -16,79 +16,80 @@ std::vector<uint8_t> Exception(std::span<const uint8_t> r, uint8_t code) {
   return {r[0], uint8_t(r[1] | 0x80), code};
 }
 
-bool IsRead(uint8_t fc) { return (fc >= 1 && fc <= 4) || fc == 20; }
-
 // The exception code of the first rule that covers function fc at first .. first + count - 1, or 0.
 uint8_t RuleCode(std::span<const ExceptionRule> rules, uint8_t fc, int first, int count) {
   for (const ExceptionRule& rule : rules) {
-    bool fc_match = rule.fc == 0 ? IsRead(fc) : rule.fc == fc;
+    bool fc_match = rule.fc == 0 ? IsReadFunction(fc) : rule.fc == fc;
     if (fc_match && first <= rule.to && first + count - 1 >= rule.from) return rule.code;
   }
   return 0;
 }
 
-Table TableOf(uint8_t fc) {
-  switch (fc) {
-    case 1: case 5: case 15: return Table::Coils;
-    case 2: return Table::DiscreteInputs;
-    case 4: return Table::InputRegisters;
+// The slave's table for a row's table of words or bits (file records are kept apart).
+Table TableOf(const FunctionCodeRow& row) {
+  switch (row.table) {
+    case FcTable::kCoils: return Table::Coils;
+    case FcTable::kDiscreteInputs: return Table::DiscreteInputs;
+    case FcTable::kInputRegisters: return Table::InputRegisters;
     default: return Table::HoldingRegisters;
   }
 }
 
-std::vector<uint8_t> ReadTable(SlaveData& d, std::span<const uint8_t> r,
-                               std::span<const ExceptionRule> rules) {
+bool Bit(const SlaveData& d, Table t, uint16_t a) {
+  return t == Table::Coils ? d.Coil(a) : d.DiscreteInput(a);
+}
+uint16_t Word(const SlaveData& d, Table t, uint16_t a) {
+  return t == Table::HoldingRegisters ? d.Holding(a) : d.Input(a);
+}
+
+std::vector<uint8_t> ReadTable(SlaveData& d, const FunctionCodeRow& row,
+                               std::span<const uint8_t> r, std::span<const ExceptionRule> rules) {
   const uint8_t fc = r[1];
-  const bool bits = fc <= 2;
-  if (r.size() != 6) return Exception(r, kIllegalDataValue);
+  const Table table = TableOf(row);
+  if (int(r.size()) != FrameLength(row.request, r)) return Exception(r, kIllegalDataValue);
   const int start = Be16(r, 2), qty = Be16(r, 4);
-  if (qty < 1 || qty > (bits ? kMaxReadBits : kMaxReadRegs)) return Exception(r, kIllegalDataValue);
-  if (!d.InRange(TableOf(fc), start, qty)) return Exception(r, kIllegalDataAddress);
+  if (qty < 1 || qty > row.maxRead) return Exception(r, kIllegalDataValue);
+  if (!d.InRange(table, start, qty)) return Exception(r, kIllegalDataAddress);
   if (uint8_t code = RuleCode(rules, fc, start, qty)) return Exception(r, code);
-  std::vector<uint8_t> out{r[0], fc};
-  if (bits) {
-    out.push_back(uint8_t((qty + 7) / 8));
-    out.resize(3 + (qty + 7) / 8, 0);
-    for (int k = 0; k < qty; ++k) {
-      const uint16_t a = uint16_t(start + k);
-      if (fc == 1 ? d.Coil(a) : d.DiscreteInput(a)) out[3 + k / 8] |= uint8_t(1 << (k % 8));
-    }
+  const int n = ReadReplyDataBytes(row, qty);
+  std::vector<uint8_t> out{r[0], fc, uint8_t(n)};
+  if (IsBitTable(row.table)) {
+    out.resize(3 + n, 0);
+    for (int k = 0; k < qty; ++k)
+      if (Bit(d, table, uint16_t(start + k))) out[3 + k / 8] |= uint8_t(1 << (k % 8));
   } else {
-    out.push_back(uint8_t(2 * qty));
-    for (int k = 0; k < qty; ++k) {
-      const uint16_t a = uint16_t(start + k);
-      PutBe16(out, fc == 3 ? d.Holding(a) : d.Input(a));
-    }
+    for (int k = 0; k < qty; ++k) PutBe16(out, Word(d, table, uint16_t(start + k)));
   }
   return out;
 }
 
-std::vector<uint8_t> WriteSingle(SlaveData& d, std::span<const uint8_t> r,
-                                 std::span<const ExceptionRule> rules) {
+std::vector<uint8_t> WriteSingle(SlaveData& d, const FunctionCodeRow& row,
+                                 std::span<const uint8_t> r, std::span<const ExceptionRule> rules) {
   const uint8_t fc = r[1];
-  if (r.size() != 6) return Exception(r, kIllegalDataValue);
+  const bool bits = IsBitTable(row.table);
+  if (int(r.size()) != FrameLength(row.request, r)) return Exception(r, kIllegalDataValue);
   const uint16_t addr = Be16(r, 2), value = Be16(r, 4);
-  if (fc == 5 && value != 0xFF00 && value != 0x0000) return Exception(r, kIllegalDataValue);
-  if (!d.InRange(TableOf(fc), addr, 1)) return Exception(r, kIllegalDataAddress);
+  if (bits && value != 0xFF00 && value != 0x0000) return Exception(r, kIllegalDataValue);
+  if (!d.InRange(TableOf(row), addr, 1)) return Exception(r, kIllegalDataAddress);
   if (uint8_t code = RuleCode(rules, fc, addr, 1)) return Exception(r, code);
-  if (fc == 5)
+  if (bits)
     d.SetCoil(addr, value == 0xFF00);
   else
     d.SetHolding(addr, value);
   return {r.begin(), r.end()};
 }
 
-std::vector<uint8_t> WriteMultiple(SlaveData& d, std::span<const uint8_t> r,
+std::vector<uint8_t> WriteMultiple(SlaveData& d, const FunctionCodeRow& row,
+                                   std::span<const uint8_t> r,
                                    std::span<const ExceptionRule> rules) {
   const uint8_t fc = r[1];
-  const bool bits = fc == 15;
+  const bool bits = IsBitTable(row.table);
   if (r.size() < 7) return Exception(r, kIllegalDataValue);
   const int start = Be16(r, 2), qty = Be16(r, 4), n = r[6];
   const int want_n = bits ? (qty + 7) / 8 : 2 * qty;
-  if (qty < 1 || qty > (bits ? kMaxWriteBits : kMaxWriteRegs) || n != want_n ||
-      int(r.size()) != 7 + n)
+  if (qty < 1 || qty > row.maxWrite || n != want_n || int(r.size()) != FrameLength(row.request, r))
     return Exception(r, kIllegalDataValue);
-  if (!d.InRange(TableOf(fc), start, qty)) return Exception(r, kIllegalDataAddress);
+  if (!d.InRange(TableOf(row), start, qty)) return Exception(r, kIllegalDataAddress);
   if (uint8_t code = RuleCode(rules, fc, start, qty)) return Exception(r, code);
   for (int k = 0; k < qty; ++k) {
     const uint16_t a = uint16_t(start + k);
@@ -113,11 +114,11 @@ std::vector<uint8_t> ReadFile(SlaveData& d, std::span<const uint8_t> r,
     const int file = Be16(r, at + 1), record = Be16(r, at + 3), len = Be16(r, at + 5);
     if (r[at] != 6 || len < 1 || !d.FileRangeOk(file, record, len))
       return Exception(r, kIllegalDataAddress);
-    if (uint8_t code = RuleCode(rules, 20, record, len)) return Exception(r, code);
+    if (uint8_t code = RuleCode(rules, r[1], record, len)) return Exception(r, code);
     resp_len += 2 + 2 * len;
   }
-  // The reply's PDU (function code, length byte, data) must stay within 253 bytes.
-  if (resp_len > 251) return Exception(r, kIllegalDataValue);
+  // The reply's PDU (function code, length byte, data) must stay within the largest PDU.
+  if (resp_len > kMaxPduSize - 2) return Exception(r, kIllegalDataValue);
   std::vector<uint8_t> out{r[0], r[1], uint8_t(resp_len)};
   for (int at = 3; at < 3 + n; at += 7) {
     const int file = Be16(r, at + 1), record = Be16(r, at + 3), len = Be16(r, at + 5);
@@ -144,7 +145,7 @@ std::vector<uint8_t> WriteFile(SlaveData& d, std::span<const uint8_t> r,
       if (pass == 0) {
         if (r[at] != 6 || len < 1 || !d.FileRangeOk(file, record, len))
           return Exception(r, kIllegalDataAddress);
-        if (uint8_t code = RuleCode(rules, 21, record, len)) return Exception(r, code);
+        if (uint8_t code = RuleCode(rules, r[1], record, len)) return Exception(r, code);
       } else {
         for (int k = 0; k < len; ++k)
           d.SetFileRecord(uint16_t(file), uint16_t(record + k), Be16(r, at + 7 + 2 * k));
@@ -157,21 +158,26 @@ std::vector<uint8_t> WriteFile(SlaveData& d, std::span<const uint8_t> r,
 
 }  // namespace
 
-bool IsWriteFunction(uint8_t fc) {
-  return fc == 5 || fc == 6 || fc == 15 || fc == 16 || fc == 21;
-}
-
 std::vector<uint8_t> HandleRequest(SlaveData& data, std::span<const uint8_t> request,
                                    std::span<const ExceptionRule> rules) {
   if (request.size() < 2) return {};
-  switch (request[1]) {
-    case 1: case 2: case 3: case 4: return ReadTable(data, request, rules);
-    case 5: case 6: return WriteSingle(data, request, rules);
-    case 15: case 16: return WriteMultiple(data, request, rules);
-    case 20: return ReadFile(data, request, rules);
-    case 21: return WriteFile(data, request, rules);
-    default: return Exception(request, kIllegalFunction);
+  const FunctionCodeRow* row = FindFunctionCode(request[1]);
+  if (!row || !IsServedFunction(row->code)) return Exception(request, kIllegalFunction);
+  // Each shape of request has its handler; the row says which shape a code has.
+  const bool read = row->access == FcAccess::kRead;
+  switch (row->layout) {
+    case FcLayout::kAddressQuantity:
+      return read ? ReadTable(data, *row, request, rules)
+                  : WriteMultiple(data, *row, request, rules);
+    case FcLayout::kAddressValue:
+      if (!read) return WriteSingle(data, *row, request, rules);
+      break;
+    case FcLayout::kFileRecord:
+      return read ? ReadFile(data, request, rules) : WriteFile(data, request, rules);
+    default:
+      break;
   }
+  return Exception(request, kIllegalFunction);
 }
 
 }  // namespace vx::sim

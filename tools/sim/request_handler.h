@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/function_codes.h"
 #include "sim/slave_data.h"
 
 namespace vx::sim {
@@ -16,15 +17,9 @@ constexpr uint8_t kIllegalDataAddress = 2;
 constexpr uint8_t kIllegalDataValue = 3;
 constexpr uint8_t kDeviceFailure = 4;
 
-// Quantity limits of the Modbus application protocol.
-constexpr int kMaxReadBits = 2000;
-constexpr int kMaxReadRegs = 125;
-constexpr int kMaxWriteBits = 1968;
-constexpr int kMaxWriteRegs = 123;
-
 // A deliberate refusal: requests touching from .. to (inclusive) get exception `code`.
-// fc 0 means every read function (1, 2, 3, 4, 20); otherwise only that function. For functions
-// 20 and 21 the range is compared with record numbers.
+// fc 0 means every read function of the function-code table; otherwise only that function. For
+// file records the range is compared with record numbers.
 struct ExceptionRule {
   uint8_t fc = 0;
   uint16_t from = 0;
@@ -32,12 +27,13 @@ struct ExceptionRule {
   uint8_t code = kIllegalDataAddress;
 };
 
-// Functions 5, 6, 15, 16 and 21: the ones a broadcast executes.
-bool IsWriteFunction(uint8_t fc);
+// A broadcast executes the write functions of the function-code table (vx::IsWriteFunction).
 
 // Executes `request` (slave ID, function code, data; no checksum) on `data` and returns the reply
-// in the same form. Requests that are valid but refused by the protocol get an exception reply; a
-// request that matches a rule is refused before it changes anything.
+// in the same form. The function-code table says what is served: the quantity limits, the table
+// and the address layout of each code; a code it does not serve gets "illegal function". Requests
+// that are valid but refused by the protocol get an exception reply; a request that matches a rule
+// is refused before it changes anything.
 std::vector<uint8_t> HandleRequest(SlaveData& data, std::span<const uint8_t> request,
                                    std::span<const ExceptionRule> rules = {});
 

@@ -5,21 +5,27 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "base/terminal_text.h"
 #include "engine/frame_codec.h"
+#include "engine/function_codes.h"
 #include "engine/mbm.h"
 #include "engine/net_address.h"
+#include "engine/port_limits.h"
 #include "model/reg_orders.h"
 #include "model/row_text.h"
 #include "model/write_checks.h"
 
 namespace vx {
 
+namespace {
+
+// The usage text; %1 the functions offered, %2 to %4 the timeout's range and default.
 const char* const kWriteUsage =
-    "usage: veltrapax-cli write DEVICE --id N --addr A [--fc 6|16|5|15|21] [--type TYPE]\n"
+    "usage: veltrapax-cli write DEVICE --id N --addr A [--fc %1] [--type TYPE]\n"
     "         [--byte-order hi|lo] [--reg-order hi|lo] [--ascii | --tcp | --rtu-over-tcp]\n"
     "         [--baud B] [--parity N|E|O] [--data 7|8] [--stop 1|2] [--timeout MS] [--fast]\n"
     "         [--] VALUE\n"
@@ -42,13 +48,11 @@ const char* const kWriteUsage =
     "  --tcp                Modbus TCP to HOST:PORT; N is the unit ID\n"
     "  --rtu-over-tcp       RTU frames over a TCP connection to HOST:PORT (a serial gateway)\n"
     "  --baud B --parity N|E|O --data 7|8 --stop 1|2    the line (default 9600 N 8 1)\n"
-    "  --timeout MS         wait at most MS ms for the answer (10-10000, default 1000)\n"
+    "  --timeout MS         wait at most MS ms for the answer (%2-%3, default %4)\n"
     "  --fast               end the answer as soon as it is complete (fast end of frame)\n"
     "  exit status: 0 the slave acknowledged (the frame sent and its echo are printed),\n"
     "               1 an exception reply or no answer (its text, as the list shows it),\n"
     "               2 a bad argument or value (the reason)\n";
-
-namespace {
 
 struct WriteOptions {
   QString device;
@@ -64,9 +68,60 @@ struct WriteOptions {
   TRegOrder regOrder = otLoRegFirst;
   TMbType framing = mtRTU;
   LineSettings line;
-  int timeoutMs = 1000;
+  int timeoutMs = kDefaultRxTimeOutMs;
   bool fast = false;
 };
+
+// How each function this command offers is queued on the engine, in the order the usage lists
+// them. What a function is (a write, its table, its limit, its address layout) is its row in the
+// function-code table.
+struct Writer {
+  uint8_t fc;
+  bool (*queue)(TMBm& m, uint8_t id, uint32_t addr, uint16_t n, const TWords& w);
+};
+constexpr Writer kWriters[] = {
+    {6, [](TMBm& m, uint8_t id, uint32_t addr, uint16_t, const TWords& w) {
+       return m.WriteRegister(id, addr, 1, w.data());
+     }},
+    {16, [](TMBm& m, uint8_t id, uint32_t addr, uint16_t n, const TWords& w) {
+       return m.WriteRegisters(id, addr, n, w.data(), true);
+     }},
+    {5, [](TMBm& m, uint8_t id, uint32_t addr, uint16_t, const TWords& w) {
+       const uint8_t coil = w[0] != 0;
+       return m.WriteCoil(id, addr, 1, &coil);
+     }},
+    {15, [](TMBm& m, uint8_t id, uint32_t addr, uint16_t, const TWords& w) {
+       const uint8_t coil = w[0] != 0;
+       return m.WriteCoils(id, addr, 1, &coil, true);
+     }},
+    {21, [](TMBm& m, uint8_t id, uint32_t addr, uint16_t n, const TWords& w) {
+       return m.WriteFileRecord(id, addr, n, w.data(), true);
+     }},
+};
+constexpr bool AllWrites() {
+  for (const Writer& w : kWriters)
+    if (!IsWriteFunction(w.fc)) return false;
+  return true;
+}
+static_assert(AllWrites(), "the command writes only with write functions of the table");
+
+const Writer* FindWriter(qlonglong fc) {
+  for (const Writer& w : kWriters)
+    if (w.fc == fc) return &w;
+  return nullptr;
+}
+
+// "6|16|5|15|21" for the usage; "5, 6, 15, 16 or 21" for a refused --fc.
+QString WriterList(bool sorted) {
+  QList<int> codes;
+  for (const Writer& w : kWriters) codes << w.fc;
+  if (sorted) std::sort(codes.begin(), codes.end());
+  QStringList parts;
+  for (int c : codes) parts << QString::number(c);
+  if (!sorted) return parts.join(QLatin1Char('|'));
+  const QString last = parts.takeLast();
+  return parts.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
 
 void Print(FILE* to, const QString& s) {
   std::fputs((EscapeForTerminal(s) + QLatin1Char('\n')).toUtf8().constData(), to);
@@ -126,8 +181,7 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
         addrText = v;
       } else if (a == "--fc") {
         const auto n = Number(v, 0, 255);
-        if (!n || (*n != 5 && *n != 6 && *n != 15 && *n != 16 && *n != 21))
-          return bad("5, 6, 15, 16 or 21");
+        if (!n || !FindWriter(*n)) return bad(qPrintable(WriterList(true)));
         o.fc = int(*n);
       } else if (a == "--type") {
         if (!RegTypeFromName(v, o.type)) return bad("a type such as Dec16, Int32, Hex64, Float32, Bin16 or Coil");
@@ -151,8 +205,11 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
         if (v != "1" && v != "2") return bad("1 or 2");
         o.line.stops = uint8_t(v.toInt());
       } else {
-        const auto n = Number(v, 10, 10000);
-        if (!n) return bad("milliseconds from 10 to 10000");
+        const auto n = Number(v, kRxTimeOutRangeMs.lo, kRxTimeOutRangeMs.hi);
+        if (!n)
+          return bad(qPrintable(QStringLiteral("milliseconds from %1 to %2")
+                                    .arg(kRxTimeOutRangeMs.lo)
+                                    .arg(kRxTimeOutRangeMs.hi)));
         o.timeoutMs = int(*n);
       }
       continue;
@@ -175,20 +232,25 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
   if (o.id < 0) return fail("--id is required");
   if (addrText.isEmpty()) return fail("--addr is required");
 
-  const bool coilFc = o.fc == 5 || o.fc == 15;
+  const bool coilFc = o.fc != 0 && FindFunctionCode(uint8_t(o.fc))->table == FcTable::kCoils;
   if (!o.haveType && coilFc) o.type = rtBoolean;
   if (RegFamily(o.type) > 4) return fail("user types cannot be written");
   if (o.type == rtBoolean && o.fc != 0 && !coilFc) return fail("a coil is written with --fc 5 or 15");
   if (o.type != rtBoolean && coilFc) return fail("--fc 5 and 15 write coils: use --type Coil");
   const int width = RegWidth(o.type);
   if (o.fc == 0) o.fc = o.type == rtBoolean ? 5 : (width == 1 ? 6 : 16);
-  if (o.fc == 6 && width != 1) return fail("--fc 6 writes one register; use --fc 16 for this type");
+  const FunctionCodeRow& row = *FindFunctionCode(uint8_t(o.fc));
+  if (width > row.maxWrite)
+    return fail(QStringLiteral("--fc %1 writes one register; use --fc 16 for this type").arg(o.fc));
 
-  if (o.fc == 21) {
+  if (row.layout == FcLayout::kFileRecord) {
     const QStringList parts = addrText.split(QLatin1Char(':'));
     const auto file = parts.size() == 2 ? Number(parts[0], 0, 65535) : std::nullopt;
     const auto record = parts.size() == 2 ? Number(parts[1], 0, 65535) : std::nullopt;
-    if (!file || !record) return fail("--addr takes FILE:RECORD with --fc 21, not \"" + addrText + "\"");
+    if (!file || !record)
+      return fail(QStringLiteral("--addr takes FILE:RECORD with --fc %1, not \"%2\"")
+                      .arg(o.fc)
+                      .arg(addrText));
     o.addr = uint32_t(*file) << 16 | uint32_t(*record);
   } else {
     const auto n = Number(addrText, 0, 65535);
@@ -240,30 +302,29 @@ bool ValueWords(const WriteOptions& o, TWords& words, QString& message) {
 }
 
 bool Queue(TMBm& m, const WriteOptions& o, const TWords& w) {
-  const uint8_t id = uint8_t(o.id);
-  const uint16_t n = uint16_t(RegWidth(o.type));
-  const uint8_t coil = w[0] != 0;
-  switch (o.fc) {
-    case 5: return m.WriteCoil(id, o.addr, 1, &coil);
-    case 15: return m.WriteCoils(id, o.addr, 1, &coil, true);
-    case 6: return m.WriteRegister(id, o.addr, 1, w.data());
-    case 21: return m.WriteFileRecord(id, o.addr, n, w.data(), true);
-    default: return m.WriteRegisters(id, o.addr, n, w.data(), true);
-  }
+  return FindWriter(o.fc)->queue(m, uint8_t(o.id), o.addr, uint16_t(RegWidth(o.type)), w);
 }
 
 }  // namespace
 
+QString WriteUsage() {
+  return QString::fromLatin1(kWriteUsage)
+      .arg(WriterList(false))
+      .arg(kRxTimeOutRangeMs.lo)
+      .arg(kRxTimeOutRangeMs.hi)
+      .arg(kDefaultRxTimeOutMs);
+}
+
 int WriteMain(const QStringList& args) {
   if (args.contains("--help") || args.contains("-h")) {
-    std::fputs(kWriteUsage, stdout);
+    std::fputs(WriteUsage().toUtf8().constData(), stdout);
     return 0;
   }
   WriteOptions o;
   QString error;
   if (ParseOptions(args, o, error)) {
     Print(stderr, "veltrapax-cli write: " + error);
-    std::fputs(kWriteUsage, stderr);
+    std::fputs(WriteUsage().toUtf8().constData(), stderr);
     return 2;
   }
   TWords words{};

@@ -6,7 +6,8 @@
 
 namespace vx {
 
-extern const char* const kWriteUsage;
+// The usage text, with the functions and the timeout range the command takes.
+QString WriteUsage();
 
 // args after "write"; returns the exit status: 0 acknowledged, 1 exception reply or no answer,
 // 2 a bad argument or value.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "base/user_message.h"
+#include "engine/function_codes.h"
 #include "engine/mbm.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
@@ -98,7 +99,8 @@ void TFormAddReg::Edit_FileNumEditingDone() { CheckField(Edit_FileNum, kFileRule
 // here; a field already checked passes silently.
 bool TFormAddReg::FieldsPass() {
   if (!CheckField(Edit_ID, kIDRule, this) || !CheckField(Edit_Addr, kAddrRule, this)) return false;
-  if (FCidxToint(ComboBox_FC->currentIndex()) == 20 && !CheckField(Edit_FileNum, kFileRule, this))
+  if (IsFileRecordFunction(FCidxToint(ComboBox_FC->currentIndex())) &&
+      !CheckField(Edit_FileNum, kFileRule, this))
     return false;
   return CheckField(Edit_Num, kNumRule, this);
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "base/user_message.h"
+#include "engine/function_codes.h"
 #include "engine/mbm.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
@@ -62,7 +63,7 @@ void TFormEditReg::LoadRegister(const TViewReg& reg) {
   Edit_ID->setText(QString::number(reg.ID));
   ComboBox_FC->setCurrentIndex(FCintToidx(reg.FC));
   Edit_Addr->setText(QString::number(reg.Addr & 0xFFFFu));
-  if (reg.FC == 20) Edit_FileNum->setText(QString::number(reg.Addr >> 16));
+  if (IsFileRecordFunction(reg.FC)) Edit_FileNum->setText(QString::number(reg.Addr >> 16));
   // The user types of configuration files are not in the list: no choice shown, and OK keeps them.
   const int type = static_cast<int>(reg.RegType);
   ComboBox_Type->setCurrentIndex(type < ComboBox_Type->count() ? type : -1);
@@ -86,7 +87,8 @@ void TFormEditReg::RecordEditKey() {
   editKey_.ID = ParseUnsigned(Edit_ID->text(), v) ? static_cast<uint8_t>(v) : 0;
   editKey_.FC = FCidxToint(ComboBox_FC->currentIndex());
   uint32_t addr = ParseUnsigned(Edit_Addr->text(), v) ? (v & 0xFFFFu) : 0;
-  if (editKey_.FC == 20 && ParseUnsigned(Edit_FileNum->text(), v)) addr |= (v & 0xFFFFu) << 16;
+  if (IsFileRecordFunction(editKey_.FC) && ParseUnsigned(Edit_FileNum->text(), v))
+    addr |= (v & 0xFFFFu) << 16;
   editKey_.Addr = addr;
 }
 

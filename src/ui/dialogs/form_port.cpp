@@ -21,6 +21,7 @@
 #include "engine/mbm.h"
 #include "engine/net_address.h"
 #include "engine/serial_line.h"
+#include "engine/port_limits.h"
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
 #include "ui/dialogs/device_scan.h"
@@ -31,9 +32,9 @@
 namespace vx {
 namespace {
 
-const QString kDefTimeOut = QStringLiteral("1000");
-const QString kDefDelay = QStringLiteral("50");
-const QString kDefHistory = QStringLiteral("100");
+const QString kDefTimeOut = QString::number(kDefaultRxTimeOutMs);
+const QString kDefDelay = QString::number(kDefaultScanDelayMs);
+const QString kDefHistory = QString::number(kDefaultHistoryRecSize);
 const QString kDefNickName = QStringLiteral("NewSerial");
 const QString kDisable = QStringLiteral("禁用");
 const QString kEnable = QStringLiteral("启用");
@@ -50,6 +51,18 @@ QComboBox* DropDownList(const QStringList& items, int index) {
   c->addItems(items);
   c->setCurrentIndex(index);
   return c;
+}
+
+template <typename T, size_t n>
+QStringList NumberItems(const std::array<T, n>& values) {
+  QStringList items;
+  for (T v : values) items << QString::number(v);
+  return items;
+}
+
+// "范围为10~10000"
+QString RangeText(const PortRange& r) {
+  return QStringLiteral("范围为%1~%2").arg(r.lo).arg(r.hi);
 }
 
 QPushButton* ImageButton(const QString& caption, int image) {
@@ -130,14 +143,11 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   // Wide enough for a whole address such as 255.255.255.255:65535 and for the longer device names.
   ComboBox_ComPort->setMinimumContentsLength(22);
   ComboBox_ComPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  ComboBox_ComSpeed =
-      DropDownList({QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
-                    QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")},
-                   1);
-  ComboBox_ComBits = DropDownList({QStringLiteral("7"), QStringLiteral("8")}, 1);
+  ComboBox_ComSpeed = DropDownList(NumberItems(kOfferedSpeeds), 1);
+  ComboBox_ComBits = DropDownList(NumberItems(kDataBits), 1);
   ComboBox_ComParity =
       DropDownList({QStringLiteral("NONE"), QStringLiteral("ODD"), QStringLiteral("EVE")}, 0);
-  ComboBox_ComStops = DropDownList({QStringLiteral("1"), QStringLiteral("2")}, 0);
+  ComboBox_ComStops = DropDownList(NumberItems(kStopBits), 0);
   auto* comGroup = new QGroupBox(QStringLiteral("通讯参数："));
   auto* comGrid = new QGridLayout(comGroup);
   AddRow(comGrid, 0, QStringLiteral("端口："), ComboBox_ComPort);
@@ -374,26 +384,24 @@ void TFormPort::Edit_ExtNickNameChange() {
   MarkModified();
 }
 
-bool TFormPort::CheckRange(QLineEdit* edit, uint32_t lo, uint32_t hi, const QString& rangeText,
-                           const QString& fallback) {
-  const FieldCheck c = CheckUnsignedField(edit->text(), lo, hi);
+bool TFormPort::CheckRange(QLineEdit* edit, const PortRange& range, const QString& fallback) {
+  const FieldCheck c = CheckUnsignedField(edit->text(), uint32_t(range.lo), uint32_t(range.hi));
   if (c.fault == FieldFault::None) return true;
-  ShowWarning(c.fault == FieldFault::OutOfRange ? rangeText : QStringLiteral("仅允许输入数字"),
-              this);
+  ShowWarning(
+      c.fault == FieldFault::OutOfRange ? RangeText(range) : QStringLiteral("仅允许输入数字"),
+      this);
   edit->setText(fallback);
   return false;
 }
 
 bool TFormPort::TimeOutPasses() {
-  return CheckRange(Edit_ProtocolResponseTimeOut, 10, 10000, QStringLiteral("范围为10~10000"),
-                    kDefTimeOut);
+  return CheckRange(Edit_ProtocolResponseTimeOut, kRxTimeOutRangeMs, kDefTimeOut);
 }
 bool TFormPort::DelayPasses() {
-  return CheckRange(Edit_ProtocolDelayTime, 10, 10000, QStringLiteral("范围为10~10000"),
-                    kDefDelay);
+  return CheckRange(Edit_ProtocolDelayTime, kScanDelayRangeMs, kDefDelay);
 }
 bool TFormPort::HistoryPasses() {
-  return CheckRange(Edit_ExtHistoryRecSize, 1, 10000, QStringLiteral("范围为1~10000"), kDefHistory);
+  return CheckRange(Edit_ExtHistoryRecSize, kHistoryRecSizeRange, kDefHistory);
 }
 // The buttons may run without the field being left, so they check the fields again; a field
 // already checked passes silently.

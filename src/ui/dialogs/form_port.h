@@ -18,6 +18,7 @@ class QPushButton;
 namespace vx {
 
 class DropDownComboBox;
+struct PortRange;
 
 class TFormPort : public QDialog {
   Q_OBJECT
@@ -95,8 +96,7 @@ class TFormPort : public QDialog {
   void DisableListButton(QPushButton* button);
   void FilterDigits(QLineEdit* edit, const QString& fallback);
   // The range checks of leaving a number field: false after warning and putting the default back.
-  bool CheckRange(QLineEdit* edit, uint32_t lo, uint32_t hi, const QString& rangeText,
-                  const QString& fallback);
+  bool CheckRange(QLineEdit* edit, const PortRange& range, const QString& fallback);
   bool TimeOutPasses();
   bool DelayPasses();
   bool HistoryPasses();

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "base/user_message.h"
+#include "engine/function_codes.h"
 #include "engine/mbm.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
@@ -45,42 +46,31 @@ bool ReadNumber(const QString& text, uint32_t& value, const QObject* origin) {
   return false;
 }
 
-bool IsRegisterFC(const QString& item) {
-  return item == QLatin1String("03") || item == QLatin1String("04") || item == QLatin1String("20");
+// The list offers the functions a poll may use, in the order of the function-code table.
+QStringList FunctionCodeItems() {
+  QStringList items;
+  for (uint8_t code : kReadFunctionCodes)
+    items << QStringLiteral("%1").arg(code, 2, 10, QLatin1Char('0'));
+  return items;
+}
+
+// Registers, not bits: any display type but Coil.
+bool IsRegisterFC(uint8_t code) {
+  const FunctionCodeRow* row = FindFunctionCode(code);
+  return row && !IsBitTable(row->table);
 }
 
 }  // namespace
 
 uint8_t FCidxToint(int index) {
-  switch (index) {
-    case 0:
-      return 1;
-    case 1:
-      return 2;
-    case 2:
-      return 3;
-    case 3:
-      return 4;
-    case 4:
-      return 20;
-    default:
-      return 0;
-  }
+  return index >= 0 && size_t(index) < kReadFunctionCodes.size() ? kReadFunctionCodes[size_t(index)]
+                                                                  : 0;
 }
 
 int FCintToidx(uint8_t code) {
-  switch (code) {
-    case 2:
-      return 1;
-    case 3:
-      return 2;
-    case 4:
-      return 3;
-    case 20:
-      return 4;
-    default:
-      return 0;
-  }
+  for (size_t i = 0; i < kReadFunctionCodes.size(); ++i)
+    if (kReadFunctionCodes[i] == code) return int(i);
+  return 0;
 }
 
 TFormRegBase::TFormRegBase(QWidget* window, TRegList* regs, const QString& caption)
@@ -91,8 +81,7 @@ TFormRegBase::TFormRegBase(QWidget* window, TRegList* regs, const QString& capti
   ComboBox_Port->setMinimumContentsLength(26);
   Edit_ID = FieldEdit(QStringLiteral("1"), 3, true);
   ComboBox_FC = new QComboBox;
-  ComboBox_FC->addItems({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
-                         QStringLiteral("04"), QStringLiteral("20")});
+  ComboBox_FC->addItems(FunctionCodeItems());
   ComboBox_FC->setCurrentIndex(-1);
   Label9 = new QLabel(QStringLiteral("文件："));
   Edit_FileNum = FieldEdit(QStringLiteral("1"), 5, true);
@@ -188,21 +177,21 @@ void TFormRegBase::StoreRule(std::shared_ptr<const QStringList> source, const QB
 
 void TFormRegBase::ComboBox_FCChange() {
   const int fc = ComboBox_FC->currentIndex();
-  const QString item = ComboBox_FC->currentText();
-  if (fc < 0 || IsRegisterFC(item)) {
+  if (fc < 0 || IsRegisterFC(FCidxToint(fc))) {
     if (ComboBox_Type->currentIndex() == rtBoolean) ComboBox_Type->setCurrentIndex(rtDec16);
     ComboBox_Type->setEnabled(true);
   } else {
     ComboBox_Type->setCurrentIndex(rtBoolean);
     ComboBox_Type->setEnabled(false);
   }
-  const bool file = FCidxToint(fc) == 20;
+  const bool file = IsFileRecordFunction(FCidxToint(fc));
   Label9->setEnabled(file);
   Edit_FileNum->setEnabled(file);
 }
 
 void TFormRegBase::ComboBox_TypeChange() {
-  if (IsRegisterFC(ComboBox_FC->currentText()) && ComboBox_Type->currentIndex() == rtBoolean)
+  if (IsRegisterFC(FCidxToint(ComboBox_FC->currentIndex())) &&
+      ComboBox_Type->currentIndex() == rtBoolean)
     ComboBox_Type->setCurrentIndex(rtDec16);
   if (ComboBox_Type->currentIndex() % 3 == 0) {
     CheckBox_RegOrder->setChecked(false);
@@ -246,11 +235,12 @@ bool TFormRegBase::ReadEntry(Entry& e) const {
   uint32_t id = 0, addr = 0, file = 0, num = 0;
   if (!ReadNumber(Edit_ID->text(), id, this) || !ReadNumber(Edit_Addr->text(), addr, this))
     return false;
-  if (e.fc == 20 && !ReadNumber(Edit_FileNum->text(), file, this)) return false;
+  const bool fileRecord = IsFileRecordFunction(e.fc);
+  if (fileRecord && !ReadNumber(Edit_FileNum->text(), file, this)) return false;
   if (!ReadNumber(Edit_Num->text(), num, this)) return false;
   e.id = static_cast<uint8_t>(id);
   e.first = addr;
-  e.addr = e.fc == 20 ? FileRecordAddr(file & 0xFFFFu, addr) : addr;
+  e.addr = fileRecord ? FileRecordAddr(file & 0xFFFFu, addr) : addr;
   e.num = num;
   e.byteOrder = CheckBox_ByteOrder->isChecked() ? otHiByteFirst : otLoByteFirst;
   e.regOrder = CheckBox_RegOrder->isChecked() ? otHiRegFirst : otLoRegFirst;

@@ -21,10 +21,11 @@ namespace vx {
 class DropDownComboBox;
 class TFormRule;
 
-// Item index of the function-code list to code: "01" 1, "02" 2, "03" 3, "04" 4, "20" 20; 0 for no
-// selection or any other index.
+// Item index of the function-code list to code; the list holds the read functions of the
+// function-code table in its order ("01" 1, "02" 2, "03" 3, "04" 4, "20" 20). 0 for no selection
+// or any other index.
 uint8_t FCidxToint(int index);
-// Code to item index; every code but 2, 3, 4 and 20 gives 0.
+// Code to item index; a code that is not in the list gives 0.
 int FCintToidx(uint8_t code);
 
 class TFormRegBase : public QDialog {

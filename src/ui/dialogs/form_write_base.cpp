@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include "base/user_message.h"
+#include "engine/function_codes.h"
 #include "registry/reg_access.h"
 #include "ui/dialogs/dialog_frame.h"
 
@@ -89,8 +90,8 @@ TWords TFormWriteReg::ShowCommon(bool& unread) {
   unread = GetRegValues(static_cast<uint16_t>(RegCount), raw.data(), statuses, time, Reg);
   // Whatever a failed read left in the words of the registers it found is not shown.
   const TWords words = unread ? TWords{} : ApplyOrders(raw, Reg.ByteOrder, Reg.RegOrder, Reg.RegType);
-  // Records (function 20) are always written with function 21: there is nothing to choose.
-  CheckBox_ForceFC16->setVisible(Reg.FC >= 1 && Reg.FC <= 4);
+  // Records are always written with function 21: there is nothing to choose.
+  CheckBox_ForceFC16->setVisible(IsReadFunction(Reg.FC) && !IsFileRecordFunction(Reg.FC));
   return words;
 }
 
@@ -98,7 +99,7 @@ void TFormWriteReg::WriteValue(const TWords& value) {
   ValueWords = ApplyOrders(value, Reg.ByteOrder, Reg.RegOrder, Reg.RegType);
   const auto n = static_cast<uint16_t>(RegCount);
   bool failed;
-  if (Reg.FC == 20)
+  if (IsFileRecordFunction(Reg.FC))
     failed = WriteRegFile(n, ValueWords.data(), Reg);
   else if (CheckBox_ForceFC16->isChecked() || RegCount > 1)
     failed = WriteRegMulti(n, ValueWords.data(), Reg);

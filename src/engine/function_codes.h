@@ -1,0 +1,219 @@
+// The Modbus function codes, one row each: what the code does, the table it works on, how many
+// items one request may carry, how long its request and reply are, where a request keeps its
+// addresses and how a reply is tied to its request. The codec, the request cycle, the simulator,
+// the .qcf reader, the register dialogs, the command-line tool and the fuzzers all read these rows:
+// a code is added or changed here, and a code without a row is unknown to every one of them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace vx {
+
+// The largest PDU (function code and data): with the slave ID and the CRC a serial frame stays
+// within 256 bytes, and Modbus TCP keeps the same PDU.
+constexpr int kMaxPduSize = 253;
+
+enum class FcAccess : uint8_t {
+  kRead,       // polled: the reply carries values for the poll table
+  kWrite,      // queued by a write: the reply only acknowledges it
+  kNotServed,  // neither sent by the master nor served by the simulator; only its request length
+               // is known, so that the simulator can cut such a request out of the stream and
+               // answer "illegal function"
+};
+
+enum class FcTable : uint8_t {
+  kNoTable,
+  kCoils,
+  kDiscreteInputs,
+  kHoldingRegisters,
+  kInputRegisters,
+  kFileRecords,
+};
+
+// Where a request keeps its addresses.
+enum class FcLayout : uint8_t {
+  kNoAddress,
+  kAddressQuantity,  // address at 2, quantity at 4 (multiple writes: byte count at 6, then data)
+  kAddressValue,     // address at 2, the one value at 4
+  kFileRecord,       // byte count at 2, then sub-requests of reference type 6, file, record and
+                     // length (writes: followed by the records); the master sends one
+};
+
+// How a reply from the request's slave, with the request's function code, is known to answer it.
+// An exception reply (code | 0x80 and a non-zero exception code) answers any request.
+enum class FcMatch : uint8_t {
+  kNever,      // no reply to such a request is awaited: whatever comes is no answer
+  kByteCount,  // a read: exactly the byte count the requested quantity takes, filling the frame
+  kEchoHead,   // a write: the echo of its address and value or quantity, nothing more
+  kEchoWhole,  // a write: the whole request comes back
+};
+
+// The length of a frame from the slave ID through its last data byte (no checksum, no MBAP
+// header), as its first bytes tell it: fixed, or a byte count at offset `at` plus `base` bytes.
+struct FcLength {
+  enum Kind : uint8_t { kUnknown, kFixed, kByteCount };
+  Kind kind = kUnknown;
+  uint8_t at = 0;
+  uint8_t base = 0;
+};
+constexpr FcLength Fixed(uint8_t n) { return {FcLength::kFixed, 0, n}; }
+constexpr FcLength CountAt(uint8_t at, uint8_t base) { return {FcLength::kByteCount, at, base}; }
+constexpr FcLength kUnknownLength{};
+
+// An exception reply: slave ID, code | 0x80, exception code.
+constexpr int kExceptionLength = 3;
+
+struct FunctionCodeRow {
+  uint8_t code;
+  const char* name;
+  FcAccess access;
+  FcTable table;
+  uint16_t maxRead;   // items one request may read (0: it reads none)
+  uint16_t maxWrite;  // items one request may write (0: it writes none)
+  FcLength request;
+  FcLength reply;     // the normal reply
+  FcLayout layout;
+  FcMatch match;
+};
+
+// The rows, by code: name, access, table, maximum read and write quantity, request and reply
+// length, address layout, match. File records: a read's response data length (0x07-0xF5) takes
+// 2 + 2 x length, a write's request data length (0x09-0xFB) 7 + 2 x length.
+inline constexpr auto kFunctionCodes = [] {
+  using enum FcAccess;
+  using enum FcTable;
+  using enum FcLayout;
+  using enum FcMatch;
+  // clang-format off
+  return std::to_array<FunctionCodeRow>({
+    {1,  "Read Coils",                       kRead,      kCoils,            2000, 0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kByteCount},
+    {2,  "Read Discrete Inputs",             kRead,      kDiscreteInputs,   2000, 0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kByteCount},
+    {3,  "Read Holding Registers",           kRead,      kHoldingRegisters, 125,  0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kByteCount},
+    {4,  "Read Input Registers",             kRead,      kInputRegisters,   125,  0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kByteCount},
+    {5,  "Write Single Coil",                kWrite,     kCoils,            0,    1,    Fixed(6),        Fixed(6),       kAddressValue,    kEchoHead},
+    {6,  "Write Single Register",            kWrite,     kHoldingRegisters, 0,    1,    Fixed(6),        Fixed(6),       kAddressValue,    kEchoHead},
+    {7,  "Read Exception Status",            kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNever},
+    {8,  "Diagnostics",                      kNotServed, kNoTable,          0,    0,    Fixed(6),        kUnknownLength, kNoAddress,       kNever},
+    {11, "Get Comm Event Counter",           kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNever},
+    {12, "Get Comm Event Log",               kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNever},
+    {15, "Write Multiple Coils",             kWrite,     kCoils,            0,    1968, CountAt(6, 7),   Fixed(6),       kAddressQuantity, kEchoHead},
+    {16, "Write Multiple Registers",         kWrite,     kHoldingRegisters, 0,    123,  CountAt(6, 7),   Fixed(6),       kAddressQuantity, kEchoHead},
+    {17, "Report Server ID",                 kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNever},
+    {20, "Read File Record",                 kRead,      kFileRecords,      121,  0,    CountAt(2, 3),   CountAt(2, 3),  kFileRecord,      kByteCount},
+    {21, "Write File Record",                kWrite,     kFileRecords,      0,    122,  CountAt(2, 3),   CountAt(2, 3),  kFileRecord,      kEchoWhole},
+    {22, "Mask Write Register",              kNotServed, kNoTable,          0,    0,    Fixed(8),        kUnknownLength, kNoAddress,       kNever},
+    {23, "Read/Write Multiple Registers",    kNotServed, kNoTable,          0,    0,    CountAt(10, 11), kUnknownLength, kNoAddress,       kNever},
+    {24, "Read FIFO Queue",                  kNotServed, kNoTable,          0,    0,    Fixed(4),        kUnknownLength, kNoAddress,       kNever},
+    {43, "Encapsulated Interface Transport", kNotServed, kNoTable,          0,    0,    Fixed(5),        kUnknownLength, kNoAddress,       kNever},
+  });
+  // clang-format on
+}();
+
+namespace fc_detail {
+// Row index by code, -1 where no row: a reply is looked up on every receive.
+constexpr std::array<int8_t, 256> MakeIndex() {
+  std::array<int8_t, 256> index{};
+  index.fill(-1);
+  for (size_t i = 0; i < kFunctionCodes.size(); ++i) index[kFunctionCodes[i].code] = int8_t(i);
+  return index;
+}
+inline constexpr std::array<int8_t, 256> kIndex = MakeIndex();
+
+constexpr bool EachCodeOnce() {
+  for (size_t i = 0; i < kFunctionCodes.size(); ++i) {
+    const uint8_t code = kFunctionCodes[i].code;
+    if (code == 0 || (code & 0x80) || kIndex[code] != int8_t(i)) return false;
+  }
+  return true;
+}
+// A row the master sends or the simulator serves says everything the codec needs: without a reply
+// length or a match its replies would be garbage, or taken as the answer to anything.
+constexpr bool ServedRowsComplete() {
+  for (const FunctionCodeRow& row : kFunctionCodes) {
+    if (row.request.kind == FcLength::kUnknown) return false;
+    const bool served = row.access != FcAccess::kNotServed;
+    if (served != (row.reply.kind != FcLength::kUnknown) ||
+        served != (row.layout != FcLayout::kNoAddress) ||
+        served != (row.table != FcTable::kNoTable) || served != (row.match != FcMatch::kNever))
+      return false;
+    if (row.access == FcAccess::kRead && (row.maxRead == 0 || row.match != FcMatch::kByteCount))
+      return false;
+    if (row.access == FcAccess::kWrite && row.maxWrite == 0) return false;
+  }
+  return true;
+}
+static_assert(EachCodeOnce(), "one row per function code, codes 1 to 127");
+static_assert(ServedRowsComplete(),
+              "a served code needs its lengths, layout, table, limit and match");
+
+constexpr size_t CountAccess(FcAccess access) {
+  size_t n = 0;
+  for (const FunctionCodeRow& row : kFunctionCodes) n += row.access == access;
+  return n;
+}
+template <FcAccess access>
+constexpr auto CodesOf() {
+  std::array<uint8_t, CountAccess(access)> codes{};
+  size_t k = 0;
+  for (const FunctionCodeRow& row : kFunctionCodes)
+    if (row.access == access) codes[k++] = row.code;
+  return codes;
+}
+}  // namespace fc_detail
+
+// The row of `code`, or nullptr for a code this program does not know.
+constexpr const FunctionCodeRow* FindFunctionCode(uint8_t code) {
+  const int i = fc_detail::kIndex[code];
+  return i < 0 ? nullptr : &kFunctionCodes[i];
+}
+
+constexpr bool IsReadFunction(uint8_t code) {
+  const FunctionCodeRow* row = FindFunctionCode(code);
+  return row && row->access == FcAccess::kRead;
+}
+constexpr bool IsWriteFunction(uint8_t code) {
+  const FunctionCodeRow* row = FindFunctionCode(code);
+  return row && row->access == FcAccess::kWrite;
+}
+// Served: read or written by the master, executed by the simulator.
+constexpr bool IsServedFunction(uint8_t code) {
+  return IsReadFunction(code) || IsWriteFunction(code);
+}
+
+// Items one request of `code` may read or write; 0 for a code that does not.
+constexpr int ReadLimit(uint8_t code) {
+  const FunctionCodeRow* row = FindFunctionCode(code);
+  return row ? row->maxRead : 0;
+}
+constexpr int WriteLimit(uint8_t code) {
+  const FunctionCodeRow* row = FindFunctionCode(code);
+  return row ? row->maxWrite : 0;
+}
+
+constexpr bool IsBitTable(FcTable table) {
+  return table == FcTable::kCoils || table == FcTable::kDiscreteInputs;
+}
+
+// Addressed by file and record (kept as file << 16 | record) rather than by a 16-bit address.
+constexpr bool IsFileRecordFunction(uint8_t code) {
+  const FunctionCodeRow* row = FindFunctionCode(code);
+  return row && row->layout == FcLayout::kFileRecord;
+}
+
+// The codes a poll may use and the codes a write may use, in table order (the register dialogs
+// list the reads so).
+inline constexpr auto kReadFunctionCodes = fc_detail::CodesOf<FcAccess::kRead>();
+inline constexpr auto kWriteFunctionCodes = fc_detail::CodesOf<FcAccess::kWrite>();
+
+// The length of the frame that starts `head` under `rule` (slave ID through the last data byte):
+// > 0 when known, 0 when more bytes are needed to tell, -1 when the rule is unknown.
+int FrameLength(const FcLength& rule, std::span<const uint8_t> head);
+
+// Bytes of data (after the byte count) that the answer to a read of `quantity` items carries:
+// packed bits, 16-bit words, or for file records a sub-response of length, reference type and
+// words.
+int ReadReplyDataBytes(const FunctionCodeRow& row, int quantity);
+
+}  // namespace vx
