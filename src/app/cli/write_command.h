@@ -2,11 +2,13 @@
 // dialog of its type checks it, sent through the engine, and the slave's answer awaited.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 namespace vx {
 
-extern const char* const kWriteUsage;
+// The command's help; its list of types and their values comes from the type table.
+QString WriteUsage();
 
 // args after "write"; returns the exit status: 0 acknowledged, 1 exception reply or no answer,
 // 2 a bad argument or value.
