@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -58,5 +60,24 @@ inline void ReportGoals(benchmark::State& state, const std::string& what,
   state.counters["goal_met"] = all ? 1 : 0;
   state.SetLabel(label + (goals.empty() ? ": " : "; ") + "verdict=" + (all ? "ok" : "BELOW GOAL"));
 }
+
+// The processor time the calling thread spends in a benchmark's timed loop, per iteration, for a
+// cost row's figure: made just before the loop, read after it. The thread's own clock, so that
+// other programs sharing the machine do not count against the row.
+class LoopCpuClock {
+ public:
+  LoopCpuClock() : start_(Now()) {}
+  double UsPerIteration(const benchmark::State& state) const {
+    return state.iterations() > 0 ? (Now() - start_) * 1e6 / double(state.iterations()) : 0;
+  }
+
+ private:
+  static double Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+  }
+  double start_;
+};
 
 }  // namespace vx::bench

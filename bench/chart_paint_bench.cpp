@@ -1,6 +1,9 @@
 // Cost of one chart paint of a long history (the largest a port keeps, 10,000 samples): the layout
 // alone, and layout plus painting into an offscreen image of a large window, for a curve and for
-// a square wave that changes level at every sample.
+// a square wave that changes level at every sample. Anchor: one frame of a 60 Hz display, 16 ms.
+// A window in chart mode paints on every 50 ms refresh tick on the GUI thread; a paint that fits a
+// frame leaves the thread free to follow the pointer, scroll and run the rules between ticks. The
+// layout is one step of the paint and may take half the frame.
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -9,6 +12,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "bench_goal.h"
 #include "registry/port_registry.h"
 #include "ui/workspace/chart_layout.h"
 #include "ui/workspace/chart_paint.h"
@@ -18,6 +22,7 @@ namespace {
 
 constexpr int kSamples = 10000;
 constexpr int kWidth = 1200, kHeight = 700;
+constexpr double kFrameUs = 16000;  // one frame at 60 Hz
 
 // A port (never opened) whose history of one register holds kSamples values of f(k), newest
 // first, and the row that charts it.
@@ -54,12 +59,26 @@ vx::ChartPage Page() {
   return p;
 }
 
+// A chart that draws less than the whole history would be measured cheap for the wrong reason:
+// the row's verdict, with `goal`, or none with the reason.
+void Report(benchmark::State& state, const std::string& what, const vx::ChartLayout& layout,
+            const vx::bench::Goal& goal) {
+  if (layout.Samples < kSamples)
+    return vx::bench::ReportGoals(
+        state, what + " (drew " + std::to_string(layout.Samples) + " samples)", {});
+  vx::bench::ReportGoals(state, what, {goal});
+}
+
 void BM_ChartLayout(benchmark::State& state) {
   const vx::TRegList regs = RowFor(int(state.range(0)));
   const vx::ListFonts fonts(WindowFont());
   const vx::ListMetrics& metrics = fonts.Metrics();
+  const vx::bench::LoopCpuClock clock;
   for (auto _ : state) benchmark::DoNotOptimize(vx::LayoutChart(regs, Page(), metrics));
-  state.SetLabel(state.range(0) == 0 ? "int16 curve" : "bin16 square wave");
+  const double us = clock.UsPerIteration(state);
+  Report(state, state.range(0) == 0 ? "int16 curve" : "bin16 square wave",
+         vx::LayoutChart(regs, Page(), metrics),
+         {"us_per_layout", us, "60 Hz frame", kFrameUs, 0.5, true});
   vx::ClearPorts();
 }
 BENCHMARK(BM_ChartLayout)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -71,12 +90,16 @@ void BM_ChartPaint(benchmark::State& state) {
   const QPalette pal = QGuiApplication::palette();
   const vx::ListFonts fonts(font);  // the window keeps its measures between ticks
   QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  const vx::bench::LoopCpuClock clock;
   for (auto _ : state) {
     img.fill(pal.color(QPalette::Window));
     QPainter p(&img);
     vx::PaintChart(p, vx::LayoutChart(regs, Page(), fonts.Metrics()), font, pal);
   }
-  state.SetLabel(state.range(0) == 0 ? "int16 curve, per paint" : "bin16 square wave, per paint");
+  const double us = clock.UsPerIteration(state);
+  Report(state, state.range(0) == 0 ? "int16 curve, per paint" : "bin16 square wave, per paint",
+         vx::LayoutChart(regs, Page(), fonts.Metrics()),
+         {"us_per_paint", us, "60 Hz frame", kFrameUs, 1, true});
   vx::ClearPorts();
 }
 BENCHMARK(BM_ChartPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -2,13 +2,23 @@
 // number of rules one 100 ms scan could afford; also loading plus running, compiling, and one
 // window's scan of 200 rows. And how long a rule that never ends holds the thread before its
 // limits stop it, in a window and in the editor's check (the worst run of each is printed as
-// worst_ms, the error as the label).
+// worst_ms, beside the error that stopped it).
+//
+// Anchors: a window runs its rules on the GUI thread every 100 ms, and paints on the same thread
+// every 50 ms, so its rules may take a tenth of the tick: a window of 200 rule rows in 10 ms, and
+// one row's run a tenth of its 200th part of the tick. Compiling happens once, on a row's first
+// run: a window whose 200 rows all start at once may then spend the whole tick. A rule that never
+// ends must be stopped within a window's run clock (50 ms) and a margin of a fifth for the last
+// slice of work and the scheduler: in a window, as its limit; in the check too, although its own
+// clock allows 2 s, because the check spends the window's instruction budget, and a budget spent
+// within the window's clock is what lets every rule the check passes run in a window.
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
 
+#include "bench_goal.h"
 #include "model/view_reg.h"
 #include "rules/rule_engine.h"
 #include "rules/rule_check.h"
@@ -44,10 +54,22 @@ vx::TViewReg Row() {
 }
 
 constexpr double kScanSeconds = 0.1;
+constexpr double kTickUs = kScanSeconds * 1e6;
+constexpr int kWindowRows = 200;              // the rows of a well-filled window, all with rules
+constexpr double kRowUs = kTickUs / kWindowRows;  // one row's part of the tick
+constexpr double kRuleShare = 0.1;            // of the tick, the rest being the window's paints
+constexpr double kStopMargin = 1.2;           // of a window's run clock
 
-void ReportScanCapacity(benchmark::State& state) {
+// Every branch of the default rule gives the row a font colour of its own; a run that left the
+// default measured something else.
+void ReportRun(benchmark::State& state, double us, const vx::TViewReg& row) {
   state.counters["rules_per_100ms_scan"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kScanSeconds, benchmark::Counter::kIsRate);
+  if (row.Style.FontColor == vx::clDefault)
+    return vx::bench::ReportGoals(state, "default rule on 600 (its colour was not set)", {});
+  vx::bench::ReportGoals(state, "default rule on 600",
+                         {{"us_per_run", us, "a row's part of the 100 ms tick, 200 rows", kRowUs,
+                           kRuleShare, true}});
 }
 
 // The loaded program kept between runs.
@@ -55,11 +77,12 @@ void BM_DefaultRuleRun(benchmark::State& state) {
   vx::rules::RuleProgram p;
   p.Load(Compiled());
   vx::TViewReg row = Row();
+  const vx::bench::LoopCpuClock clock;
   for (auto _ : state) {
     p.Run(vx::rules::LiveBindings(), row);
     benchmark::DoNotOptimize(row.Style.FontColor);
   }
-  ReportScanCapacity(state);
+  ReportRun(state, clock.UsPerIteration(state), row);
 }
 BENCHMARK(BM_DefaultRuleRun);
 
@@ -67,20 +90,29 @@ BENCHMARK(BM_DefaultRuleRun);
 void BM_DefaultRuleLoadAndRun(benchmark::State& state) {
   const QByteArray bytes = Compiled();
   vx::TViewReg row = Row();
+  const vx::bench::LoopCpuClock clock;
   for (auto _ : state) {
     vx::rules::RuleProgram p;
     p.Load(bytes);
     p.Run(vx::rules::LiveBindings(), row);
     benchmark::DoNotOptimize(row.Style.FontColor);
   }
-  ReportScanCapacity(state);
+  ReportRun(state, clock.UsPerIteration(state), row);
 }
 BENCHMARK(BM_DefaultRuleLoadAndRun);
 
 // A row's first run compiles its source.
 void BM_DefaultRuleCompile(benchmark::State& state) {
   const QString text = DefaultRule();
+  const vx::bench::LoopCpuClock clock;
   for (auto _ : state) benchmark::DoNotOptimize(vx::rules::CompileRule(text, vx::rules::LiveBindings()));
+  const double us = clock.UsPerIteration(state);
+  const vx::rules::CompiledRule c = vx::rules::CompileRule(text, vx::rules::LiveBindings());
+  if (c.failed || c.compiled.isEmpty())
+    return vx::bench::ReportGoals(state, "default rule (it did not compile)", {});
+  vx::bench::ReportGoals(state, "default rule",
+                         {{"us_per_compile", us, "a row's part of the 100 ms tick, 200 rows",
+                           kRowUs, 1, true}});
 }
 BENCHMARK(BM_DefaultRuleCompile);
 
@@ -88,7 +120,7 @@ BENCHMARK(BM_DefaultRuleCompile);
 // One tick of a window's rule scan over 200 Dec16 rows, each with the default rule already
 // started, i.e. run from its kept program.
 void BM_RuleScan200Rows(benchmark::State& state) {
-  constexpr int kRows = 200;
+  constexpr int kRows = kWindowRows;
   vx::TViewReg row = Row();
   row.Rules.Enabled = true;
   row.Rules.Started = true;
@@ -98,13 +130,19 @@ void BM_RuleScan200Rows(benchmark::State& state) {
   for (int i = 0; i < kRows; ++i) regs[size_t(i)].Words[0] = static_cast<uint16_t>(i * 5);
   vx::RuleScan scan;
   int ruleRegIndex = 0;
+  const vx::bench::LoopCpuClock clock;
   for (auto _ : state) {
     scan.Pass(regs, ruleRegIndex);
     benchmark::DoNotOptimize(regs.back().Style.FontColor);
   }
+  const double us = clock.UsPerIteration(state);
   // Rows of this kind one tick could afford, as rules_per_100ms_scan counts single runs.
   state.counters["rows_per_100ms_tick"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kRows * kScanSeconds, benchmark::Counter::kIsRate);
+  if (regs.back().Style.FontColor == vx::clDefault)
+    return vx::bench::ReportGoals(state, "200 rows (the rules set no colour)", {});
+  vx::bench::ReportGoals(state, "200 rows",
+                         {{"us_per_tick", us, "100 ms rule tick", kTickUs, kRuleShare, true}});
 }
 BENCHMARK(BM_RuleScan200Rows);
 #endif
@@ -145,17 +183,23 @@ void BM_SlowLoopStop(benchmark::State& state, const char* source, vx::rules::Run
     p.Run(bindings, row, &err, limits);
     worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  state.counters["worst_ms"] = worst;
-  state.SetLabel(err.text.toStdString());
+  // An endless loop that returned without an error was not stopped by its limits: no verdict.
+  if (err.text.isEmpty()) return vx::bench::ReportGoals(state, "(returned without an error)", {});
+  vx::bench::ReportGoals(state, err.text.toStdString(),
+                         {{"worst_ms", worst, "a window's run clock",
+                           double(vx::rules::kWindowRunLimits.wallClockMs), kStopMargin, true}});
 }
 
+// A tenth of a second of runs a row: the worst of tens of runs, and a short benchmark.
 const bool kSlowLoopsRegistered = [] {
   for (const auto& loop : kSlowLoops) {
     benchmark::RegisterBenchmark((std::string("BM_SlowLoopStop/window/") + loop[0]).c_str(), BM_SlowLoopStop, loop[1],
                                  vx::rules::kWindowRunLimits)
+        ->MinTime(0.1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("BM_SlowLoopStop/check/") + loop[0]).c_str(), BM_SlowLoopStop, loop[1],
                                  vx::rules::kCheckRunLimits)
+        ->MinTime(0.1)
         ->Unit(benchmark::kMillisecond);
   }
   return true;
