@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "registry/port_registry.h"
+#include "registry/row_reader.h"
 #include "ui/workspace/chart_layout.h"
 #include "ui/workspace/chart_paint.h"
 #include "ui/workspace/list_paint.h"
@@ -58,7 +59,8 @@ void BM_ChartLayout(benchmark::State& state) {
   const vx::TRegList regs = RowFor(int(state.range(0)));
   const vx::ListFonts fonts(WindowFont());
   const vx::ListMetrics& metrics = fonts.Metrics();
-  for (auto _ : state) benchmark::DoNotOptimize(vx::LayoutChart(regs, Page(), metrics));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(vx::LayoutChart(vx::ReadChartRow(regs, 0), Page(), metrics));
   state.SetLabel(state.range(0) == 0 ? "int16 curve" : "bin16 square wave");
   vx::ClearPorts();
 }
@@ -74,7 +76,8 @@ void BM_ChartPaint(benchmark::State& state) {
   for (auto _ : state) {
     img.fill(pal.color(QPalette::Window));
     QPainter p(&img);
-    vx::PaintChart(p, vx::LayoutChart(regs, Page(), fonts.Metrics()), font, pal);
+    vx::PaintChart(p, vx::LayoutChart(vx::ReadChartRow(regs, 0), Page(), fonts.Metrics()), font,
+                   pal);
   }
   state.SetLabel(state.range(0) == 0 ? "int16 curve, per paint" : "bin16 square wave, per paint");
   vx::ClearPorts();
