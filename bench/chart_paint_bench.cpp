@@ -14,6 +14,7 @@
 
 #include "bench_goal.h"
 #include "registry/port_registry.h"
+#include "registry/row_reader.h"
 #include "ui/workspace/chart_layout.h"
 #include "ui/workspace/chart_paint.h"
 #include "ui/workspace/list_paint.h"
@@ -74,10 +75,11 @@ void BM_ChartLayout(benchmark::State& state) {
   const vx::ListFonts fonts(WindowFont());
   const vx::ListMetrics& metrics = fonts.Metrics();
   const vx::bench::LoopCpuClock clock;
-  for (auto _ : state) benchmark::DoNotOptimize(vx::LayoutChart(regs, Page(), metrics));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(vx::LayoutChart(vx::ReadChartRow(regs, 0), Page(), metrics));
   const double us = clock.UsPerIteration(state);
   Report(state, state.range(0) == 0 ? "int16 curve" : "bin16 square wave",
-         vx::LayoutChart(regs, Page(), metrics),
+         vx::LayoutChart(vx::ReadChartRow(regs, 0), Page(), metrics),
          {"us_per_layout", us, "60 Hz frame", kFrameUs, 0.5, true});
   vx::ClearPorts();
 }
@@ -94,11 +96,12 @@ void BM_ChartPaint(benchmark::State& state) {
   for (auto _ : state) {
     img.fill(pal.color(QPalette::Window));
     QPainter p(&img);
-    vx::PaintChart(p, vx::LayoutChart(regs, Page(), fonts.Metrics()), font, pal);
+    vx::PaintChart(p, vx::LayoutChart(vx::ReadChartRow(regs, 0), Page(), fonts.Metrics()), font,
+                   pal);
   }
   const double us = clock.UsPerIteration(state);
   Report(state, state.range(0) == 0 ? "int16 curve, per paint" : "bin16 square wave, per paint",
-         vx::LayoutChart(regs, Page(), fonts.Metrics()),
+         vx::LayoutChart(vx::ReadChartRow(regs, 0), Page(), fonts.Metrics()),
          {"us_per_paint", us, "60 Hz frame", kFrameUs, 1, true});
   vx::ClearPorts();
 }

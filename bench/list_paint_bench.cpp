@@ -1,9 +1,10 @@
-// One refresh of a workspace list: lay out and paint 200 rows of one port into an offscreen image,
-// as the window's 50 ms tick makes it do. The clock advances 50 ms per refresh and a share of the
-// rows gets a new value before each one (0 %, 10 %, 100 %), so the freshness marks come and go as
-// on a live line. "whole" paints the whole page every time, as an exposed window does; otherwise
-// the refresh repaints only what changed, as the tick does. Printed beside the goal of less than
-// 1 ms per refresh.
+// One refresh of a workspace list: read, lay out and paint 200 rows of one port into an offscreen
+// image, as the window's 50 ms tick makes it do. The clock advances 50 ms per refresh and a share
+// of the rows gets a new value before each one (0 %, 10 %, 100 %), so the freshness marks come and
+// go as on a live line. "whole" paints the whole page every time, as an exposed window does;
+// otherwise the refresh repaints only what changed, as the tick does. "paint" 0 stops after the
+// tick's own work (read, lay out, find what changed), the part that runs whatever Qt then draws.
+// Each row is printed against the goal of less than 1 ms of CPU per refresh.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -11,9 +12,12 @@
 #include <QPainter>
 #include <chrono>
 #include <ctime>
+#include <string>
 
+#include "bench_goal.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
+#include "registry/row_reader.h"
 #include "ui/workspace/list_canvas.h"
 
 namespace {
@@ -37,6 +41,7 @@ QFont ListFont() {
 void BM_ListRefresh(benchmark::State& state) {
   const int changedPercent = static_cast<int>(state.range(0));
   const bool whole = state.range(1) != 0;
+  const bool paint = state.range(2) != 0;
   vx::TDateTime now = 45000.5;
   const auto restore = vx::SetClockForTesting([&now] { return now; });
   vx::AddPort("bench0", 9600, 8, 0, 1, "", vx::mtRTU, 0, 1000, 10, 10);
@@ -66,11 +71,28 @@ void BM_ListRefresh(benchmark::State& state) {
   page.Height = image.height();
   page.MouseX = page.MouseY = -1;
 
+  // The window's layout step: its rows read once, laid out, what was shown kept.
+  vx::TRowTextMemo memo;
+  vx::TShownRows rows;
+  const vx::ListLayoutStep layOut = [&](const vx::ListMetrics& metrics) {
+    vx::ReadRows(regs, page.First, kRows, page.DispAddr, vx::Now(), memo, rows);
+    vx::ListLayout l = vx::LayoutList(rows, page, metrics);
+    vx::KeepShownRows(regs, rows, l.Shown);
+    return l;
+  };
+
   vx::ListCanvas canvas;
+  // The box as the first paint of a window leaves it.
+  {
+    QPainter p(&image);
+    canvas.BeginPaint(QRegion(image.rect()));
+    canvas.Paint(p, layOut, page, font, palette);
+  }
   int drawn = 0;
   uint16_t value = 0;
   int next = 0;
   const int changed = kRows * changedPercent / 100;
+  const size_t formatted0 = memo.Formatted();
   double cpuMs = 0, wallMs = 0;
   for (auto _ : state) {
     now += 50 / vx::kMsPerDay;
@@ -82,18 +104,17 @@ void BM_ListRefresh(benchmark::State& state) {
     }
     const double cpu0 = ThreadCpuMs();
     const auto wall0 = std::chrono::steady_clock::now();
-    page.Now = vx::Now();
     // What the paint box and Qt's repaint of it do: the refresh finds the changed region, Qt
     // clears it to the background and the paint draws into it.
     std::optional<QRegion> region;
-    if (!whole) region = canvas.Refresh(regs, page, font, palette);
+    if (!whole) region = canvas.Refresh(layOut, page, font, palette);
     if (!region) region = QRegion(image.rect());
-    if (!region->isEmpty()) {
+    if (paint && !region->isEmpty()) {
       QPainter p(&image);
       p.setClipRegion(*region);
       for (const QRect& r : *region) p.fillRect(r, palette.window());
       canvas.BeginPaint(*region);
-      canvas.Paint(p, regs, page, font, palette);
+      canvas.Paint(p, layOut, page, font, palette);
     }
     const vx::ListLayout& layout = canvas.Layout();
     cpuMs += ThreadCpuMs() - cpu0;
@@ -103,16 +124,20 @@ void BM_ListRefresh(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["rows_drawn"] = drawn;
-  state.counters["cpu_ms_per_refresh"] = cpuMs / n;
+  state.counters["rows_formatted_per_refresh"] = double(memo.Formatted() - formatted0) / n;
   state.counters["wall_ms_per_refresh"] = wallMs / n;
-  state.counters["goal_ms"] = kGoalMs;
-  state.SetLabel(cpuMs / n < kGoalMs ? "within goal" : "OVER GOAL");
+  const std::string what = std::string(whole ? "whole page" : "changed rows") +
+                           (paint ? " painted" : ", tick only") + ", " +
+                           std::to_string(changedPercent) + "% changed";
+  vx::bench::ReportGoals(state, what,
+                         {{"cpu_ms_per_refresh", cpuMs / n, "goal", kGoalMs, 1, true}});
   vx::ClearPorts();
   vx::SetClockForTesting(restore);
 }
 BENCHMARK(BM_ListRefresh)
-    ->ArgNames({"changed_pct", "whole"})
-    ->ArgsProduct({{0, 10, 100}, {0, 1}})
+    ->ArgNames({"changed_pct", "whole", "paint"})
+    ->ArgsProduct({{0, 10, 100}, {0}, {0, 1}})
+    ->ArgsProduct({{0, 100}, {1}, {1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,7 +2,7 @@
 // processes on pseudo terminals: the share of a core this program takes, the frames painted
 // against the 200 a second the ticks ask for, and the polling rate of the engines as a fraction of
 // the bound their cycle allows. The simulators run as processes of their own, so their work is
-// not counted. Goals: less than 25 % of a core, polling at 95 % of its bound or more.
+// not counted. Goals: less than 20 % of a core, polling at 95 % of its bound or more.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_goal.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "ui/workspace/form_view.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kWindows = 10;
 constexpr int kRows = 200;
-constexpr double kGoalCpu = 0.25;
+constexpr double kGoalCpu = 0.20;
 constexpr double kGoalPolling = 0.95;
 
 double ProcessCpuSeconds() {
@@ -149,15 +150,13 @@ void BM_TenWindows(benchmark::State& state) {
     for (const vx::ListItem& it : views[0]->LastLayout().Items)
       rowsDrawn += it.Kind == vx::ListItemKind::Row;
   }
-  state.counters["cpu_share"] = cpu;
-  state.counters["goal_cpu_share"] = kGoalCpu;
-  state.counters["polling_of_bound"] = polling;
-  state.counters["goal_polling"] = kGoalPolling;
   state.counters["ticks_per_s"] = ticks;
   state.counters["ticks_asked"] = 1000.0 / 50 * kWindows;
   state.counters["paints_per_s"] = paints;
   state.counters["rows_drawn"] = rowsDrawn;
-  state.SetLabel(cpu < kGoalCpu && polling >= kGoalPolling ? "within goal" : "OVER GOAL");
+  vx::bench::ReportGoals(state, shown ? "ten windows shown" : "ten windows hidden",
+                         {{"cpu_share", cpu, "goal", kGoalCpu, 1, true},
+                          {"polling_of_bound", polling, "cycle bound", 1, kGoalPolling}});
 
   for (auto& v : views) v->Timer_Loop.stop();
   for (vx::TMBm* m : vx::Ports()) m->SetPoll(false);

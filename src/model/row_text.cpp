@@ -37,6 +37,11 @@ QString Bin(uint64_t v, int bits) {
 
 QString LeftAligned(const QString& s, int width) { return s.leftJustified(width, QChar(' ')); }
 
+// A running rule with a display text shows that text in place of the value.
+bool RuleTextShown(const TViewReg& Reg) {
+  return Reg.Rules.Enabled && Reg.Rules.Started && !Reg.Rules.DispString.isEmpty();
+}
+
 }  // namespace
 
 QString PortHeaderText(const QString& PortName) {
@@ -72,10 +77,14 @@ QString AddrText(const TViewReg& Reg, TDispAddr DispAddr) {
   }
 }
 
-QString FreshMark(TDateTime Time, TDateTime Now) {
+bool IsFresh(TDateTime Time, TDateTime Now) {
   // Day-based doubles carry about a microsecond of rounding; the margin keeps exactly 100 ms stale.
   const double ms = (Now - Time) * kMsPerDay;
-  return ms < 100.0 - 0.01 ? QStringLiteral("*") : QStringLiteral(" ");
+  return ms < 100.0 - 0.01;
+}
+
+QString FreshMark(TDateTime Time, TDateTime Now) {
+  return IsFresh(Time, Now) ? QStringLiteral("*") : QStringLiteral(" ");
 }
 
 QString FloatText(double v, int precision) {
@@ -193,13 +202,58 @@ TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime No
   }
   const TWords ordered = ApplyOrders(Reading.Words, Reg.ByteOrder, Reg.RegOrder, Reg.RegType);
   r.Text = FreshMark(Reading.Time, Now);
-  if (Reg.Rules.Enabled && Reg.Rules.Started && !Reg.Rules.DispString.isEmpty())
+  if (RuleTextShown(Reg))
     r.Text += QStringLiteral("R ") + Reg.Rules.DispString;
   else
     r.Text += QStringLiteral("  ") + ValueText(Reg.RegType, ordered);
   const int n = RegWidth(Reg.RegType);
   for (int k = 0; k < n; ++k) r.Words[size_t(k)] = ordered[size_t(k)];
   return r;
+}
+
+bool TRowTextMemo::Key::Matches(const TViewReg& Reg, const TRowReading& Reading, TDispAddr dispAddr,
+                                bool fresh) const {
+  // The reading first: it is what changes from one refresh to the next.
+  return Words == Reading.Words && Statuses == Reading.Statuses && Fresh == fresh &&
+         NotAvailable == Reading.NotAvailable && PortExists == Reading.PortExists &&
+         DispAddr == dispAddr && Addr == Reg.Addr && FC == Reg.FC && RegType == Reg.RegType &&
+         ByteOrder == Reg.ByteOrder && RegOrder == Reg.RegOrder && PortName == Reg.PortName &&
+         NickName == Reg.NickName &&
+         (RuleTextShown(Reg) ? RuleText == Reg.Rules.DispString : RuleText.isEmpty());
+}
+
+const TRowTextMemo::Row& TRowTextMemo::Format(size_t index, const TViewReg& Reg,
+                                              const TRowReading& Reading, TDispAddr DispAddr,
+                                              TDateTime Now) {
+  if (index >= entries_.size()) entries_.resize(index + 1);
+  Entry& e = entries_[index];
+  const bool fresh = IsFresh(Reading.Time, Now);
+  if (e.Set && e.K.Matches(Reg, Reading, DispAddr, fresh)) return e.R;
+
+  e.R.Value = RowValue(Reg, Reading, Now);
+  e.R.Text = AddrText(Reg, DispAddr) + e.R.Value.Text;
+  Key& k = e.K;
+  k.PortName = Reg.PortName;
+  k.NickName = Reg.NickName;
+  k.RuleText = RuleTextShown(Reg) ? Reg.Rules.DispString : QString();
+  k.Addr = Reg.Addr;
+  k.FC = Reg.FC;
+  k.RegType = Reg.RegType;
+  k.ByteOrder = Reg.ByteOrder;
+  k.RegOrder = Reg.RegOrder;
+  k.DispAddr = DispAddr;
+  k.NotAvailable = Reading.NotAvailable;
+  k.PortExists = Reading.PortExists;
+  k.Fresh = fresh;
+  k.Words = Reading.Words;
+  k.Statuses = Reading.Statuses;
+  e.Set = true;
+  ++formatted_;
+  return e.R;
+}
+
+void TRowTextMemo::Trim(size_t rows) {
+  if (entries_.size() > rows) entries_.resize(rows);
 }
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "base/clock.h"
 #include "engine/mb_types.h"
@@ -29,6 +30,7 @@ QString AddrText(const TViewReg& Reg, TDispAddr DispAddr);
 
 // "*" for a value stored less than 100 ms before now, else " ".
 QString FreshMark(TDateTime Time, TDateTime Now);
+bool IsFresh(TDateTime Time, TDateTime Now);
 
 // The formatted value of ordered words (w0 least significant) by the type's family and width.
 QString ValueText(TRegType RegType, const TWords& Ordered);
@@ -59,5 +61,55 @@ struct TRowValue {
 };
 
 TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime Now);
+
+// The texts of a window's rows, each formatted again only when something it shows changed. A row
+// whose words, statuses, fresh mark, definition, rule text and address format are those of the
+// last call for its index gets the last call's text and value back as they were: on a live line
+// most rows read the same from one refresh to the next, and formatting them was most of their cost.
+class TRowTextMemo {
+ public:
+  struct Row {
+    QString Text;  // AddrText followed by the value part
+    TRowValue Value;
+  };
+
+  // The row at `index` of its list, read as `Reading` at `Now`, shown with `DispAddr`.
+  const Row& Format(size_t index, const TViewReg& Reg, const TRowReading& Reading,
+                    TDispAddr DispAddr, TDateTime Now);
+  // Forgets the rows from `rows` on (the list got shorter).
+  void Trim(size_t rows);
+  // Rows formatted since the memo was made.
+  size_t Formatted() const { return formatted_; }
+
+ private:
+  // Everything a row's text and value depend on.
+  struct Key {
+    QString PortName;  // in the text of a port that does not exist
+    QString NickName;
+    QString RuleText;  // empty unless the rule's text replaces the value
+    uint32_t Addr = 0;
+    uint8_t FC = 0;
+    TRegType RegType = rtDec16;
+    TByteOrder ByteOrder = otLoByteFirst;
+    TRegOrder RegOrder = otLoRegFirst;
+    TDispAddr DispAddr = daDec;
+    bool NotAvailable = false;
+    bool PortExists = false;
+    bool Fresh = false;
+    TWords Words{};
+    std::array<uint32_t, 4> Statuses{};
+    // Compared field by field against the row as it is: a row that did not change costs a few
+    // compares and no copy.
+    bool Matches(const TViewReg& Reg, const TRowReading& Reading, TDispAddr dispAddr,
+                 bool fresh) const;
+  };
+  struct Entry {
+    bool Set = false;
+    Key K;
+    Row R;
+  };
+  std::vector<Entry> entries_;
+  size_t formatted_ = 0;
+};
 
 }  // namespace vx

@@ -1,7 +1,8 @@
 // The chart page as data: curve points, square waves, value texts and their places, the average
-// line and the frame, for histories filled in real engines the way replies fill them, measured
-// with a fixed-pitch fake font on a 400 x 300 paint box. One window in chart mode is rendered to
-// workspace_chart.png beside the test program for a reviewer to look at.
+// line and the frame, laid out from a row and its history as plain values with no port at all,
+// measured with a fixed-pitch fake font on a 400 x 300 paint box. Through the registry: what the
+// chart reads of a port (histories filled in real engines the way replies fill them), and one
+// window in chart mode rendered to workspace_chart.png beside the test program for a reviewer.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include "fake_lines.h"
 #include "qt_gtest_main.h"
 #include "registry/port_registry.h"
+#include "registry/row_reader.h"
 #include "seam_guard.h"
 #include "ui/workspace/chart_layout.h"
 #include "ui/workspace/form_view.h"
@@ -92,6 +94,11 @@ const ChartItem* Find(const ChartLayout& l, ChartPart part) {
   return nullptr;
 }
 
+// The row with a history as a read gives it: raw samples, newest first.
+TChartRow Row(const TViewReg& reg, std::vector<uint64_t> history) {
+  return {reg, std::move(history)};
+}
+
 // A port on a scripted line (never opened, so nothing polls) whose history length is the test's.
 class ChartLayoutTest : public ::testing::Test {
  protected:
@@ -134,12 +141,13 @@ struct ChartCase {
 
 const ChartPen kLevel{2, false}, kEdge{1, true};
 
-class ChartCases : public ChartLayoutTest, public ::testing::WithParamInterface<ChartCase> {};
+class ChartCases : public ::testing::TestWithParam<ChartCase> {};
 
+// No port exists: the layout needs none.
 TEST_P(ChartCases, DrawTheHistoryAsTheRulesSay) {
+  ASSERT_TRUE(Ports().empty());
   const ChartCase& c = GetParam();
-  Fill(c.reg, c.history);
-  const ChartLayout l = LayoutChart({c.reg}, Page(c.bit), kMetrics);
+  const ChartLayout l = LayoutChart(Row(c.reg, c.history), Page(c.bit), kMetrics);
   EXPECT_EQ(Lines(l, {ChartPart::Axis}).size(), c.axisLines);
   EXPECT_EQ(Texts(l), c.texts);
   const ChartItem* curve = Find(l, ChartPart::Curve);
@@ -216,12 +224,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChartCases, ::testing::ValuesIn(kChartCases),
 // Nine samples on a chart 2 px wide between its sample columns: three samples to a column. Each
 // column draws its dots and edges once; a second down edge at 11 and up edge at 12 would only
 // cover the same pixels again.
-TEST_F(ChartLayoutTest, SquareWaveDrawsEachLineOfAColumnOnce) {
-  const TViewReg bin = Reg(rtBin16);
-  Fill(bin, {1, 0, 1, 0, 1, 0, 1, 0, 1});
+TEST(ChartLayout, SquareWaveDrawsEachLineOfAColumnOnce) {
   ChartPage page = Page();
   page.Width = 32;
-  const ChartLayout l = LayoutChart({bin}, page, kMetrics);
+  const ChartLayout l = LayoutChart(Row(Reg(rtBin16), {1, 0, 1, 0, 1, 0, 1, 0, 1}), page, kMetrics);
   EXPECT_EQ(Lines(l, {ChartPart::Wave, ChartPart::Edge}),
             (std::vector<Seg>{{{10, 20}, {10, 20}, kLevel},   {{10, 20}, {10, 290}, kEdge},
                               {{10, 290}, {10, 290}, kLevel}, {{10, 290}, {10, 20}, kEdge},
@@ -235,9 +241,8 @@ TEST_F(ChartLayoutTest, SquareWaveDrawsEachLineOfAColumnOnce) {
 
 // ---- Frame ----------------------------------------------------------------------------------
 
-TEST_F(ChartLayoutTest, TitleFollowsTheAddressFormatAndAxesHaveArrowHeads) {
-  const TViewReg bin = Reg(rtBin32, [](TViewReg& r) { r.Addr = 0x1002A; });
-  Fill(bin, {0, 0});
+TEST(ChartLayout, TitleFollowsTheAddressFormatAndAxesHaveArrowHeads) {
+  const TChartRow bin = Row(Reg(rtBin32, [](TViewReg& r) { r.Addr = 0x1002A; }), {0, 0});
   struct TitleCase {
     TDispAddr addr;
     QString want;
@@ -248,14 +253,14 @@ TEST_F(ChartLayoutTest, TitleFollowsTheAddressFormatAndAxesHaveArrowHeads) {
       {daNickName, "Port:ttyS0     ID:1  FC:3  Name:Boiler  Bit:9"},
   };
   for (const TitleCase& t : titles) {
-    const ChartLayout l = LayoutChart({bin}, Page(9, t.addr), kMetrics);
+    const ChartLayout l = LayoutChart(bin, Page(9, t.addr), kMetrics);
     ASSERT_FALSE(l.Items.empty());
     EXPECT_EQ(l.Items[0].Part, ChartPart::Title);
     EXPECT_EQ((TextAt{l.Items[0].X, l.Items[0].Y, l.Items[0].Text}), (TextAt{20, 0, t.want}));
   }
 
   const ChartPen axis{1, false};
-  const ChartLayout bottom = LayoutChart({bin}, Page(), kMetrics);
+  const ChartLayout bottom = LayoutChart(bin, Page(), kMetrics);
   EXPECT_EQ(Lines(bottom, {ChartPart::Axis}),
             (std::vector<Seg>{{{10, 17}, {10, 283}, axis}, {{10, 5}, {3, 17}, axis},
                               {{10, 5}, {17, 17}, axis}, {{3, 17}, {17, 17}, axis},
@@ -263,9 +268,8 @@ TEST_F(ChartLayoutTest, TitleFollowsTheAddressFormatAndAxesHaveArrowHeads) {
                               {{383, 284}, {396, 290}, axis}, {{383, 296}, {396, 290}, axis},
                               {{383, 296}, {383, 284}, axis}}));
 
-  const TViewReg int32 = Reg(rtInt32, [](TViewReg& r) { r.Addr = 200; });
-  Fill(int32, {0, 0});
-  const ChartLayout middle = LayoutChart({int32}, Page(), kMetrics);
+  const TChartRow int32 = Row(Reg(rtInt32, [](TViewReg& r) { r.Addr = 200; }), {0, 0});
+  const ChartLayout middle = LayoutChart(int32, Page(), kMetrics);
   const std::vector<Seg> lines = Lines(middle, {ChartPart::Axis});
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(std::vector<Seg>(lines.begin() + 4, lines.end()),
@@ -278,7 +282,20 @@ TEST_F(ChartLayoutTest, TitleFollowsTheAddressFormatAndAxesHaveArrowHeads) {
             (std::vector<QPoint>{{10, 150}, {10, 150}, {195, 150}}));
 }
 
-// ---- What the chart reads -------------------------------------------------------------------
+// ---- What the chart reads ---------------------------------------------------------------------
+
+// Through the registry: the history a port's engine keeps reaches the chart in the row's orders.
+TEST_F(ChartLayoutTest, ReadsTheHistoryItsPortKeeps) {
+  const TViewReg hex = Reg(rtHex32, [](TViewReg& r) { r.RegOrder = otHiRegFirst; });
+  Fill(hex, {0x56781234, 0x00100000});
+  const std::optional<TChartRow> row = ReadChartRow({hex}, 0);
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->History, (std::vector<uint64_t>{0x56781234, 0x00100000}));
+  const ChartLayout l = LayoutChart(row, Page(), kMetrics);
+  EXPECT_EQ(l.Samples, 2);
+  ASSERT_FALSE(Texts(l).empty());
+  EXPECT_EQ(Texts(l).back(), (TextAt{302, 60, "Avg:091A2B44H"}));
+}
 
 TEST_F(ChartLayoutTest, ReadsOnlyTheHistoryAndDegradesToTheFrame) {
   AddPort("ttyS0", 9600, 8, 0, 1, "", mtRTU, 0, 1000, 50, 3);
@@ -287,7 +304,7 @@ TEST_F(ChartLayoutTest, ReadsOnlyTheHistoryAndDegradesToTheFrame) {
   TRegList regs{Reg(rtDec16), Reg(rtDec16, [](TViewReg& r) { r.PortName = "ttyUSB9"; })};
   regs[0].Words = {7, 7, 7, 7};
   regs[0].ValueInvalid = true;
-  const ChartLayout flat = LayoutChart(regs, Page(), kMetrics);
+  const ChartLayout flat = LayoutChart(ReadChartRow(regs, 0), Page(), kMetrics);
   EXPECT_EQ(flat.Samples, 3);
   EXPECT_EQ(Find(flat, ChartPart::Curve)->Points,
             (std::vector<QPoint>{{10, 290}, {10, 290}, {133, 290}, {257, 290}}));
@@ -296,16 +313,14 @@ TEST_F(ChartLayoutTest, ReadsOnlyTheHistoryAndDegradesToTheFrame) {
   EXPECT_TRUE(regs[0].ValueInvalid);
 
   // The port is gone: title and vertical axis only.
-  ChartPage page = Page();
-  page.Row = 1;
-  const ChartLayout gone = LayoutChart(regs, page, kMetrics);
+  const ChartLayout gone = LayoutChart(ReadChartRow(regs, 1), Page(), kMetrics);
   EXPECT_EQ(gone.Items.size(), 5u);
   EXPECT_EQ(gone.Samples, 0);
 
   // A position past the last row (right after a deletion) draws nothing.
-  page.Row = 2;
-  EXPECT_TRUE(LayoutChart(regs, page, kMetrics).Items.empty());
-  EXPECT_TRUE(LayoutChart({}, Page(), kMetrics).Items.empty());
+  EXPECT_FALSE(ReadChartRow(regs, 2).has_value());
+  EXPECT_FALSE(ReadChartRow({}, 0).has_value());
+  EXPECT_TRUE(LayoutChart(std::nullopt, Page(), kMetrics).Items.empty());
 }
 
 // ---- The window -------------------------------------------------------------------------------

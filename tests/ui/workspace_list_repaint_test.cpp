@@ -11,6 +11,7 @@
 #include "fake_lines.h"
 #include "qt_gtest_main.h"
 #include "registry/port_registry.h"
+#include "registry/row_reader.h"
 #include "seam_guard.h"
 #include "ui/workspace/list_canvas.h"
 #include "ui/workspace/list_paint.h"
@@ -69,6 +70,9 @@ struct ChangeCase {
   const char* name;
   std::function<void(ListLayout&, ListFonts&)> change;
   std::vector<int> changed;  // items of the page, before the change, that must be repainted
+  // When only characters [from, to) of the one changed item changed: the repaint covers their
+  // cells and leaves the characters before them alone.
+  std::optional<std::pair<int, int>> cells = std::nullopt;
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
@@ -83,9 +87,23 @@ TEST_P(ListChange, RepaintsTheChangedItemsToTheWholePaintsPixels) {
   GetParam().change(next, fonts);
 
   const QRegion region = ListChanges(shown, next, fonts);
-  for (int k : GetParam().changed)
+  if (const auto cells = GetParam().cells) {
+    ASSERT_EQ(GetParam().changed.size(), 1u);
+    const ListItem& it = next.Items[size_t(GetParam().changed[0])];
+    const auto x = [&](int k) { return it.X + fonts.Metrics().TextWidth(it.Text.left(k)); };
+    const int height = fonts.Extent(it).height();
+    EXPECT_TRUE(
+        (QRegion(x(cells->first), it.Y, x(cells->second) - x(cells->first), height) - region)
+            .isEmpty());
+    // The characters before them, but for the one next to them, are left as they are.
+    EXPECT_FALSE(region.intersects(QRect(it.X, it.Y, x(cells->first - 1) - it.X, height)));
+  }
+  for (int k : GetParam().changed) {
+    if (GetParam().cells) break;
     EXPECT_TRUE((QRegion(fonts.Bounds(shown.Items[size_t(k)])) - region).isEmpty()) << "item " << k;
+  }
   for (const ListItem& it : next.Items) {
+    if (GetParam().cells) break;
     const bool same = std::any_of(shown.Items.begin(), shown.Items.end(), [&](const ListItem& s) {
       return s.X == it.X && s.Y == it.Y && s.Text == it.Text && s.FontColor == it.FontColor &&
              s.BrushColor == it.BrushColor && s.Bold == it.Bold;
@@ -110,10 +128,23 @@ void SetText(ListItem& it, ListFonts& fonts, const char* utf8) {
 
 const std::vector<ChangeCase> kChangeCases = {
     {"Nothing", [](ListLayout&, ListFonts&) {}, {}},
-    {"Value", [](ListLayout& l, ListFonts& f) { SetText(l.Items[3], f, "<Valve_jg  >*  -2     "); }, {3}},
-    {"ShorterText", [](ListLayout& l, ListFonts& f) { SetText(l.Items[4], f, "[00002D]   1"); }, {4}},
+    // A value that changed repaints the characters from its fresh mark to its last digit.
+    {"Value",
+     [](ListLayout& l, ListFonts& f) { SetText(l.Items[3], f, "<Valve_jg  >*  -2     "); },
+     {3},
+     std::pair(12, 17)},
+    {"ShorterText",
+     [](ListLayout& l, ListFonts& f) { SetText(l.Items[4], f, "[00002D]   1"); },
+     {4},
+     std::pair(11, 18)},
+    {"LongerText",
+     [](ListLayout& l, ListFonts& f) { SetText(l.Items[4], f, "[00002D]   3.14159265"); },
+     {4},
+     std::pair(18, 21)},
     // Ideographs of the fallback font reach above the row's box.
-    {"StatusText", [](ListLayout& l, ListFonts& f) { SetText(l.Items[3], f, "[00001D]响应超时"); }, {3}},
+    {"StatusText",
+     [](ListLayout& l, ListFonts& f) { SetText(l.Items[3], f, "[00001D]响应超时"); },
+     {3}},
     {"FontColour", [](ListLayout& l, ListFonts&) { l.Items[2].FontColor = 0x0000C0; }, {2}},
     {"BrushColour", [](ListLayout& l, ListFonts&) { l.Items[4].BrushColor = clHighlight; }, {4}},
     {"HeaderBrush", [](ListLayout& l, ListFonts&) { l.Items[1].BrushColor = clForm; }, {1}},
@@ -162,7 +193,6 @@ struct CanvasTest : public ::testing::Test {
     page_.Width = 400;
     page_.Height = 300;
     page_.MouseX = page_.MouseY = -1;
-    page_.Now = kNow;
     PaintAll(QRegion(0, 0, page_.Width, page_.Height));
   }
   ~CanvasTest() override { ClearPorts(); }
@@ -176,7 +206,15 @@ struct CanvasTest : public ::testing::Test {
     QImage img(page_.Width, page_.Height, QImage::Format_RGB32);
     QPainter p(&img);
     canvas_.BeginPaint(region);
-    canvas_.Paint(p, regs_, page_, font_, pal_);
+    canvas_.Paint(p, LayOut(), page_, font_, pal_);
+  }
+  // The window's layout step: the rows read as they are now, laid out on the page.
+  ListLayoutStep LayOut() {
+    return [this](const ListMetrics& m) {
+      ReadRows(regs_, page_.First, static_cast<int>(regs_.size()), page_.DispAddr, kNow, memo_,
+               rows_);
+      return LayoutList(rows_, page_, m);
+    };
   }
   QRect RowBox(int row) const {
     for (const ListItem& it : canvas_.Layout().Items)
@@ -191,6 +229,8 @@ struct CanvasTest : public ::testing::Test {
   TMBm* port_ = nullptr;
   TRegList regs_;
   ListPage page_;
+  TRowTextMemo memo_;
+  TShownRows rows_;
   QFont font_ = WindowFont();
   QPalette pal_ = QApplication::palette();
   ListCanvas canvas_;
@@ -209,7 +249,7 @@ class CanvasRefresh : public CanvasTest, public ::testing::WithParamInterface<Re
 
 TEST_P(CanvasRefresh, RepaintsTheChangedRowOrAll) {
   GetParam().change(*this);
-  const std::optional<QRegion> region = canvas_.Refresh(regs_, page_, font_, pal_);
+  const std::optional<QRegion> region = canvas_.Refresh(LayOut(), page_, font_, pal_);
   if (GetParam().whole) {
     EXPECT_FALSE(region.has_value());
     return;
@@ -250,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CanvasRefresh, ::testing::ValuesIn(kRefreshCases
 // so a row deleted in between is gone from the page at once.
 TEST_F(CanvasTest, OnlyTheAskedRepaintDrawsTheRefreshedPage) {
   Store(1, 7, 10);
-  const std::optional<QRegion> region = canvas_.Refresh(regs_, page_, font_, pal_);
+  const std::optional<QRegion> region = canvas_.Refresh(LayOut(), page_, font_, pal_);
   ASSERT_TRUE(region && !region->isEmpty());
   ASSERT_EQ(canvas_.Layout().Items.size(), 5u);
 

@@ -13,8 +13,6 @@
 
 #include "model/reg_orders.h"
 #include "model/row_text.h"
-#include "registry/port_registry.h"
-#include "registry/reg_access.h"
 
 namespace vx {
 namespace {
@@ -250,23 +248,11 @@ void MiddleChart(Builder& b, const std::vector<Real>& v, const QString& curText,
   b.AverageLine(y(avg));
 }
 
-// The history of the row, newest first, each sample in byte and register order (w0 least
-// significant). Empty when the port is gone or keeps no history.
-std::vector<uint64_t> OrderedHistory(const TViewReg& r) {
-  const int32_t n = GetPortHistorySize(r.PortName);
-  if (n <= 0) return {};
-  std::vector<uint64_t> s(size_t(n), 0);
-  switch (RegWidth(r.RegType)) {
-    case 1:
-      GetRegHistory16(r.PortName, r.ID, r.FC, r.Addr, s.data());
-      break;
-    case 2:
-      GetRegHistory32(r.PortName, r.ID, r.FC, r.Addr, s.data());
-      break;
-    default:
-      GetRegHistory64(r.PortName, r.ID, r.FC, r.Addr, s.data());
-      break;
-  }
+// The row's history, newest first, each sample in byte and register order (w0 least
+// significant).
+std::vector<uint64_t> OrderedHistory(const TChartRow& row) {
+  const TViewReg& r = row.Reg;
+  std::vector<uint64_t> s = row.History;
   for (uint64_t& x : s)
     x = WordsToU64(ApplyOrders(U64ToWords(x), r.ByteOrder, r.RegOrder, r.RegType));
   return s;
@@ -274,19 +260,20 @@ std::vector<uint64_t> OrderedHistory(const TViewReg& r) {
 
 }  // namespace
 
-ChartLayout LayoutChart(const TRegList& regs, const ChartPage& page, const ListMetrics& m) {
+ChartLayout LayoutChart(const std::optional<TChartRow>& row, const ChartPage& page,
+                        const ListMetrics& m) {
   ChartLayout out;
-  if (page.Row < 0 || page.Row >= static_cast<int>(regs.size())) return out;
+  if (!row) return out;
   out.RowHeight = ListRowHeight(m.TextHeight);
   out.CharWidth = m.TextWidth(QStringLiteral("A"));
-  const TViewReg& r = regs[size_t(page.Row)];
+  const TViewReg& r = row->Reg;
   const TChartKind kind = ChartKindOf(r.RegType);
   const int width = RegWidth(r.RegType);
 
   Builder b(out, page, m);
   b.Text(ChartPart::Title, 20, 0, TitleText(r, page, kind == TChartKind::Bits));
   b.VerticalAxis();
-  const std::vector<uint64_t> s = OrderedHistory(r);
+  const std::vector<uint64_t> s = OrderedHistory(*row);
   if (s.empty()) return out;
   out.Samples = static_cast<int>(s.size());
 

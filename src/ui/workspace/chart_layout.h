@@ -1,14 +1,16 @@
 // The chart page of a workspace window as data: the title, axes, curve or square wave, value texts
-// and average line of one row's history, in drawing order, with their pens. Computing it reads the
-// row's history from its port and nothing else: no row is registered or written.
+// and average line of one row's history, in drawing order, with their pens. A function of the row
+// and its history as read (model/shown_rows.h), the page and the font's measures: no port is read.
 #pragma once
 
 #include <QLine>
 #include <QPoint>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "model/display_modes.h"
+#include "model/shown_rows.h"
 #include "model/view_reg.h"
 #include "ui/workspace/list_layout.h"
 
@@ -18,7 +20,6 @@ namespace vx {
 struct ChartPage {
   int Width = 0;
   int Height = 0;
-  int Row = 0;  // ScrollBar_Reg.Position: the charted row
   TDispAddr DispAddr = daDec;
   int ChartBit = 0;  // the bit a binary row shows
 };
@@ -55,7 +56,9 @@ struct ChartLayout {
   std::vector<ChartItem> Items;  // in drawing order
 };
 
-// Lays out the chart of regs[page.Row]; an empty layout when there is no such row.
-ChartLayout LayoutChart(const TRegList& regs, const ChartPage& page, const ListMetrics& m);
+// Lays out the chart of `row`; an empty layout when there is no row (the scroll position is past
+// the last row, or the list is empty).
+ChartLayout LayoutChart(const std::optional<TChartRow>& row, const ChartPage& page,
+                        const ListMetrics& m);
 
 }  // namespace vx

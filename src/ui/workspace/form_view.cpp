@@ -15,6 +15,7 @@
 #include "base/user_message.h"
 #include "registry/port_registry.h"
 #include "registry/reg_removal.h"
+#include "registry/row_reader.h"
 #include "registry/view_lists.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/workspace/dialog_calls.h"
@@ -373,14 +374,16 @@ void TFormView::PaintBox1Paint() {
     ChartPage page;
     page.Width = PaintBox1->width();
     page.Height = PaintBox1->height();
-    page.Row = ScrollBar_Reg->value();
     page.DispAddr = DispAddr;
     page.ChartBit = ChartBit;
-    lastChart_ = LayoutChart(Regs, page, listCanvas_.MetricsFor(f));
+    lastChart_ =
+        LayoutChart(ReadChartRow(Regs, ScrollBar_Reg->value()), page, listCanvas_.MetricsFor(f));
     PaintChart(p, lastChart_, f, PaintBox1->palette());
     return;
   }
-  listCanvas_.Paint(p, Regs, ListPageNow(true), PaintBox1->font(), PaintBox1->palette());
+  const ListPage page = ListPageNow(true);
+  listCanvas_.Paint(
+      p, [&](const ListMetrics& m) { return LayOutList(page, m); }, page, f, PaintBox1->palette());
   HoverIndex = listCanvas_.Layout().HoverIndex;
 }
 

@@ -13,6 +13,8 @@
 
 #include "model/view_reg.h"
 #include "model/display_modes.h"
+#include "model/row_text.h"
+#include "model/shown_rows.h"
 #include "ui/workspace/chart_layout.h"
 #include "ui/workspace/list_canvas.h"
 
@@ -224,10 +226,16 @@ class TFormView : public QMainWindow {
   std::unique_ptr<RuleScan> ruleScan_;
   // The page as it is now; without the pointer when the list is not what the box shows.
   ListPage ListPageNow(bool withPointer) const;
+  // Reads the rows the page can show, once, lays them out and keeps what the list showed of them
+  // in Regs (form_view_list.cpp).
+  ListLayout LayOutList(const ListPage& page, const ListMetrics& m);
   // Step 4 of the tick: the paint box is repainted where the list changed, or all of it.
   void RefreshPaintBox();
 
   ListCanvas listCanvas_;
+  TRowTextMemo rowTexts_;  // the rows' texts, formatted again only where a row changed
+  TShownRows shownRows_;   // the rows of the last read, storage reused from read to read
+  int lastShown_ = 0;      // rows the last list page showed
   bool closed_ = false;
   QByteArray savedSetup_;  // SetupText() when last loaded or saved
   friend class TPaintBox;

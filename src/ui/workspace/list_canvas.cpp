@@ -4,8 +4,8 @@
 namespace vx {
 namespace {
 
-// The pointer only moves the bold row, which the comparison of the layouts sees; the time always
-// differs. Everything else about a page decides where every item goes.
+// The pointer only moves the bold row, which the comparison of the layouts sees. Everything else
+// about a page decides where every item goes.
 bool SamePlaces(const ListPage& a, const ListPage& b) {
   return a.Width == b.Width && a.Height == b.Height && a.First == b.First &&
          a.DispAddr == b.DispAddr;
@@ -23,11 +23,11 @@ bool ListCanvas::Shows(const ListPage& page, const QFont& font, const QPalette& 
          SamePlaces(page_, page);
 }
 
-std::optional<QRegion> ListCanvas::Refresh(TRegList& regs, const ListPage& page,
+std::optional<QRegion> ListCanvas::Refresh(const ListLayoutStep& layOut, const ListPage& page,
                                            const QFont& font, const QPalette& pal) {
   if (!Shows(page, font, pal)) return std::nullopt;
   fonts_->BeginPage();
-  ListLayout next = LayoutList(regs, page, fonts_->Metrics());
+  ListLayout next = layOut(fonts_->Metrics());
   const QRegion changed = ListChanges(layout_, next, *fonts_) & QRect(0, 0, page.Width, page.Height);
   layout_ = std::move(next);
   pending_ += changed;
@@ -41,8 +41,8 @@ void ListCanvas::BeginPaint(const QRegion& region) {
   pending_ = QRegion();
 }
 
-void ListCanvas::Paint(QPainter& p, TRegList& regs, const ListPage& page, const QFont& font,
-                       const QPalette& pal) {
+void ListCanvas::Paint(QPainter& p, const ListLayoutStep& layOut, const ListPage& page,
+                       const QFont& font, const QPalette& pal) {
   const bool partial = paintPending_ && fonts_ && fonts_->Font() == font &&
                        paletteKey_ == pal.cacheKey() && SamePlaces(page_, page);
   paintPending_ = false;
@@ -53,7 +53,7 @@ void ListCanvas::Paint(QPainter& p, TRegList& regs, const ListPage& page, const 
     return;
   }
   fonts.BeginPage();
-  layout_ = LayoutList(regs, page, fonts.Metrics());
+  layout_ = layOut(fonts.Metrics());
   PaintList(p, layout_, fonts, pal);
   // A paint of part of the box leaves the rest as it was: the next refresh repaints all.
   valid_ = (QRegion(0, 0, page.Width, page.Height) - paintRegion_).isEmpty();

@@ -1,12 +1,14 @@
 // The list as a workspace window's paint box shows it, kept from paint to paint so that the
-// refresh tick repaints only the rows whose text or colours changed. Laying out and drawing stay
-// what LayoutList and PaintList make of a page; this class decides which of it to do again.
+// refresh tick repaints only the rows whose text or colours changed. Laying out (the window's
+// reading of its rows and LayoutList) and drawing (PaintList) stay what they are; this class
+// decides which of them to do again.
 #pragma once
 
 #include <QFont>
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,20 +17,23 @@
 
 namespace vx {
 
+// Lays out the page in the given measures: the window reads its rows and lays them out.
+using ListLayoutStep = std::function<ListLayout(const ListMetrics&)>;
+
 class ListCanvas {
  public:
-  // The refresh tick, while the box is on screen in list mode: lays the page out now, reading the
-  // rows as a paint does, and returns the part of the box to repaint (often empty). Nothing when
+  // The refresh tick, while the box is on screen in list mode: lays the page out now, as a paint
+  // does, and returns the part of the box to repaint (often empty). Nothing, and no layout, when
   // the box does not show a complete list of this page, font and palette: repaint all of it.
-  std::optional<QRegion> Refresh(TRegList& regs, const ListPage& page, const QFont& font,
-                                 const QPalette& pal);
+  std::optional<QRegion> Refresh(const ListLayoutStep& layOut, const ListPage& page,
+                                 const QFont& font, const QPalette& pal);
 
   // Every paint of the box starts here, whatever it then draws.
   void BeginPaint(const QRegion& region);
 
   // The list paint. A paint of the region the last refresh asked for draws the page that refresh
   // laid out; any other paint lays the page out afresh and draws all of it.
-  void Paint(QPainter& p, TRegList& regs, const ListPage& page, const QFont& font,
+  void Paint(QPainter& p, const ListLayoutStep& layOut, const ListPage& page, const QFont& font,
              const QPalette& pal);
 
   // The page last laid out: painted, or being painted by the repaint the refresh asked for.

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "model/row_text.h"
-#include "registry/row_reader.h"
 #include "ui/workspace/sys_colors.h"
 
 namespace vx {
@@ -15,7 +14,7 @@ int ListRowHeight(int textHeight) {
   return static_cast<int>(std::nearbyint(1.1 * textHeight));  // default rounding: ties to even
 }
 
-ListLayout LayoutList(TRegList& regs, const ListPage& page, const ListMetrics& m) {
+ListLayout LayoutList(const TShownRows& rows, const ListPage& page, const ListMetrics& m) {
   ListLayout out;
   out.RowHeight = ListRowHeight(m.TextHeight);
   out.CharWidth = m.TextWidth(QStringLiteral("A"));
@@ -36,19 +35,21 @@ ListLayout LayoutList(TRegList& regs, const ListPage& page, const ListMetrics& m
     y += rh;
   };
 
-  const int count = static_cast<int>(regs.size());
-  for (int i = std::max(page.First, 0); i < count && x < page.Width; ++i) {
-    TViewReg& r = regs[i];
-    if (NeedsPortHeader(regs, static_cast<size_t>(i))) {
+  out.Items.reserve(rows.Rows.size() + 8);
+  const int count = static_cast<int>(rows.Rows.size());
+  int k = 0;
+  for (; k < count && x < page.Width; ++k) {
+    const TShownRow& r = rows.Rows[size_t(k)];
+    const int i = rows.First + k;
+    if (r.PortHeader) {
       if (y + 3 * rh > page.Height) breakColumn();
       header(ListItemKind::PortHeader, i, PortHeaderText(r.PortName), clBtnShadow);
     }
-    if (NeedsSlaveHeader(regs, static_cast<size_t>(i))) {
+    if (r.SlaveHeader) {
       if (y + 2 * rh > page.Height) breakColumn();
       header(ListItemKind::SlaveHeader, i, SlaveHeaderText(r.ID, r.FC), clScrollBar);
     }
-    const QString text = AddrText(r, page.DispAddr) + RefreshRowValue(r, page.Now).Text;
-    const int w = m.TextWidth(text);
+    const int w = m.TextWidth(r.Text);
     if (y + rh > page.Height) breakColumn();
     colWidth = std::max(colWidth, w);
 
@@ -61,10 +62,12 @@ ListLayout LayoutList(TRegList& regs, const ListPage& page, const ListMetrics& m
     const bool hover = x < page.MouseX && page.MouseX < x + w && y < page.MouseY &&
                        page.MouseY < y + rh;
     if (hover) out.HoverIndex = i;
-    out.Items.push_back({ListItemKind::Row, i, x, y, w, text, font, brush, hover});
+    out.Items.push_back({ListItemKind::Row, i, x, y, w, r.Text, font, brush, hover});
     if (r.Selected) font = brush = clDefault;
     y += rh;
   }
+  out.Shown = k;
+  out.Full = x >= page.Width;
   return out;
 }
 

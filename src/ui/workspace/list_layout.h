@@ -1,15 +1,15 @@
 // The list page of a workspace window as data: which header or row goes where, in which colours,
-// and which row is under the pointer. Computing it also does the list's work on the rows: it stores
-// their ordered words and validity and registers unknown rows with their engine.
+// and which row is under the pointer. A function of the rows as read (model/shown_rows.h), the
+// page and the font's measures: laying a page out reads no port and changes no row.
 #pragma once
 
 #include <QString>
 #include <functional>
 #include <vector>
 
-#include "base/clock.h"
-#include "model/view_reg.h"
 #include "model/display_modes.h"
+#include "model/shown_rows.h"
+#include "model/view_reg.h"
 
 namespace vx {
 
@@ -23,11 +23,10 @@ struct ListMetrics {
 struct ListPage {
   int Width = 0;
   int Height = 0;
-  int First = 0;  // ScrollBar_Reg.Position
+  int First = 0;  // ScrollBar_Reg.Position: the rows are read from here on
   int MouseX = 0;
   int MouseY = 0;
   TDispAddr DispAddr = daDec;
-  TDateTime Now = 0;
 };
 
 enum class ListItemKind { PortHeader, SlaveHeader, Row };
@@ -49,14 +48,15 @@ struct ListLayout {
   int CharWidth = 0;
   int HoverIndex = -1;
   std::vector<ListItem> Items;
+  int Shown = 0;      // rows laid out, from the first row given on
+  bool Full = false;  // the page reached its right edge: no further row would be shown
 };
 
 // RoundTo-nearest with ties to even, as the row height is defined.
 int ListRowHeight(int textHeight);
 
-// Lays out the page starting at row page.First. Each laid-out row is read from its port through
-// the register value access: its Words and ValueInvalid are written, and a row whose port exists
-// but does not know its addresses yet is registered with that port's engine.
-ListLayout LayoutList(TRegList& regs, const ListPage& page, const ListMetrics& m);
+// Lays out `rows` from their first on, until the page is full or the rows run out. The rows'
+// texts are drawn as they are; rows.First is the index the first of them has in the window's list.
+ListLayout LayoutList(const TShownRows& rows, const ListPage& page, const ListMetrics& m);
 
 }  // namespace vx

@@ -1,11 +1,13 @@
 // Draws a laid-out list page: each text with its own extent filled in its brush colour. A page
-// can be drawn whole, or only where it differs from the page drawn before.
+// can be drawn whole, or only where it differs from the page drawn before, down to the characters
+// that changed.
 #pragma once
 
 #include <QFont>
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,10 @@ class ListFonts {
   QRect Bounds(const ListItem& it);
   // No item paints farther outside its box than this (so far).
   QMargins MaxSpill() const;
+  // What a repaint of `shown`, now `next` in the same place, has to cover when only some of its
+  // characters changed: the cells from the first to the last that differ. Nothing when more than
+  // that changed, or the texts are not drawn cell by cell.
+  std::optional<QRect> ChangedCells(const ListItem& shown, const ListItem& next);
 
  private:
   friend void PaintList(QPainter&, const ListLayout&, ListFonts&, const QPalette&, const QRegion*);
@@ -50,7 +56,8 @@ void PaintList(QPainter& p, const ListLayout& layout, ListFonts& fonts, const QP
                const QRegion* only = nullptr);
 
 // Where two layouts of the same page, font and palette differ: the bounds, old and new, of every
-// item whose text, colours, face or place changed.
+// item whose colours, face or place changed, and of its changed characters where only some of them
+// did.
 QRegion ListChanges(const ListLayout& shown, const ListLayout& next, ListFonts& fonts);
 
 }  // namespace vx

@@ -6,28 +6,51 @@
 namespace vx {
 
 TextWidths::TextWidths(const QFont& font)
-    : font_(font), fm_(font), height_(fm_.height()), ascent_(fm_.ascent()) {}
+    : font_(font), fm_(font), height_(fm_.height()), ascent_(fm_.ascent()), cells_(font) {
+  if (!cells_.Usable()) return;
+  // Every text drawn cell by cell is given the spill of all such characters at once, found here:
+  // its characters change from refresh to refresh, and none of them reaches farther than that.
+  QString all;
+  for (char16_t c = 0x20; c < 0x7F; ++c) all += QChar(c);
+  cellSpill_ = CharsSpill(all);
+}
 
-const TextWidths::Measures& TextWidths::Measure(const QString& text) {
-  const auto it = texts_.constFind(text);
-  if (it != texts_.constEnd()) return *it;
-  if (texts_.size() >= kMaxEntries) texts_.clear();
-  Measures m;
-  m.width = fm_.horizontalAdvance(text);
+QMargins TextWidths::CharsSpill(const QString& text) {
   // The glyphs stand on one baseline: the text reaches as far up and down as its tallest glyph.
   // Sideways the glyphs' overhangs are taken at both ends, and a pixel for subpixel placement.
+  QMargins spill;
   int side = 0;
   for (QChar c : text) {
     const QMargins s = CharSpill(c);
-    m.spill.setTop(std::max(m.spill.top(), s.top()));
-    m.spill.setBottom(std::max(m.spill.bottom(), s.bottom()));
+    spill.setTop(std::max(spill.top(), s.top()));
+    spill.setBottom(std::max(spill.bottom(), s.bottom()));
     side = std::max({side, s.left(), s.right()});
   }
-  m.spill.setLeft(side + 1);
-  m.spill.setRight(side + 1);
-  maxSpill_ = QMargins(std::max(maxSpill_.left(), m.spill.left()), std::max(maxSpill_.top(), m.spill.top()),
-                       std::max(maxSpill_.right(), m.spill.right()),
-                       std::max(maxSpill_.bottom(), m.spill.bottom()));
+  spill.setLeft(side + 1);
+  spill.setRight(side + 1);
+  maxSpill_ = QMargins(
+      std::max(maxSpill_.left(), spill.left()), std::max(maxSpill_.top(), spill.top()),
+      std::max(maxSpill_.right(), spill.right()), std::max(maxSpill_.bottom(), spill.bottom()));
+  return spill;
+}
+
+TextWidths::Measures TextWidths::Measure(const QString& text) {
+  Measures m;
+  if (cells_.Fits(text)) {
+    // Not kept: measuring such a text again costs no more than finding it.
+    const size_t n = size_t(text.size());
+    if (n >= cellWidths_.size()) cellWidths_.resize(n + 1, 0);
+    int& w = cellWidths_[n];
+    if (w == 0) w = fm_.horizontalAdvance(text);
+    m.width = w;
+    m.spill = cellSpill_;
+    return m;
+  }
+  const auto it = texts_.constFind(text);
+  if (it != texts_.constEnd()) return *it;
+  if (texts_.size() >= kMaxEntries) texts_.clear();
+  m.spill = CharsSpill(text);
+  m.width = fm_.horizontalAdvance(text);
   return *texts_.insert(text, m);
 }
 

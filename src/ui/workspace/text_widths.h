@@ -1,6 +1,8 @@
 // Measures of texts in one font, each distinct text measured once: its width, and how far its
 // glyphs may paint beyond that width and the font's height. Measuring means shaping the text; a
-// list repainted twenty times a second shows mostly the texts it showed before.
+// list repainted twenty times a second shows mostly the texts it showed before. In a fixed-pitch
+// font a text of printable ASCII characters is as wide as any other of its length: that width is
+// measured once per length, so a value that changes every refresh is never shaped to be measured.
 #pragma once
 
 #include <QFont>
@@ -10,6 +12,9 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <vector>
+
+#include "ui/workspace/cell_text.h"
 
 namespace vx {
 
@@ -29,14 +34,18 @@ class TextWidths {
   int Height() const { return height_; }
   int Ascent() const { return ascent_; }
   const QFont& Font() const { return font_; }
+  // The font's texts that are drawn and measured cell by cell.
+  CellText& Cells() { return cells_; }
 
  private:
   struct Measures {
     int width = 0;
     QMargins spill;
   };
-  const Measures& Measure(const QString& text);
+  Measures Measure(const QString& text);
   QMargins CharSpill(QChar c);
+  // How far the text's glyphs reach beyond its box, character by character.
+  QMargins CharsSpill(const QString& text);
 
   // Values keep changing the texts: past this many the cache starts over rather than track ages.
   // A page of 200 rows shows each row in a few texts (fresh mark, value, status).
@@ -46,6 +55,9 @@ class TextWidths {
   int height_ = 0;
   int ascent_ = 0;
   QHash<QString, Measures> texts_;
+  CellText cells_;
+  std::vector<int> cellWidths_;  // of texts that fit cells, by length, 0 until measured
+  QMargins cellSpill_;           // of every text that fits cells
   QMargins maxSpill_;
   std::array<std::optional<QMargins>, 256> latin1_;  // the characters of nearly every text
   QHash<char16_t, QMargins> others_;
