@@ -14,13 +14,8 @@ namespace vx {
 namespace {
 
 using test::Hex;
+using test::WithCrc;
 
-QByteArray WithCrc(const QByteArray& bin) {
-  const uint16_t crc = CheckSum_mb_rtu(reinterpret_cast<const uint8_t*>(bin.data()), bin.size());
-  QByteArray f = bin;
-  f.append(static_cast<char>(crc & 0xFF)).append(static_cast<char>(crc >> 8));
-  return f;
-}
 
 class CycleTest : public ::testing::Test {
  protected:

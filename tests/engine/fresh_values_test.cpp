@@ -15,12 +15,8 @@ namespace vx {
 namespace {
 
 using test::Hex;
+using test::WithCrc;
 
-QByteArray WithCrc(const QByteArray& bin) {
-  const uint16_t crc = CheckSum_mb_rtu(reinterpret_cast<const uint8_t*>(bin.data()), bin.size());
-  QByteArray f = bin;
-  return f.append(char(crc & 0xFF)).append(char(crc >> 8));
-}
 
 // A register read answered with `value`, for a read of one register at `addr` of slave 1.
 QByteArray Answer(uint16_t value) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/frame_codec.h"
 #include "engine/serial_line.h"
 
 namespace vx::test {
@@ -69,5 +70,11 @@ class FakeDevice : public SerialDevice {
 };
 
 inline QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+
+// An RTU frame: the binary bytes and their CRC, low byte first.
+inline QByteArray WithCrc(const QByteArray& bin) {
+  const uint16_t crc = CheckSum_mb_rtu(reinterpret_cast<const uint8_t*>(bin.data()), int(bin.size()));
+  return bin + QByteArray(1, char(crc & 0xFF)) + QByteArray(1, char(crc >> 8));
+}
 
 }  // namespace vx::test

@@ -19,6 +19,7 @@
 
 #include "engine/frame_codec.h"
 #include "engine/mbap_codec.h"
+#include "fake_device.h"
 
 namespace vx::test {
 
@@ -26,10 +27,7 @@ namespace vx::test {
 // MBAP header) in, the bytes to send back out (empty: stay silent).
 using PeerScript = std::function<QByteArray(const QByteArray& request)>;
 
-inline QByteArray RtuFrame(const QByteArray& bin) {
-  const uint16_t crc = CheckSum_mb_rtu(reinterpret_cast<const uint8_t*>(bin.data()), int(bin.size()));
-  return bin + QByteArray(1, char(crc & 0xFF)) + QByteArray(1, char(crc >> 8));
-}
+inline QByteArray RtuFrame(const QByteArray& bin) { return WithCrc(bin); }
 
 inline QByteArray MbapFrame(uint16_t tid, const QByteArray& bin) {
   QByteArray f(6, '\0');

@@ -31,12 +31,8 @@
 namespace vx {
 namespace {
 
-QByteArray WithCrc(const QByteArray& bin) {
-  const uint16_t crc = CheckSum_mb_rtu(reinterpret_cast<const uint8_t*>(bin.data()), bin.size());
-  QByteArray f = bin;
-  f.append(static_cast<char>(crc & 0xFF)).append(static_cast<char>(crc >> 8));
-  return f;
-}
+using test::WithCrc;
+
 
 TMBm* AddTestPort(const QString& name) {
   return Ports()[static_cast<size_t>(AddPort(name, 9600, 8, 0, 1, "", mtRTU, 0, 1000, 50, 10))];
