@@ -15,7 +15,6 @@
 
 #include "engine/mb_types.h"
 #include "fake_lines.h"
-#include "qt_gtest_main.h"
 #include "registry/port_registry.h"
 #include "seam_guard.h"
 #include "ui/workspace/chart_layout.h"
