@@ -102,7 +102,9 @@ inline constexpr auto kFunctionCodes = [] {
     {16, "Write Multiple Registers",         kWrite,     kHoldingRegisters, 0,    123,  CountAt(6, 7),   Fixed(6),       kAddressQuantity, kEchoHead},
     {17, "Report Server ID",                 kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNever},
     {20, "Read File Record",                 kRead,      kFileRecords,      121,  0,    CountAt(2, 3),   CountAt(2, 3),  kFileRecord,      kByteCount},
-    {21, "Write File Record",                kWrite,     kFileRecords,      0,    122,  CountAt(2, 3),   CountAt(2, 3),  kFileRecord,      kEchoWhole},
+    // 121 records, not the 122 a PDU holds: the answer echoes the whole request, and a frame
+    // longer than kMaxBinaryFrame (255 bytes) is no frame to this master.
+    {21, "Write File Record",                kWrite,     kFileRecords,      0,    121,  CountAt(2, 3),   CountAt(2, 3),  kFileRecord,      kEchoWhole},
     {22, "Mask Write Register",              kNotServed, kNoTable,          0,    0,    Fixed(8),        kUnknownLength, kNoAddress,       kNever},
     {23, "Read/Write Multiple Registers",    kNotServed, kNoTable,          0,    0,    CountAt(10, 11), kUnknownLength, kNoAddress,       kNever},
     {24, "Read FIFO Queue",                  kNotServed, kNoTable,          0,    0,    Fixed(4),        kUnknownLength, kNoAddress,       kNever},

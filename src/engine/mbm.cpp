@@ -171,30 +171,47 @@ void TMBm::StoreItem(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, uint
   StoreAt(ID, FC, Addr, Value, Status, Now());
 }
 
-// One reply stores many items: the clock is read once for all of them.
-void TMBm::StoreAt(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, uint32_t Status,
-                   TDateTime now) {
-  TPollGroup* group = nullptr;
-  for (TPollGroup& g : pollTable_) {
-    if (g.ID == ID && (g.FC == FC || g.FC + 128 == FC)) {
-      group = &g;
-      break;
-    }
-  }
-  if (!group) return;
-  const int ii = FindItem(*group, Addr);
-  if (ii < 0) return;
-  TPollItem& item = group->Items[ii];
-  PushHistory(ID, FC, Addr, item.Value, now);
+// The group an answer of function FC reaches: the read's own, also for its exception (FC + 128).
+TPollGroup* TMBm::GroupFor(uint8_t ID, uint8_t FC) {
+  for (TPollGroup& g : pollTable_)
+    if (g.ID == ID && (g.FC == FC || g.FC + 128 == FC)) return &g;
+  return nullptr;
+}
+
+void TMBm::StoreInto(TPollItem& item, uint8_t ID, uint8_t FC, uint16_t Value, uint32_t Status,
+                     TDateTime now) {
+  PushHistory(ID, FC, item.Addr, item.Value, now);
   item.Value = Value;
   item.UpdateTime = now;
   item.Status = Status;
 }
 
+// One reply stores many items: the clock is read once for all of them.
+void TMBm::StoreAt(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, uint32_t Status,
+                   TDateTime now) {
+  TPollGroup* group = GroupFor(ID, FC);
+  if (!group) return;
+  const int ii = FindItem(*group, Addr);
+  if (ii >= 0) StoreInto(group->Items[size_t(ii)], ID, FC, Value, Status, now);
+}
+
 void TMBm::StoreRange(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                       uint32_t Status) {
   const TDateTime now = Now();
-  for (uint32_t k = 0; k < Count; ++k) StoreAt(ID, FC, Addr + k, Values[k], Status, now);
+  TPollGroup* group = GroupFor(ID, FC);
+  if (!group) return;
+  std::vector<TPollItem>& items = group->Items;
+  // A reply covers consecutive addresses, which are consecutive items as a rule: each is looked
+  // for just after the one before it, and searched for only where there is a gap.
+  int ii = -1;
+  for (uint32_t k = 0; k < Count; ++k) {
+    const uint32_t a = Addr + k;
+    if (ii >= 0 && size_t(ii) + 1 < items.size() && items[size_t(ii) + 1].Addr == a)
+      ++ii;
+    else
+      ii = FindItem(*group, a);
+    if (ii >= 0) StoreInto(items[size_t(ii)], ID, FC, Values[k], Status, now);
+  }
 }
 
 // ---- History ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // request outstanding at a time.
 #pragma once
 
+#include <QMetaMethod>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
@@ -218,6 +219,14 @@ class TMBm : public QObject {
   void PushHistory(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, TDateTime now);
   void StoreAt(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Value, uint32_t Status,
                TDateTime now);
+  TPollGroup* GroupFor(uint8_t ID, uint8_t FC);
+  void StoreInto(TPollItem& item, uint8_t ID, uint8_t FC, uint16_t Value, uint32_t Status,
+                 TDateTime now);
+  // True when something listens to the signal: its bytes are copied only then.
+  template <typename Signal>
+  bool Heard(Signal signal) const {
+    return isSignalConnected(QMetaMethod::fromSignal(signal));
+  }
   void ReadRing(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Out) const;
   bool QueueFrame(const uint8_t* bin, int n);
   void ReopenIfOpen();

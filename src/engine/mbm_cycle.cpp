@@ -132,7 +132,9 @@ void TMBm::DealFrame() {
   const int len = DecodeFrame(protocolType_, rxBuf_.data(), rxCount_, frame_.data(), kRxBufSize);
   frameLen_ = static_cast<uint16_t>(len > 0 ? len : 0);
   AppendLog("[R] ", rxBuf_.data(), rxCount_);
-  const QByteArray raw(reinterpret_cast<const char*>(rxBuf_.data()), rxCount_);
+  const QByteArray raw = Heard(&TMBm::blockProcessed)
+                             ? QByteArray(reinterpret_cast<const char*>(rxBuf_.data()), rxCount_)
+                             : QByteArray();
   rxCount_ = 0;
   const bool valid = frameLen_ > 0 && CheckFrame(protocolType_, frame_.data(), frameLen_);
   if (valid) ++cntRecvFrames_;  // a statistic of the line: every frame with a good checksum
@@ -293,7 +295,7 @@ void TMBm::SendFrame(const uint8_t* buf, int len) {
   ++cntSendFrames_;
   device_->Write(buf, len);
   AppendLog("[T] ", buf, len);
-  emit frameSent(QByteArray(reinterpret_cast<const char*>(buf), len));
+  if (Heard(&TMBm::frameSent)) emit frameSent(QByteArray(reinterpret_cast<const char*>(buf), len));
 }
 
 void TMBm::RxTimeOutTick() {

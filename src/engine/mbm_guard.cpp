@@ -72,6 +72,7 @@ void TMBm::RequestAnswered(const uint8_t* reply, int len) {
   // An answer in time: the line may have recovered, so the learned lateness fades, slowly, lest
   // one good answer among late ones open the door to a misplaced reply.
   lateGuardMs_ -= std::min(lateGuardMs_, lateGuardMs_ / 16 + 1);
+  if (!Heard(&TMBm::requestAnswered)) return;
   emit requestAnswered(
       QByteArray(reinterpret_cast<const char*>(lastRequest_.data()), lastRequestLen_),
       QByteArray(reinterpret_cast<const char*>(reply), len));

@@ -36,7 +36,7 @@ void TMBm::SendMbap(const uint8_t* buf, int len) {
   ++cntSendFrames_;
   device_->Write(tx, len);
   AppendLog("[T] ", tx, len);
-  emit frameSent(QByteArray(reinterpret_cast<const char*>(tx), len));
+  if (Heard(&TMBm::frameSent)) emit frameSent(QByteArray(reinterpret_cast<const char*>(tx), len));
 }
 
 // Reads what has arrived, at most kMaxReadPerTurn bytes in one turn of the event loop: a peer that
@@ -99,7 +99,8 @@ void TMBm::CutMbapFrames() {
 void TMBm::DealMbapFrame(const uint8_t* raw, int len) {
   ++cntRecvFrames_;  // every whole frame, as a serial port counts every good checksum
   AppendLog("[R] ", raw, len);
-  const QByteArray block(reinterpret_cast<const char*>(raw), len);
+  const QByteArray block =
+      Heard(&TMBm::blockProcessed) ? QByteArray(reinterpret_cast<const char*>(raw), len) : QByteArray();
   bool answered = false;
   if (busy_ && MbapAnswers({raw, size_t(len)}, lastTid_, {lastRequest_.data(), lastRequestLen_})) {
     frameLen_ = static_cast<uint16_t>(len - 6);

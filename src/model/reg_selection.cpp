@@ -101,12 +101,12 @@ bool DropSelectedReg(TRegList& Regs, int SingleSelIndex, int HoverIndex, int Dow
 TWheelPos WheelStep(const TRegList& Regs, TDispMode Mode, TWheelPos At, int Max, bool Up) {
   if (!IsRow(Regs, At.Position)) return At;
   const TRegType t = Regs[size_t(At.Position)].RegType;
-  if (Mode == dmList || RegFamily(t) != 0) {
+  if (Mode == dmList || ChartKindOf(t) != TChartKind::Bits) {
     if (Up) {
       if (At.Position > 0) --At.Position;
       // Also on the first row: the chart of a binary row then opens on its top bit.
       const TRegType now = Regs[size_t(At.Position)].RegType;
-      if (RegFamily(now) == 0) At.ChartBit = TopBit(now);
+      if (ChartKindOf(now) == TChartKind::Bits) At.ChartBit = TopBit(now);
     } else if (At.Position < Max) {
       ++At.Position;
     }
@@ -130,9 +130,10 @@ TWheelPos WheelStep(const TRegList& Regs, TDispMode Mode, TWheelPos At, int Max,
 TDblClickAction DoubleClickAction(const TRegList& Regs, TDispMode Mode, bool AnyPort,
                                   int HoverIndex) {
   if (!AnyPort || Mode != dmList || !IsRow(Regs, HoverIndex)) return TDblClickAction::None;
-  const TRegType t = Regs[size_t(HoverIndex)].RegType;
-  if (t < 0 || t >= kRegTypeCount) return TDblClickAction::None;  // a file's ordinal of no type
-  return RegFamily(t) <= 4 ? TDblClickAction::WriteValue : TDblClickAction::Unsupported;
+  const TRegTypeRow* row = FindRegType(Regs[size_t(HoverIndex)].RegType);
+  if (!row) return TDblClickAction::None;  // a file's number of no type
+  return row->Write != TWriteDialog::None ? TDblClickAction::WriteValue
+                                          : TDblClickAction::Unsupported;
 }
 
 }  // namespace vx

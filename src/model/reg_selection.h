@@ -61,8 +61,8 @@ struct TWheelPos {
   bool operator==(const TWheelPos&) const = default;
 };
 
-// One wheel step, up or down, with the scroll bar's maximum Max. In the list, and on a chart of a
-// row that is not binary, the step moves the position; stepping up onto a binary row aims ChartBit
+// One wheel step, up or down, with the scroll bar's maximum Max. A binary row is one whose chart
+// shows a single bit (TChartKind::Bits). In the list, and on a chart of a row that is not binary, the step moves the position; stepping up onto a binary row aims ChartBit
 // at that row's top bit, so the chart opened on it starts there. On the chart of a binary row the
 // step walks the bits first and moves to the neighbouring row only past bit 0 or the top bit.
 // Nothing moves with no rows or with the position beyond the last row.
@@ -70,9 +70,9 @@ TWheelPos WheelStep(const TRegList& Regs, TDispMode Mode, TWheelPos At, int Max,
 
 // What a double click on the list does.
 enum class TDblClickAction {
-  None,         // no port, chart mode, no row under the pointer, or a type no dialog knows
-  WriteValue,   // the write dialog of the row's type family
-  Unsupported,  // a user type: the "not supported yet" warning
+  None,         // no port, chart mode, no row under the pointer, or a number of no type
+  WriteValue,   // the write dialog of the row's type (its TWriteDialog)
+  Unsupported,  // a type without a write dialog: the "not supported yet" warning
 };
 TDblClickAction DoubleClickAction(const TRegList& Regs, TDispMode Mode, bool AnyPort,
                                   int HoverIndex);

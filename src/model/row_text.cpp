@@ -112,27 +112,30 @@ QString FloatText(double v, int precision) {
 }
 
 QString ValueText(TRegType RegType, const TWords& w) {
-  const int n = RegWidth(RegType);
+  const QString none = QStringLiteral("No Valid");
+  const TRegTypeRow* row = FindRegType(RegType);
+  if (!row) return none;
+  const int n = row->Width;
   const uint64_t q = WordsToU64(w);
   const uint32_t l = uint32_t(q);
   const QString two = QStringLiteral("  ");
-  switch (RegFamily(RegType)) {
-    case 0:
+  switch (row->Family) {
+    case TRegFamily::Binary:
       return Bin(n == 1 ? w[0] : (n == 2 ? l : q), 16 * n) + two;
-    case 1:
+    case TRegFamily::Unsigned:
       if (n == 1) return LeftAligned(QString::number(w[0]), 5) + two;
       if (n == 2) return LeftAligned(QString::number(l), 10) + two;
       return LeftAligned(QString::number(q), 19) + two;
-    case 2:
+    case TRegFamily::Signed:
       if (n == 1) return LeftAligned(QString::number(int16_t(w[0])), 6) + two;
       if (n == 2) return LeftAligned(QString::number(int32_t(l)), 11) + two;
       return LeftAligned(QString::number(int64_t(q)), 20) + two;
-    case 3: {
+    case TRegFamily::Hex: {
       QString s = QStringLiteral(" ");
       for (int k = n - 1; k >= 0; --k) s += Hex4(w[size_t(k)]);
       return s;
     }
-    case 4:
+    case TRegFamily::CoilFloat:
       if (n == 1) return (w[0] == 0 ? QStringLiteral("0") : QStringLiteral("1")) + two;
       if (n == 2) {
         float f;
@@ -143,9 +146,11 @@ QString ValueText(TRegType RegType, const TWords& w) {
         std::memcpy(&d, &q, sizeof d);
         return FloatText(d);
       }
-    default:
-      return QStringLiteral("No Valid");
+    case TRegFamily::UserBits:
+    case TRegFamily::UserValue:
+      return none;
   }
+  return none;
 }
 
 QString StatusText(uint32_t Status) {

@@ -3,7 +3,6 @@
 #include "model/write_checks.h"
 
 #include <cstring>
-#include <iterator>
 #include <limits>
 
 #include "model/row_text.h"
@@ -145,29 +144,17 @@ bool ValueOf(TWriteText Family, const QString& T, int RegCount, uint64_t& Bits, 
 
 }  // namespace
 
-bool RegTypeFromName(const QString& Name, TRegType& RegType) {
-  static const char* const kNames[] = {"Bin16", "Bin32", "Bin64", "Dec16",   "Dec32",
-                                       "Dec64", "Int16", "Int32", "Int64",   "Hex16",
-                                       "Hex32", "Hex64", "Coil",  "Float32", "Float64"};
-  for (int t = 0; t < int(std::size(kNames)); ++t)
-    if (Name.compare(QLatin1String(kNames[t]), Qt::CaseInsensitive) == 0) {
-      RegType = TRegType(t);
-      return true;
-    }
-  return false;
-}
-
 bool WriteTextOf(TRegType RegType, TWriteText& Family) {
-  switch (RegFamily(RegType)) {
-    case 1: Family = TWriteText::Dec; return true;
-    case 2: Family = TWriteText::Int; return true;
-    case 3: Family = TWriteText::Hex; return true;
-    case 4:
-      if (RegType == rtBoolean) return false;
-      Family = TWriteText::Float;
-      return true;
-    default: return false;
+  switch (WriteDialogOf(RegType)) {
+    case TWriteDialog::Dec: Family = TWriteText::Dec; return true;
+    case TWriteDialog::Int: Family = TWriteText::Int; return true;
+    case TWriteDialog::Hex: Family = TWriteText::Hex; return true;
+    case TWriteDialog::Float: Family = TWriteText::Float; return true;
+    case TWriteDialog::None:
+    case TWriteDialog::Bits:
+    case TWriteDialog::Coil: return false;
   }
+  return false;
 }
 
 TWriteCheck CheckWriteText(TWriteText Family, const QString& Text, int RegCount) {

@@ -13,12 +13,8 @@ namespace vx {
 // The text families of the write dialogs; binary rows and coils are written with check boxes.
 enum class TWriteText { Dec, Int, Hex, Float };
 
-// The display type named as the register dialogs list it ("Bin16" … "Hex64", "Coil", "Float32",
-// "Float64"), case-insensitive; false for any other name.
-bool RegTypeFromName(const QString& Name, TRegType& RegType);
-
-// The text family of a display type, false for types that are not written as text (binary,
-// coil, user types).
+// The text family of a display type: that of its write dialog; false for types that are not
+// written as text (binary, coil, user types).
 bool WriteTextOf(TRegType RegType, TWriteText& Family);
 
 struct TWriteCheck {

@@ -147,11 +147,12 @@ RuleBindings MakeLiveBindings(ShowMessageFn showMessage) {
       c.Return(false);
     });
   }
+  // The Byte functions take the words of a register; a coil has none.
   MustAdd(b, kGetBytes, [](HostCall& c) {
     const TViewReg* r = c.row;
     const int64_t len = c.Int(1);
     ArrayStore& arr = c.Array(0);
-    if (!r || r->RegType == rtBoolean || r->ValueInvalid || len != RegWidth(r->RegType) ||
+    if (!r || IsCoilType(r->RegType) || r->ValueInvalid || len != RegWidth(r->RegType) ||
         static_cast<int64_t>(arr.size()) < len)
       return c.Return(true);
     for (int64_t k = 0; k < len; ++k) arr[static_cast<size_t>(k)].i = r->Words[static_cast<size_t>(k)] & 0xFF;
@@ -161,7 +162,7 @@ RuleBindings MakeLiveBindings(ShowMessageFn showMessage) {
     TViewReg* r = c.row;
     const int64_t len = c.Int(1);
     ArrayStore& arr = c.Array(0);
-    if (!r || r->RegType == rtBoolean || len != RegWidth(r->RegType) || static_cast<int64_t>(arr.size()) < len)
+    if (!r || IsCoilType(r->RegType) || len != RegWidth(r->RegType) || static_cast<int64_t>(arr.size()) < len)
       return c.Return(true);
     uint64_t v = 0;
     for (int64_t k = 0; k < len; ++k) v |= static_cast<uint64_t>(arr[static_cast<size_t>(k)].i & 0xFF) << (16 * k);
@@ -187,6 +188,7 @@ RuleBindings MakeTestBindings(ShowMessageFn showMessage) {
     });
     MustAdd(b, SetDecl(a), [](HostCall& c) { c.Return(false); });
   }
+  // The Byte functions take the words of a register; a coil has none.
   MustAdd(b, kGetBytes, [](HostCall& c) { c.Return(false); });
   MustAdd(b, kSetBytes, [](HostCall& c) { c.Return(false); });
   return b;

@@ -1,6 +1,7 @@
 // "veltrapax-cli write" against the simulator on a pseudo terminal: the value the slave ends up
 // holding for each type and order, the function on the line, and the exit statuses for an
-// acknowledgement, an exception, a silent slave and a bad value; and "poll --traffic".
+// acknowledgement, an exception, a silent slave and a bad value; the types it names; and
+// "poll --traffic".
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "config/qcf_file.h"
+#include "model/reg_types.h"
 #include "sim_qcf.h"
 #include "sim/pty_slave.h"
 #include "wait.h"
@@ -147,6 +149,38 @@ TEST_F(WriteCommandTest, ExceptionSilenceAndBadInput) {
   r = Run("write", {"no-such-device9", "--id", "1", "--addr", "0", "1"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_TRUE(r.err.contains("端口打开异常!Port:no-such-device9")) << r.err.toStdString();
+}
+
+// The help lists the types by how their value is typed, and every name of the type table is taken
+// by --type, in any case: a value that is no value of any type is then refused by the type's own
+// check, not the name.
+TEST_F(WriteCommandTest, HelpAndTypeOptionNameEveryWritableType) {
+  const CliRun help = Run("write", {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* line : {"\n    Dec16 Dec32 Dec64     unsigned decimal\n",
+                           "\n    Int16 Int32 Int64     signed decimal (put -- before a negative VALUE: -- -5)\n",
+                           "\n    Hex16 Hex32 Hex64     hexadecimal digits, in pairs\n",
+                           "\n    Float32 Float64       decimal real\n",
+                           "\n    Bin16 Bin32 Bin64     binary digits, bit 0 last (at most 16, 32 or 64 of them)\n",
+                           "\n    Coil                  1 or 0 (also true/false, on/off)\n  --type TYPE "})
+    EXPECT_TRUE(help.out.contains(QString::fromLatin1(line))) << line << help.out.toStdString();
+
+  int named = 0;
+  for (const TRegTypeRow& row : kRegTypes) {
+    const QString name = RegTypeCliName(row.Type);
+    if (name.isEmpty()) continue;
+    ++named;
+    EXPECT_TRUE(help.out.contains(" " + name + " ") || help.out.contains(" " + name + "\n"))
+        << name.toStdString();
+    const CliRun r = Write({"--addr", "0", "--type", name.toLower(), "x"});
+    EXPECT_EQ(r.exitCode, 2) << name.toStdString();
+    EXPECT_FALSE(r.err.contains("--type takes")) << name.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(r.err.isEmpty()) << name.toStdString();
+  }
+  EXPECT_EQ(named, 15);
+  const CliRun unknown = Write({"--addr", "0", "--type", "UserBit16", "1"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_TRUE(unknown.err.contains("--type takes a type such as")) << unknown.err.toStdString();
 }
 
 TEST_F(WriteCommandTest, PollPrintsTheTrafficToStandardError) {

@@ -495,6 +495,23 @@ TEST(WriteQueue, WritesPastTheLastAddressAreRefused) {
   }
 }
 
+// A file record write is answered by its own echo: every request of it is a frame this master
+// accepts back (it used to split 122 records into a 256-byte frame whose echo always failed).
+TEST(WriteQueue, FileRecordWritesAreEchoedAsFramesTheMasterAccepts) {
+  test::FakeLine line;
+  TMBm m(std::make_unique<test::FakeDevice>(&line));
+  OpenOn(m);
+  std::vector<uint16_t> v(200, 0x1234);
+  EXPECT_FALSE(m.WriteFileRecord(1, 3u << 16, 200, v.data(), true));
+  int records = 0;
+  for (const TWriteSlot& s : m.WriteQueue()) {
+    if (!s.Pending) continue;
+    EXPECT_TRUE(CheckFrame(mtRTU, s.Data.data(), s.Len)) << s.Len;
+    records += s.Data[8] << 8 | s.Data[9];
+  }
+  EXPECT_EQ(records, 200);
+}
+
 TEST(WriteQueue, AsciiMultiWriteStillFitsASlot) {
   test::FakeLine line;
   TMBm m(std::make_unique<test::FakeDevice>(&line));

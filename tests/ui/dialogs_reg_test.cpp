@@ -125,6 +125,42 @@ TEST_F(RegDialogs, FunctionCodeAndTypeInterplay) {
   EXPECT_EQ(add->ComboBox_Type->currentText(), "Coil");
 }
 
+// Each item of the type list adds a register of the type the table lists at that place, two
+// registers of it step by its width, and the edit dialog shows the register's item again; the
+// register-order box follows the width.
+TEST_F(RegDialogs, TypeListItemsAreTheTypesOfTheTable) {
+  TMBm* port = NewPort("ttyUSB0");
+  OpenAdd();
+  EXPECT_EQ(Items(add->ComboBox_Type),
+            QStringList({"Bin16", "Bin32", "Bin64", "Dec16", "Dec32", "Dec64", "Int16", "Int32",
+                         "Int64", "Hex16", "Hex32", "Hex64", "Coil", "Float32", "Float64"}));
+  EXPECT_EQ(add->ComboBox_Type->currentText(), "Dec16");
+  ASSERT_EQ(size_t(add->ComboBox_Type->count()), kListedRegTypes.size());
+  uint32_t addr = 0;
+  for (int i = 0; i < add->ComboBox_Type->count(); ++i) {
+    const TRegType t = kListedRegTypes[size_t(i)];
+    const QString text = add->ComboBox_Type->itemText(i);
+    SCOPED_TRACE(text.toStdString());
+    OpenAdd();
+    FillAdd(IsCoilType(t) ? "01" : "03", qPrintable(text), qPrintable(QString::number(addr)), "2");
+    EXPECT_EQ(add->CheckBox_RegOrder->isEnabled(), RegWidth(t) > 1);
+    add->Button_OKClick();
+    ASSERT_EQ(regs.size(), size_t(2 * i + 2));
+    const uint32_t width = uint32_t(RegWidth(t));
+    EXPECT_EQ(regs[size_t(2 * i)].RegType, t);
+    EXPECT_EQ(regs[size_t(2 * i + 1)].Addr, addr + width);
+    EXPECT_TRUE(port->ItemExists(1, IsCoilType(t) ? 1 : 3, addr + 2 * width - 1));
+
+    for (TViewReg& r : regs) r.Selected = false;
+    regs[size_t(2 * i + 1)].Selected = true;
+    ASSERT_NE(OpenEdit(), nullptr);
+    EXPECT_EQ(edit->ComboBox_Type->currentText(), text);
+    edit->close();
+    addr += 2 * width;
+  }
+  EXPECT_TRUE(msgs.shown.empty());
+}
+
 TEST_F(RegDialogs, AddFieldsWarnAndResetWhenLeft) {
   NewPort("ttyUSB0");
   OpenAdd();

@@ -23,7 +23,8 @@ namespace vx {
 
 namespace {
 
-// The usage text; %1 the functions offered, %2 to %4 the timeout's range and default.
+// The usage text; %1 the functions offered, %2 to %4 the timeout's range and default, %5 the
+// types and the values each takes.
 const char* const kWriteUsage =
     "usage: veltrapax-cli write DEVICE --id N --addr A [--fc %1] [--type TYPE]\n"
     "         [--byte-order hi|lo] [--reg-order hi|lo] [--ascii | --tcp | --rtu-over-tcp]\n"
@@ -33,12 +34,7 @@ const char* const kWriteUsage =
     "  under /dev such as ttyUSB0 or pts/3 (HOST:PORT with --tcp and --rtu-over-tcp, such as\n"
     "  192.168.1.20:502 or [::1]:1502), and waits for the slave's answer. VALUE is checked as\n"
     "  the program's write dialog of TYPE checks it, with the same messages:\n"
-    "    Dec16 Dec32 Dec64     unsigned decimal\n"
-    "    Int16 Int32 Int64     signed decimal (put -- before a negative VALUE: -- -5)\n"
-    "    Hex16 Hex32 Hex64     hexadecimal digits, in pairs\n"
-    "    Float32 Float64       decimal real\n"
-    "    Bin16 Bin32 Bin64     binary digits, bit 0 last (at most 16, 32 or 64 of them)\n"
-    "    Coil                  1 or 0 (also true/false, on/off)\n"
+    "%5"
     "  --type TYPE          default Dec16, or Coil with --fc 5 or 15\n"
     "  --fc F               5 or 15 for a coil (default 5); 6 or 16 for registers (default 6 for\n"
     "                       one register, 16 for more); 21 writes file records: --addr FILE:RECORD\n"
@@ -53,6 +49,36 @@ const char* const kWriteUsage =
     "  exit status: 0 the slave acknowledged (the frame sent and its echo are printed),\n"
     "               1 an exception reply or no answer (its text, as the list shows it),\n"
     "               2 a bad argument or value (the reason)\n";
+
+// What VALUE holds for each way of writing a type, in the order the help lists them; the help
+// names every type of the table that the command writes in that way.
+struct ValueHelp {
+  TWriteDialog write;
+  const char* text;
+};
+const ValueHelp kValueHelp[] = {
+    {TWriteDialog::Dec, "unsigned decimal"},
+    {TWriteDialog::Int, "signed decimal (put -- before a negative VALUE: -- -5)"},
+    {TWriteDialog::Hex, "hexadecimal digits, in pairs"},
+    {TWriteDialog::Float, "decimal real"},
+    {TWriteDialog::Bits, "binary digits, bit 0 last (at most 16, 32 or 64 of them)"},
+    {TWriteDialog::Coil, "1 or 0 (also true/false, on/off)"},
+};
+
+QString TypeHelp() {
+  QString lines;
+  for (const ValueHelp& h : kValueHelp) {
+    QStringList names;
+    for (const TRegTypeRow& r : kRegTypes)
+      if (r.Write == h.write && !r.CliName.empty()) names << RegTypeCliName(r.Type);
+    if (names.isEmpty()) continue;
+    const QString column = names.join(QLatin1Char(' '));
+    lines += QStringLiteral("    ") + column.leftJustified(qMax(22, int(column.size()) + 2)) +
+             QString::fromLatin1(h.text) + QLatin1Char('\n');
+  }
+  return lines;
+}
+
 
 struct WriteOptions {
   QString device;
@@ -184,7 +210,7 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
         if (!n || !FindWriter(*n)) return bad(qPrintable(WriterList(true)));
         o.fc = int(*n);
       } else if (a == "--type") {
-        if (!RegTypeFromName(v, o.type)) return bad("a type such as Dec16, Int32, Hex64, Float32, Bin16 or Coil");
+        if (!RegTypeFromCliName(v, o.type)) return bad("a type such as Dec16, Int32, Hex64, Float32, Bin16 or Coil");
         o.haveType = true;
       } else if (a == "--byte-order" || a == "--reg-order") {
         if (v != "hi" && v != "lo") return bad("hi or lo");
@@ -234,11 +260,12 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
 
   const bool coilFc = o.fc != 0 && FindFunctionCode(uint8_t(o.fc))->table == FcTable::kCoils;
   if (!o.haveType && coilFc) o.type = rtBoolean;
-  if (RegFamily(o.type) > 4) return fail("user types cannot be written");
-  if (o.type == rtBoolean && o.fc != 0 && !coilFc) return fail("a coil is written with --fc 5 or 15");
-  if (o.type != rtBoolean && coilFc) return fail("--fc 5 and 15 write coils: use --type Coil");
+  if (WriteDialogOf(o.type) == TWriteDialog::None) return fail("user types cannot be written");
+  const bool coil = IsCoilType(o.type);
+  if (coil && o.fc != 0 && !coilFc) return fail("a coil is written with --fc 5 or 15");
+  if (!coil && coilFc) return fail("--fc 5 and 15 write coils: use --type Coil");
   const int width = RegWidth(o.type);
-  if (o.fc == 0) o.fc = o.type == rtBoolean ? 5 : (width == 1 ? 6 : 16);
+  if (o.fc == 0) o.fc = coil ? 5 : (width == 1 ? 6 : 16);
   const FunctionCodeRow& row = *FindFunctionCode(uint8_t(o.fc));
   if (width > row.maxWrite)
     return fail(QStringLiteral("--fc %1 writes one register; use --fc 16 for this type").arg(o.fc));
@@ -263,7 +290,17 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
 // The value's words, least significant first, before the orders. False with a message when the
 // text is not a value of the type.
 bool ValueWords(const WriteOptions& o, TWords& words, QString& message) {
-  if (o.type == rtBoolean) {
+  TWriteText text;
+  if (WriteTextOf(o.type, text)) {
+    const TWriteCheck c = CheckWriteText(text, o.value, RegWidth(o.type));
+    if (!c.Valid) {
+      message = c.Message;
+      return false;
+    }
+    words = c.Words;
+    return true;
+  }
+  if (WriteDialogOf(o.type) == TWriteDialog::Coil) {
     const QString v = o.value.toLower();
     if (v == "1" || v == "true" || v == "on") words = {1, 0, 0, 0};
     else if (v == "0" || v == "false" || v == "off") words = {0, 0, 0, 0};
@@ -273,26 +310,17 @@ bool ValueWords(const WriteOptions& o, TWords& words, QString& message) {
     }
     return true;
   }
-  TWriteText family;
-  if (WriteTextOf(o.type, family)) {
-    const TWriteCheck c = CheckWriteText(family, o.value, RegWidth(o.type));
-    if (!c.Valid) {
-      message = c.Message;
-      return false;
-    }
-    words = c.Words;
-    return true;
-  }
   // Binary types: the bits as the bit dialog shows them, highest first.
   const int bits = 16 * RegWidth(o.type);
+  const QString name = RegTypeCliName(o.type);
   uint64_t v = 0;
   if (o.value.isEmpty() || o.value.size() > bits) {
-    message = QStringLiteral("Bin%1 takes 1 to %1 binary digits").arg(bits);
+    message = QStringLiteral("%1 takes 1 to %2 binary digits").arg(name).arg(bits);
     return false;
   }
   for (QChar c : o.value) {
     if (c != QLatin1Char('0') && c != QLatin1Char('1')) {
-      message = QStringLiteral("Bin%1 takes binary digits (0 and 1) only").arg(bits);
+      message = QStringLiteral("%1 takes binary digits (0 and 1) only").arg(name);
       return false;
     }
     v = v << 1 | uint64_t(c == QLatin1Char('1'));
@@ -312,7 +340,8 @@ QString WriteUsage() {
       .arg(WriterList(false))
       .arg(kRxTimeOutRangeMs.lo)
       .arg(kRxTimeOutRangeMs.hi)
-      .arg(kDefaultRxTimeOutMs);
+      .arg(kDefaultRxTimeOutMs)
+      .arg(TypeHelp());
 }
 
 int WriteMain(const QStringList& args) {
@@ -332,7 +361,7 @@ int WriteMain(const QStringList& args) {
     Print(stderr, error);
     return 2;
   }
-  if (o.type != rtBoolean) words = ApplyOrders(words, o.byteOrder, o.regOrder, o.type);
+  if (!IsCoilType(o.type)) words = ApplyOrders(words, o.byteOrder, o.regOrder, o.type);
 
   LineList traffic;
   TMBm m;

@@ -2,11 +2,13 @@
 // dialog of its type checks it, sent through the engine, and the slave's answer awaited.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 namespace vx {
 
-// The usage text, with the functions and the timeout range the command takes.
+// The command's help: the functions and the timeout range it takes, and its types from the type
+// table.
 QString WriteUsage();
 
 // args after "write"; returns the exit status: 0 acknowledged, 1 exception reply or no answer,

@@ -65,8 +65,7 @@ void TFormEditReg::LoadRegister(const TViewReg& reg) {
   Edit_Addr->setText(QString::number(reg.Addr & 0xFFFFu));
   if (IsFileRecordFunction(reg.FC)) Edit_FileNum->setText(QString::number(reg.Addr >> 16));
   // The user types of configuration files are not in the list: no choice shown, and OK keeps them.
-  const int type = static_cast<int>(reg.RegType);
-  ComboBox_Type->setCurrentIndex(type < ComboBox_Type->count() ? type : -1);
+  ChooseType(reg.RegType);
   CheckBox_Rule->setChecked(reg.Rules.Enabled);
   Rules = TRules{};
   Rules.Enabled = reg.Rules.Enabled;
@@ -154,7 +153,7 @@ void TFormEditReg::Button_OKClick() {
     close();
     return;
   }
-  if (ComboBox_Type->currentIndex() < 0) e.type = (*regs_)[static_cast<size_t>(row)].RegType;
+  if (!TypeChosen()) e.type = (*regs_)[static_cast<size_t>(row)].RegType;
   const uint32_t count = e.num * static_cast<uint32_t>(RegWidth(e.type));
   if (!RunInRange(e, count)) return;
   if (editKey_.Port >= 0 && editKey_.Port < static_cast<int>(Ports().size()))

@@ -88,14 +88,9 @@ TFormRegBase::TFormRegBase(QWidget* window, TRegList* regs, const QString& capti
   Label9->setEnabled(false);
   Edit_FileNum->setEnabled(false);
   ComboBox_Type = new QComboBox;
-  // Item index = TRegType ordinal.
-  ComboBox_Type->addItems(
-      {QStringLiteral("Bin16"), QStringLiteral("Bin32"), QStringLiteral("Bin64"),
-       QStringLiteral("Dec16"), QStringLiteral("Dec32"), QStringLiteral("Dec64"),
-       QStringLiteral("Int16"), QStringLiteral("Int32"), QStringLiteral("Int64"),
-       QStringLiteral("Hex16"), QStringLiteral("Hex32"), QStringLiteral("Hex64"),
-       QStringLiteral("Coil"), QStringLiteral("Float32"), QStringLiteral("Float64")});
-  ComboBox_Type->setCurrentIndex(rtDec16);
+  // The types the type table offers, in its order; an item's index is its place in that list.
+  for (TRegType t : kListedRegTypes) ComboBox_Type->addItem(RegTypeListText(t));
+  ChooseType(rtDec16);
   Edit_Addr = FieldEdit(QStringLiteral("0"), 5, true);
   CheckBox_Rule = new QCheckBox(QStringLiteral("启用"));
   Button_Rule = new QPushButton(QStringLiteral("..."));
@@ -178,10 +173,10 @@ void TFormRegBase::StoreRule(std::shared_ptr<const QStringList> source, const QB
 void TFormRegBase::ComboBox_FCChange() {
   const int fc = ComboBox_FC->currentIndex();
   if (fc < 0 || IsRegisterFC(FCidxToint(fc))) {
-    if (ComboBox_Type->currentIndex() == rtBoolean) ComboBox_Type->setCurrentIndex(rtDec16);
+    if (TypeChosen() && IsCoilType(ChosenType())) ChooseType(rtDec16);
     ComboBox_Type->setEnabled(true);
   } else {
-    ComboBox_Type->setCurrentIndex(rtBoolean);
+    ChooseType(rtBoolean);
     ComboBox_Type->setEnabled(false);
   }
   const bool file = IsFileRecordFunction(FCidxToint(fc));
@@ -190,16 +185,24 @@ void TFormRegBase::ComboBox_FCChange() {
 }
 
 void TFormRegBase::ComboBox_TypeChange() {
-  if (IsRegisterFC(FCidxToint(ComboBox_FC->currentIndex())) &&
-      ComboBox_Type->currentIndex() == rtBoolean)
-    ComboBox_Type->setCurrentIndex(rtDec16);
-  if (ComboBox_Type->currentIndex() % 3 == 0) {
+  if (IsRegisterFC(FCidxToint(ComboBox_FC->currentIndex())) && TypeChosen() && IsCoilType(ChosenType()))
+    ChooseType(rtDec16);
+  if (TypeChosen() && RegWidth(ChosenType()) == 1) {
     CheckBox_RegOrder->setChecked(false);
     CheckBox_RegOrder->setEnabled(false);
   } else {
     CheckBox_RegOrder->setEnabled(true);
   }
 }
+
+bool TFormRegBase::TypeChosen() const { return ComboBox_Type->currentIndex() >= 0; }
+
+TRegType TFormRegBase::ChosenType() const {
+  const int i = ComboBox_Type->currentIndex();
+  return kListedRegTypes[i >= 0 && size_t(i) < kListedRegTypes.size() ? size_t(i) : 0];
+}
+
+void TFormRegBase::ChooseType(TRegType t) { ComboBox_Type->setCurrentIndex(ListIndexOf(t)); }
 
 bool TFormRegBase::PortAndFcChosen() const {
   if (ComboBox_Port->currentIndex() < 0) {
@@ -231,7 +234,7 @@ bool TFormRegBase::WindowClosed() const { return !Window() || !Window()->isVisib
 bool TFormRegBase::ReadEntry(Entry& e) const {
   e.portName = ComboBox_Port->currentData().toString();
   e.fc = FCidxToint(ComboBox_FC->currentIndex());
-  e.type = static_cast<TRegType>(qMax(0, ComboBox_Type->currentIndex()));
+  e.type = ChosenType();
   uint32_t id = 0, addr = 0, file = 0, num = 0;
   if (!ReadNumber(Edit_ID->text(), id, this) || !ReadNumber(Edit_Addr->text(), addr, this))
     return false;

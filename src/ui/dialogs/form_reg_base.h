@@ -90,6 +90,12 @@ class TFormRegBase : public QDialog {
     QString nickName;
   };
   bool ReadEntry(Entry& e) const;
+  // The type list maps its items to types through the type table. ChosenType is the chosen item's
+  // type, the list's first type when none is chosen; ChooseType shows no choice for a type the
+  // list does not offer.
+  bool TypeChosen() const;
+  TRegType ChosenType() const;
+  void ChooseType(TRegType t);
   // The checks both OK buttons start with: a port and a function code are chosen (warns if not).
   bool PortAndFcChosen() const;
   // Every register of the entry's run lies within 0..65535 (records within 0..65535 for function

@@ -1,4 +1,4 @@
-// The choice of write dialog by type family.
+// The write dialog of each kind the type table names.
 #include "ui/dialogs/form_write_show.h"
 
 #include "ui/dialogs/form_write_bool.h"
@@ -9,19 +9,16 @@ namespace vx {
 
 TFormWriteBase* ShowWriteDialog(QWidget* window, const TViewReg& reg) {
   TFormWriteBase* dialog = nullptr;
-  switch (RegFamily(reg.RegType)) {
-    case 0: dialog = new TFormWriteRegBool(window); break;
-    case 1: dialog = new TFormWriteRegDec(window); break;
-    case 2: dialog = new TFormWriteRegInt(window); break;
-    case 3: dialog = new TFormWriteRegHex(window); break;
-    case 4:
-      if (reg.RegType == rtBoolean)
-        dialog = new TFormWriteCoil(window);
-      else
-        dialog = new TFormWriteRegFloat(window);
-      break;
-    default: return nullptr;
+  switch (WriteDialogOf(reg.RegType)) {
+    case TWriteDialog::Bits: dialog = new TFormWriteRegBool(window); break;
+    case TWriteDialog::Dec: dialog = new TFormWriteRegDec(window); break;
+    case TWriteDialog::Int: dialog = new TFormWriteRegInt(window); break;
+    case TWriteDialog::Hex: dialog = new TFormWriteRegHex(window); break;
+    case TWriteDialog::Coil: dialog = new TFormWriteCoil(window); break;
+    case TWriteDialog::Float: dialog = new TFormWriteRegFloat(window); break;
+    case TWriteDialog::None: break;
   }
+  if (!dialog) return nullptr;
   dialog->ShowFor(reg);
   return dialog;
 }

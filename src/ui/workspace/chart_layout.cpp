@@ -1,7 +1,8 @@
-// Line chart of one row's history. The newest sample sits next to the vertical axis and time runs
-// back to the right. Unsigned and hexadecimal values are scaled from the bottom between their
-// smallest and largest sample, signed and real values around a middle axis by their largest
-// magnitude; a binary row (and a coil) shows one bit as a square wave.
+// Line chart of one row's history, drawn as the chart kind of the row's type says. The newest
+// sample sits next to the vertical axis and time runs back to the right. Unsigned and hexadecimal
+// values are scaled from the bottom between their smallest and largest sample, signed and real
+// values around a middle axis by their largest magnitude; a binary row (and a coil) shows one bit
+// as a square wave.
 #include "ui/workspace/chart_layout.h"
 
 #include <algorithm>
@@ -279,50 +280,61 @@ ChartLayout LayoutChart(const TRegList& regs, const ChartPage& page, const ListM
   out.RowHeight = ListRowHeight(m.TextHeight);
   out.CharWidth = m.TextWidth(QStringLiteral("A"));
   const TViewReg& r = regs[size_t(page.Row)];
-  const int family = RegFamily(r.RegType);
+  const TChartKind kind = ChartKindOf(r.RegType);
   const int width = RegWidth(r.RegType);
-  // A coil is one bit: it shows as the square wave too, rather than as a real number.
-  const bool coil = r.RegType == rtBoolean;
 
   Builder b(out, page, m);
-  b.Text(ChartPart::Title, 20, 0, TitleText(r, page, family == 0));
+  b.Text(ChartPart::Title, 20, 0, TitleText(r, page, kind == TChartKind::Bits));
   b.VerticalAxis();
   const std::vector<uint64_t> s = OrderedHistory(r);
   if (s.empty()) return out;
   out.Samples = static_cast<int>(s.size());
 
-  if (family == 0 || coil) {
-    const int bit = std::clamp(page.ChartBit, 0, 63);
-    std::vector<uint8_t> bits(s.size());
-    for (size_t k = 0; k < s.size(); ++k) bits[k] = coil ? s[k] != 0 : uint8_t(s[k] >> bit & 1);
-    BitChart(b, bits);
-  } else if (family == 1 || family == 3) {
-    BottomChart(b, s, family == 3, width);
-  } else if (family == 2) {
-    std::vector<Real> v(s.size());
-    for (size_t k = 0; k < s.size(); ++k)
-      v[k] = width == 1   ? Real(int16_t(s[k]))
-             : width == 2 ? Real(int32_t(s[k]))
-                          : Real(int64_t(s[k]));
-    const QString cur = QString::number(int64_t(v[0]));
-    MiddleChart(b, v, cur, cur);
-  } else if (family == 4) {
-    std::vector<Real> v(s.size());
-    for (size_t k = 0; k < s.size(); ++k) {
-      if (width == 2) {
-        const uint32_t l = uint32_t(s[k]);
-        float f;
-        std::memcpy(&f, &l, sizeof f);
-        v[k] = f;
-      } else {
-        double d;
-        std::memcpy(&d, &s[k], sizeof d);
-        v[k] = d;
-      }
+  switch (kind) {
+    case TChartKind::Bits:
+    case TChartKind::Coil: {
+      // A coil is one bit: it shows as the square wave too, rather than as a real number.
+      const bool coil = kind == TChartKind::Coil;
+      const int bit = std::clamp(page.ChartBit, 0, 63);
+      std::vector<uint8_t> bits(s.size());
+      for (size_t k = 0; k < s.size(); ++k) bits[k] = coil ? s[k] != 0 : uint8_t(s[k] >> bit & 1);
+      BitChart(b, bits);
+      break;
     }
-    MiddleChart(b, v, FloatText(double(v[0])), Fixed(v[0], 2));
-  } else {
-    b.Text(ChartPart::Unsupported, 0, 0, QStringLiteral("暂不支持"));
+    case TChartKind::Unsigned:
+    case TChartKind::Hex:
+      BottomChart(b, s, kind == TChartKind::Hex, width);
+      break;
+    case TChartKind::Signed: {
+      std::vector<Real> v(s.size());
+      for (size_t k = 0; k < s.size(); ++k)
+        v[k] = width == 1   ? Real(int16_t(s[k]))
+               : width == 2 ? Real(int32_t(s[k]))
+                            : Real(int64_t(s[k]));
+      const QString cur = QString::number(int64_t(v[0]));
+      MiddleChart(b, v, cur, cur);
+      break;
+    }
+    case TChartKind::Real: {
+      std::vector<Real> v(s.size());
+      for (size_t k = 0; k < s.size(); ++k) {
+        if (width == 2) {
+          const uint32_t l = uint32_t(s[k]);
+          float f;
+          std::memcpy(&f, &l, sizeof f);
+          v[k] = f;
+        } else {
+          double d;
+          std::memcpy(&d, &s[k], sizeof d);
+          v[k] = d;
+        }
+      }
+      MiddleChart(b, v, FloatText(double(v[0])), Fixed(v[0], 2));
+      break;
+    }
+    case TChartKind::Unsupported:
+      b.Text(ChartPart::Unsupported, 0, 0, QStringLiteral("暂不支持"));
+      break;
   }
   return out;
 }
