@@ -1,7 +1,7 @@
 # Compile and link flags of every target of ours, on one interface target that each library,
 # program, test, benchmark and fuzz target links PRIVATE: warnings always; AddressSanitizer and
-# UndefinedBehaviorSanitizer with VELTRAPAX_SANITIZE; libFuzzer's coverage feedback with
-# VELTRAPAX_FUZZ, so every fuzz target sees the branches of all the code it feeds.
+# UndefinedBehaviorSanitizer, with warnings as errors, with VELTRAPAX_SANITIZE; libFuzzer's coverage
+# feedback with VELTRAPAX_FUZZ, so every fuzz target sees the branches of all the code it feeds.
 add_library(veltrapax_build_flags INTERFACE)
 target_compile_options(veltrapax_build_flags INTERFACE -Wall -Wextra)
 
@@ -9,6 +9,10 @@ if(VELTRAPAX_SANITIZE)
   target_compile_options(veltrapax_build_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(veltrapax_build_flags INTERFACE -fsanitize=address,undefined)
+  # Warnings fail this build (clang's, beside the ones gcc shows in the release build), so a change
+  # that brings one stops here; the release build only shows them, so a newer compiler's new
+  # warning never stops someone building the program.
+  target_compile_options(veltrapax_build_flags INTERFACE -Werror)
 endif()
 
 if(VELTRAPAX_FUZZ)

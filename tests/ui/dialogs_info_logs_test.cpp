@@ -19,7 +19,6 @@
 #include "base/user_message.h"
 #include "engine/frame_codec.h"
 #include "fake_lines.h"
-#include "qt_gtest_main.h"
 #include "registry/port_registry.h"
 #include "seam_guard.h"
 #include "ui/dialogs/dialog_frame.h"

@@ -1,6 +1,6 @@
-// Shared fixtures of the dialog tests: a QApplication main, captured user messages with scripted
-// answers, a fake device tree and a pseudo terminal to stand in for a real serial device. The
-// messages and the device tree are seams: the test's SeamGuard puts the program's own back.
+// Shared fixtures of the dialog tests: captured user messages with scripted answers, a fake device
+// tree and a pseudo terminal to stand in for a real serial device. The messages and the device
+// tree are seams: the test's SeamGuard puts the program's own back.
 #pragma once
 
 #include <fcntl.h>
@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -133,11 +132,3 @@ class Pty {
 };
 
 }  // namespace vx::test
-
-int main(int argc, char** argv) {
-  // Test discovery at build time runs the program without CTest's environment.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

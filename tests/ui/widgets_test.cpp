@@ -2,13 +2,13 @@
 // label's verdict on screen and its linked field, and the link label's click and hover.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
-#include "qt_gtest_main.h"
 #include "seam_guard.h"
 #include "ui/widgets/data_check.h"
 #include "ui/widgets/data_valid.h"

@@ -16,7 +16,6 @@
 
 #include "engine/mb_types.h"
 #include "fake_lines.h"
-#include "qt_gtest_main.h"
 #include "registry/port_registry.h"
 #include "registry/row_reader.h"
 #include "seam_guard.h"

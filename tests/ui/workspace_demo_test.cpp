@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include "base/user_message.h"
-#include "qt_gtest_main.h"
 #include "seam_guard.h"
 #include "sim/pty_slave.h"
 #include "ui/workspace/app_start.h"

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include "base/user_message.h"
-#include "qt_gtest_main.h"
 #include "registry/port_registry.h"
 #include "seam_guard.h"
 #include "sim/pty_slave.h"

@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 
 #include "fake_lines.h"
-#include "qt_gtest_main.h"
 #include "registry/port_registry.h"
 #include "seam_guard.h"
 #include "ui/workspace/app_start.h"

@@ -10,7 +10,6 @@
 
 #include "base/user_message.h"
 #include "config/config_file.h"
-#include "qt_gtest_main.h"
 #include "seam_guard.h"
 #include "ui/dialogs/form_about.h"
 #include "ui/dialogs/form_edit_file.h"

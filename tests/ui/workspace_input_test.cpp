@@ -12,7 +12,6 @@
 
 #include "base/user_message.h"
 #include "fake_lines.h"
-#include "qt_gtest_main.h"
 #include "registry/port_registry.h"
 #include "seam_guard.h"
 #include "ui/workspace/dialog_calls.h"

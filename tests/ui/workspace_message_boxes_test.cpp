@@ -2,6 +2,7 @@
 // active, and centred on it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,7 +12,6 @@
 #include <functional>
 
 #include "base/user_message.h"
-#include "qt_gtest_main.h"
 #include "seam_guard.h"
 #include "ui/workspace/message_boxes.h"
 

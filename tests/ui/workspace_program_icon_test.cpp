@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDialog>
 
-#include "qt_gtest_main.h"
 #include "ui/workspace/program_icon.h"
 
 namespace vx {

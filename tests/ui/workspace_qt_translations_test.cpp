@@ -2,6 +2,7 @@
 // installed; without it the program runs on in English.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
-#include "qt_gtest_main.h"
 #include "ui/workspace/qt_translations.h"
 
 namespace vx {

@@ -9,7 +9,6 @@
 #include "base/user_message.h"
 #include "engine/mbm.h"
 #include "model/reg_list.h"
-#include "qt_gtest_main.h"
 #include "registry/port_registry.h"
 #include "rules/rule_check.h"
 #include "rules/rule_engine.h"

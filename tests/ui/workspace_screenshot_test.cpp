@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include "fake_lines.h"
-#include "qt_gtest_main.h"
 #include "registry/port_registry.h"
 #include "seam_guard.h"
 #include "ui/dialogs/form_add_reg.h"

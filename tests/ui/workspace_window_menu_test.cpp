@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include "qt_gtest_main.h"
 #include "seam_guard.h"
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"

@@ -16,7 +16,6 @@
 
 #include "base/user_message.h"
 #include "fake_lines.h"
-#include "qt_gtest_main.h"
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
 #include "seam_guard.h"

@@ -14,7 +14,6 @@
 
 #include "base/user_message.h"
 #include "model/reg_list.h"
-#include "qt_gtest_main.h"
 #include "registry/port_registry.h"
 #include "registry/reg_access.h"
 #include "seam_guard.h"
