@@ -63,6 +63,8 @@ class PortList {
   const Engines* engines_;
 };
 
+// Global: the one registry of open ports, whose engines live as long as the program; the dialogs,
+// the file reader and the CLI use it, and windows get this list through their WorkspaceContext.
 PortList Ports();
 
 // Index of the port whose SerialPort equals the name byte for byte, or -1.

@@ -2,9 +2,9 @@
 // the clock, the serial device factory, the program-wide fast end of frame and the window lists of
 // the core; with the desktop
 // program's libraries (VELTRAPAX_TEST_UI, set by the widget suites) also the file-dialog runner,
-// the windows' dialog calls, the configuration file functions, the device tree, the link
-// opener and the help page opener. It saves them when made and puts them back when destroyed, so a test replaces what it
-// needs and resets nothing by hand. Header-only.
+// the device tree, the link opener and the help page opener (the windows' other collaborators come
+// in each test's own WorkspaceContext). It saves them when made and puts them back when
+// destroyed, so a test replaces what it needs and resets nothing by hand. Header-only.
 //
 // It also insists that a test ends the ports it made: ports still registered at its end are a
 // failure naming them, and are destroyed so that the next test starts without them.
@@ -24,8 +24,6 @@
 #ifdef VELTRAPAX_TEST_UI
 #include "ui/dialogs/device_scan.h"
 #include "ui/widgets/url_label.h"
-#include "ui/workspace/config_io.h"
-#include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/help_page.h"
 #endif
@@ -46,8 +44,6 @@ class SeamGuard {
     SetSerialDeviceFactory(devices_);
 #ifdef VELTRAPAX_TEST_UI
     fileDialog_ = TFormView::RunFileDialog();
-    dialogs_ = Dialogs();
-    configFiles_ = ConfigFiles();
     deviceTree_ = Devices();
     urlOpener_ = TUrlLabel::OpenUrl();
     helpOpener_ = OpenHelpUrl();
@@ -68,8 +64,6 @@ class SeamGuard {
     SetPortsFastFrame(fastFrame_);
 #ifdef VELTRAPAX_TEST_UI
     TFormView::RunFileDialog() = fileDialog_;
-    Dialogs() = dialogs_;
-    ConfigFiles() = configFiles_;
     Devices() = deviceTree_;
     TUrlLabel::OpenUrl() = urlOpener_;
     OpenHelpUrl() = helpOpener_;
@@ -87,8 +81,6 @@ class SeamGuard {
   bool fastFrame_;
 #ifdef VELTRAPAX_TEST_UI
   std::function<QString(QFileDialog*)> fileDialog_;
-  DialogCalls dialogs_;
-  ConfigIo configFiles_;
   DeviceTree deviceTree_;
   TUrlLabel::Opener urlOpener_;
   HelpOpener helpOpener_;

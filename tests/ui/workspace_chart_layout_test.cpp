@@ -21,6 +21,8 @@
 #include "seam_guard.h"
 #include "ui/workspace/chart_layout.h"
 #include "ui/workspace/form_view.h"
+#include "ui/workspace/workspace_context.h"
+#include "window_parts.h"
 
 // Found by argument-dependent lookup in QPoint's (global) namespace.
 void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << "," << p.y() << ")"; }
@@ -330,9 +332,10 @@ TEST_F(ChartLayoutTest, WindowInChartModeRendersToPng) {
     history.push_back(uint16_t(int16_t(std::lround(1000 * std::sin(k / 6.0)))));
   const TViewReg row = Reg(rtInt16);
   Fill(row, history);
-  TFormView v;
-  v.Regs = {row};
-  v.ToolButton_DispModeChartLine->click();
+  WorkspaceContext workspace;
+  TFormView v(workspace);
+  v.RegList() = {row};
+  test::Button(&v, "ToolButton_DispModeChartLine")->click();
   v.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
   ASSERT_TRUE(QTest::qWaitFor([&] { return v.LastChart().Samples == 60; }, 5000));
@@ -343,18 +346,19 @@ TEST_F(ChartLayoutTest, WindowInChartModeRendersToPng) {
   std::cout << "screenshot: " << path.toStdString() << "\n";
 
   // The list never ran: the pointer row is as the window started, no list was laid out.
-  EXPECT_EQ(v.HoverIndex, 0);
+  EXPECT_EQ(v.State().HoverIndex, 0);
   EXPECT_TRUE(v.LastLayout().Items.empty());
   // The left half of the curve (clear of the value texts drawn over it) is on the image: a pixel in
   // the pen colour at or next to every vertex.
-  const QRgb ink = v.PaintBox1->palette().color(QPalette::WindowText).rgb();
+  const QRgb ink = test::PaintBox(&v)->palette().color(QPalette::WindowText).rgb();
   const std::vector<QPoint>& curve = Find(v.LastChart(), ChartPart::Curve)->Points;
   const qreal dpr = img.devicePixelRatio();
   for (size_t k = 1; k <= 30; ++k) {
     bool inked = false;
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
-        inked = inked || img.pixel(v.PaintBox1->mapTo(&v, curve[k] + QPoint(dx, dy)) * dpr) == ink;
+        inked = inked ||
+                img.pixel(test::PaintBox(&v)->mapTo(&v, curve[k] + QPoint(dx, dy)) * dpr) == ink;
     EXPECT_TRUE(inked) << "vertex " << k << " at " << curve[k].x() << "," << curve[k].y();
   }
 }

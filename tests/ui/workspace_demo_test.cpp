@@ -11,6 +11,7 @@
 #include "sim/pty_slave.h"
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/form_view.h"
+#include "ui/workspace/workspace_context.h"
 #include "wait.h"
 
 namespace vx {
@@ -40,11 +41,12 @@ TEST(Demo, DemoConfigurationShowsLiveValues) {
   ASSERT_TRUE(script.waitForFinished(10000));
   ASSERT_EQ(script.exitCode(), 0);
 
-  const StartedForms forms = CreateForms(ProgramForms());
+  WorkspaceContext workspace;
+  const StartedForms forms = CreateForms(workspace, ProgramForms());
   TFormView* v = forms.FirstView;
   v->LoadConfigFile(file);
   EXPECT_TRUE(messages.empty()) << messages.front().toStdString();  // port opened, file fine
-  ASSERT_EQ(v->Regs.size(), 9u);
+  ASSERT_EQ(v->RegList().size(), 9u);
 
   auto rows = [&] {
     QStringList out;
@@ -65,7 +67,7 @@ TEST(Demo, DemoConfigurationShowsLiveValues) {
   EXPECT_TRUE(rows().value(0).endsWith("1234   "));
   EXPECT_TRUE(rows().value(3).contains("123456789"));
 
-  DestroyForms();
+  DestroyForms(workspace);
 }
 
 }  // namespace

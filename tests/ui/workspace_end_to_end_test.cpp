@@ -18,7 +18,7 @@
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/form_view.h"
-#include "ui/workspace/view_list.h"
+#include "ui/workspace/workspace_context.h"
 #include "wait.h"
 
 namespace vx {
@@ -62,7 +62,8 @@ TEST(EndToEnd, DialogsAddPortAndRegistersThenSaveAndLoadIntoANewWindow) {
   slave.Data(1).SetHolding(3, 0x4020);
   const QString device = slave.DeviceName();
 
-  const StartedForms forms = CreateForms(ProgramForms());
+  WorkspaceContext workspace;
+  const StartedForms forms = CreateForms(workspace, ProgramForms());
   TFormView* w1 = forms.FirstView;
 
   // Port dialog: pick the simulator's device and add the port. The scan offers pts/0..15 only, so
@@ -81,7 +82,7 @@ TEST(EndToEnd, DialogsAddPortAndRegistersThenSaveAndLoadIntoANewWindow) {
   // Add dialog: two Dec16 at 0 (1234, 65535), then an Int16 at 1 and a Float32 at 2.
   auto add = [&](const char* type, const char* addr, const char* count) {
     w1->MenuItem_AddRegClick();
-    TFormAddReg* dlg = w1->AddRegDialog;
+    TFormAddReg* dlg = w1->findChild<TFormAddReg*>();
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(dlg->isVisible());
     dlg->ComboBox_PortDropDown();
@@ -97,7 +98,7 @@ TEST(EndToEnd, DialogsAddPortAndRegistersThenSaveAndLoadIntoANewWindow) {
   add("Dec16", "0", "2");
   add("Int16", "1", "1");
   add("Float32", "2", "1");
-  ASSERT_EQ(w1->Regs.size(), 4u);
+  ASSERT_EQ(w1->RegList().size(), 4u);
 
   const QStringList want = {"[00000D]   1234   ", "[00001D]   65535  ", "[00001D]   -1      ",
                             "[00002D]   2.5"};
@@ -112,23 +113,23 @@ TEST(EndToEnd, DialogsAddPortAndRegistersThenSaveAndLoadIntoANewWindow) {
   w1->MenuItem_FileSaveCFGClick();
   ASSERT_TRUE(QFileInfo::exists(file));
   TFormView* w2 = w1->MenuItem_NewWindowClick();
-  EXPECT_EQ(w2->Tag, 2);
+  EXPECT_EQ(w2->State().Tag, 2);
   messages.clear();
   w2->MenuItem_FileOpenCFGClick();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "端口\"" + device + "\"已存在，将沿用现有参数。");
-  ASSERT_EQ(w2->Regs.size(), 4u);
+  ASSERT_EQ(w2->RegList().size(), 4u);
   EXPECT_TRUE(test::WaitFor([&] { return Steady(RowTexts(w2)) == want; }, 10000))
       << RowTexts(w2).join('|').toStdString();
 
   // Closing the first window leaves the second polling the same registers.
   w1->CloseWindow();
-  EXPECT_FALSE(FormCtrl()->IsClosed());
+  EXPECT_FALSE(workspace.FormCtrl->IsClosed());
   slave.Data(1).SetHolding(0, 4321);
   EXPECT_TRUE(test::WaitFor([&] { return RowTexts(w2).value(0).endsWith("4321   "); }, 10000))
       << RowTexts(w2).join('|').toStdString();
 
-  DestroyForms();
+  DestroyForms(workspace);
   EXPECT_TRUE(Ports().empty());  // the engines went with the forms
 }
 

@@ -11,6 +11,8 @@
 #include "ui/workspace/fast_frame_setting.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/help_page.h"
+#include "ui/workspace/workspace_context.h"
+#include "window_parts.h"
 
 namespace vx {
 namespace {
@@ -21,11 +23,11 @@ class FastFrameMenu : public ::testing::Test {
     ASSERT_TRUE(settingsDir_.isValid());
     // Never the user's own settings file.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
-    started_ = CreateForms(ProgramForms());
+    started_ = CreateForms(workspace_, ProgramForms());
   }
   void TearDown() override {
     ClearPorts();
-    DestroyForms();
+    DestroyForms(workspace_);
   }
   static void AddPortNamed(const QString& name) {
     AddPort(name, 9600, 8, 0, 1, "", mtRTU, 0, 1000, 50, 100);
@@ -34,20 +36,22 @@ class FastFrameMenu : public ::testing::Test {
   test::SeamGuard guard_;
   test::FakeLines lines_;
   QTemporaryDir settingsDir_;
+  WorkspaceContext workspace_;  // outlives the forms: TearDown ends them
   StartedForms started_;
 };
 
 TEST_F(FastFrameMenu, SwitchesEveryPortAndIsRemembered) {
   LoadFastFrameSetting();  // nothing saved yet: off
   TFormView* view = started_.FirstView;
-  ASSERT_TRUE(view->MenuItem_FastFrame);
-  EXPECT_EQ(view->MenuItem_FastFrame->text(), QStringLiteral("快速帧检测"));
-  EXPECT_TRUE(view->MenuItem_FastFrame->isCheckable());
-  EXPECT_FALSE(view->MenuItem_FastFrame->isChecked());
+  QAction* fast = test::Action(view, "MenuItem_FastFrame");
+  ASSERT_TRUE(fast);
+  EXPECT_EQ(fast->text(), QStringLiteral("快速帧检测"));
+  EXPECT_TRUE(fast->isCheckable());
+  EXPECT_FALSE(fast->isChecked());
   AddPortNamed("ttyUSB0");
   EXPECT_FALSE(Ports()[0]->FastFrame());
 
-  view->MenuItem_FastFrame->trigger();
+  fast->trigger();
   AddPortNamed("ttyUSB1");
   EXPECT_TRUE(Ports()[0]->FastFrame());
   EXPECT_TRUE(Ports()[1]->FastFrame());
@@ -58,7 +62,7 @@ TEST_F(FastFrameMenu, SwitchesEveryPortAndIsRemembered) {
   LoadFastFrameSetting();
   EXPECT_TRUE(PortsFastFrame());
 
-  view->MenuItem_FastFrame->trigger();
+  fast->trigger();
   EXPECT_FALSE(Ports()[0]->FastFrame() || Ports()[1]->FastFrame());
   EXPECT_FALSE(ProgramSettings()->value(QLatin1String(kFastFrameKey)).toBool());
 }

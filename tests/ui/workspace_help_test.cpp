@@ -18,6 +18,8 @@
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/help_page.h"
+#include "ui/workspace/workspace_context.h"
+#include "window_parts.h"
 
 namespace vx {
 namespace {
@@ -38,9 +40,9 @@ class HelpMenu : public ::testing::Test {
       messages_.push_back(m);
       return MsgAnswer::Ok;
     });
-    started_ = CreateForms(ProgramForms());
+    started_ = CreateForms(workspace_, ProgramForms());
   }
-  void TearDown() override { DestroyForms(); }
+  void TearDown() override { DestroyForms(workspace_); }
 
   static void SetHelpSetting(const QString& v) {
     if (v.isNull()) ProgramSettings()->remove(QLatin1String(kHelpUrlKey));
@@ -59,6 +61,7 @@ class HelpMenu : public ::testing::Test {
   QList<QUrl> opened_;
   bool openerWorks_ = true;
   std::vector<UserMessage> messages_;
+  WorkspaceContext workspace_;  // outlives the forms: TearDown ends them
   StartedForms started_;
 };
 
@@ -74,8 +77,8 @@ TEST_F(HelpMenu, WithoutASettingOpensTheGuideTheBuildShips) {
                             "保存配置文件...", "veltrapax-cli"})
     EXPECT_TRUE(html.contains(QString::fromUtf8(topic))) << topic;
 
-  EXPECT_TRUE(started_.FirstView->MenuItem_HelpHelp->isEnabled());
-  started_.FirstView->MenuItem_HelpHelp->trigger();
+  EXPECT_TRUE(test::Action(started_.FirstView, "MenuItem_HelpHelp")->isEnabled());
+  test::Action(started_.FirstView, "MenuItem_HelpHelp")->trigger();
   EXPECT_EQ(opened_, QList<QUrl>{guide});
   EXPECT_TRUE(messages_.empty());
 }
@@ -104,7 +107,7 @@ TEST_F(HelpMenu, OpensTheAddressItsSettingNamesOrSaysWhyItCannot) {
     openerWorks_ = c.openerWorks;
     opened_.clear();
     messages_.clear();
-    started_.FirstView->MenuItem_HelpHelp->trigger();
+    test::Action(started_.FirstView, "MenuItem_HelpHelp")->trigger();
     EXPECT_EQ(opened_, c.opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{c.opened})
         << qPrintable(c.setting);
     if (c.message.isEmpty()) {
@@ -126,11 +129,11 @@ TEST_F(HelpMenu, OpensTheAddressItsSettingNamesOrSaysWhyItCannot) {
 TEST_F(HelpMenu, AboutShowsTheBoxOverTheWindowWithTheGuideAsItsLink) {
   const QString page = WriteFile("mine.html");
   SetHelpSetting(page);
-  auto* about = FormCtrl()->findChild<TFormAbout*>();
+  auto* about = workspace_.FormCtrl->findChild<TFormAbout*>();
   ASSERT_NE(about, nullptr);
   EXPECT_FALSE(about->isVisible());
   TFormView* v = started_.FirstView;
-  v->MenuItem_About->trigger();
+  test::Action(v, "MenuItem_About")->trigger();
   ASSERT_TRUE(about->isVisible());
   EXPECT_EQ(about->Label2->text(), ProgramFileVersion());
   EXPECT_EQ(about->UrlLabel1->URL(), QUrl::fromLocalFile(page).toString());
@@ -139,16 +142,16 @@ TEST_F(HelpMenu, AboutShowsTheBoxOverTheWindowWithTheGuideAsItsLink) {
 }
 
 TEST_F(HelpMenu, FileRecordItemShowsTheOneDialogWhichKeepsItsFields) {
-  auto* dlg = FormCtrl()->findChild<TFormEditFile*>();
+  auto* dlg = workspace_.FormCtrl->findChild<TFormEditFile*>();
   ASSERT_NE(dlg, nullptr);
   EXPECT_FALSE(dlg->isVisible());
   TFormView* v = started_.FirstView;
-  v->MenuItem_EditFile->trigger();
+  test::Action(v, "MenuItem_EditFile")->trigger();
   ASSERT_TRUE(dlg->isVisible());
   EXPECT_FALSE(dlg->isModal());
   dlg->Edit_ID->setText("9");
   dlg->close();
-  v->MenuItem_EditFile->trigger();
+  test::Action(v, "MenuItem_EditFile")->trigger();
   EXPECT_TRUE(dlg->isVisible());
   EXPECT_EQ(dlg->Edit_ID->text(), "9");
 }

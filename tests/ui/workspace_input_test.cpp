@@ -14,9 +14,10 @@
 #include "fake_lines.h"
 #include "registry/port_registry.h"
 #include "seam_guard.h"
-#include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_view.h"
+#include "ui/workspace/workspace_context.h"
 #include "wait.h"
+#include "window_parts.h"
 
 namespace vx {
 namespace {
@@ -64,11 +65,11 @@ class RowInput : public ::testing::Test {
 
   // The window with these rows, shown, after its first list paint.
   TFormView* Show(TRegList rows) {
-    view_ = std::make_unique<TFormView>();
-    view_->Regs = std::move(rows);
+    view_ = std::make_unique<TFormView>(workspace_);
+    view_->RegList() = std::move(rows);
     view_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
-    const size_t n = view_->Regs.size();
+    const size_t n = view_->RegList().size();
     EXPECT_TRUE(test::WaitFor([&] { return RowCount() == n; }));
     return view_.get();
   }
@@ -90,35 +91,36 @@ class RowInput : public ::testing::Test {
 
   // Moves the pointer over the paint box and waits until a paint has seen it there.
   void PointAt(QPoint p, int hover) {
-    QTest::mouseMove(view_->PaintBox1, p);
-    ASSERT_TRUE(test::WaitFor([&] { return view_->HoverIndex == hover; }))
-        << "wanted row " << hover << " under the pointer, have " << view_->HoverIndex;
+    QTest::mouseMove(test::PaintBox(view_.get()), p);
+    ASSERT_TRUE(test::WaitFor([&] { return view_->State().HoverIndex == hover; }))
+        << "wanted row " << hover << " under the pointer, have " << view_->State().HoverIndex;
   }
   void PointAt(int row) { PointAt(RowPoint(row), row); }
 
   void ClickRow(int row) {
     PointAt(row);
-    QTest::mouseClick(view_->PaintBox1, Qt::LeftButton, {}, RowPoint(row));
+    QTest::mouseClick(test::PaintBox(view_.get()), Qt::LeftButton, {}, RowPoint(row));
   }
 
   void DoubleClickRow(int row) {
     PointAt(row);
     const QPoint p = RowPoint(row);
-    QTest::mouseClick(view_->PaintBox1, Qt::LeftButton, {}, p);
-    QTest::mouseDClick(view_->PaintBox1, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(view_->PaintBox1, Qt::LeftButton, {}, p);
+    QTest::mouseClick(test::PaintBox(view_.get()), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(test::PaintBox(view_.get()), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(test::PaintBox(view_.get()), Qt::LeftButton, {}, p);
   }
 
   void Wheel(QPoint delta) {
     const QPointF at(5, 5);
-    QWheelEvent e(at, view_->PaintBox1->mapToGlobal(at), {}, delta, Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(view_->PaintBox1, &e);
+    QWheelEvent e(at, test::PaintBox(view_.get())->mapToGlobal(at), {}, delta, Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(test::PaintBox(view_.get()), &e);
   }
 
   test::SeamGuard guard_;
   test::FakeLines lines_;
   std::vector<UserMessage> messages_;
+  WorkspaceContext workspace_;  // outlives the window
   std::unique_ptr<TFormView> view_;
 };
 
@@ -127,32 +129,32 @@ TEST_F(RowInput, ClicksShiftClicksCtrlClicksAndCtrlASelectRows) {
   TFormView* v = Show({Reg(0), Reg(1), Reg(2), Reg(3), Reg(4), Reg(5), Reg(6), Reg(7)});
 
   ClickRow(3);
-  EXPECT_EQ(Selected(v->Regs), (std::vector<int>{3}));
-  QTest::keyPress(v->PaintBox1, Qt::Key_Shift);
+  EXPECT_EQ(Selected(v->RegList()), (std::vector<int>{3}));
+  QTest::keyPress(test::PaintBox(v), Qt::Key_Shift);
   ClickRow(7);
-  EXPECT_EQ(Selected(v->Regs), (std::vector<int>{3, 4, 5, 6, 7}));
-  QTest::keyRelease(v->PaintBox1, Qt::Key_Shift);
+  EXPECT_EQ(Selected(v->RegList()), (std::vector<int>{3, 4, 5, 6, 7}));
+  QTest::keyRelease(test::PaintBox(v), Qt::Key_Shift);
   // Shift again: the range now starts at the highest selected row.
-  QTest::keyPress(v->PaintBox1, Qt::Key_Shift);
+  QTest::keyPress(test::PaintBox(v), Qt::Key_Shift);
   ClickRow(1);
-  EXPECT_EQ(Selected(v->Regs), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-  QTest::keyRelease(v->PaintBox1, Qt::Key_Shift);
-  EXPECT_FALSE(v->ShiftDown);
+  EXPECT_EQ(Selected(v->RegList()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  QTest::keyRelease(test::PaintBox(v), Qt::Key_Shift);
+  EXPECT_FALSE(v->State().ShiftDown);
 
-  QTest::keyPress(v->PaintBox1, Qt::Key_Control);
+  QTest::keyPress(test::PaintBox(v), Qt::Key_Control);
   ClickRow(4);
-  EXPECT_EQ(Selected(v->Regs), (std::vector<int>{1, 2, 3, 5, 6, 7}));
-  QTest::keyRelease(v->PaintBox1, Qt::Key_Control);
-  EXPECT_FALSE(v->CtrlDown);
+  EXPECT_EQ(Selected(v->RegList()), (std::vector<int>{1, 2, 3, 5, 6, 7}));
+  QTest::keyRelease(test::PaintBox(v), Qt::Key_Control);
+  EXPECT_FALSE(v->State().CtrlDown);
 
   // Beside every row: the selection goes.
-  const QPoint beside(v->PaintBox1->width() - 3, v->PaintBox1->height() - 3);
+  const QPoint beside(test::PaintBox(v)->width() - 3, test::PaintBox(v)->height() - 3);
   PointAt(beside, -1);
-  QTest::mouseClick(v->PaintBox1, Qt::LeftButton, {}, beside);
-  EXPECT_TRUE(Selected(v->Regs).empty());
+  QTest::mouseClick(test::PaintBox(v), Qt::LeftButton, {}, beside);
+  EXPECT_TRUE(Selected(v->RegList()).empty());
 
   QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(Selected(v->Regs).size(), 8u);
+  EXPECT_EQ(Selected(v->RegList()).size(), 8u);
 }
 
 TEST_F(RowInput, DraggingMovesTheSingleSelectedRowOntoTheRowUnderThePointer) {
@@ -162,51 +164,51 @@ TEST_F(RowInput, DraggingMovesTheSingleSelectedRowOntoTheRowUnderThePointer) {
 
   // Five pixels is still a click: it reselects the row and moves nothing.
   const QPoint from = RowPoint(2);
-  QTest::mousePress(v->PaintBox1, Qt::LeftButton, {}, from);
-  QTest::mouseRelease(v->PaintBox1, Qt::LeftButton, {}, from + QPoint(5, 0));
-  EXPECT_EQ(Addrs(v->Regs), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  QTest::mousePress(test::PaintBox(v), Qt::LeftButton, {}, from);
+  QTest::mouseRelease(test::PaintBox(v), Qt::LeftButton, {}, from + QPoint(5, 0));
+  EXPECT_EQ(Addrs(v->RegList()), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 
-  QTest::mousePress(v->PaintBox1, Qt::LeftButton, {}, from);
+  QTest::mousePress(test::PaintBox(v), Qt::LeftButton, {}, from);
   PointAt(5);
-  QTest::mouseRelease(v->PaintBox1, Qt::LeftButton, {}, RowPoint(5));
-  EXPECT_EQ(Addrs(v->Regs), (std::vector<uint32_t>{0, 1, 3, 4, 5, 2, 6, 7}));
-  EXPECT_EQ(Selected(v->Regs), (std::vector<int>{5}));  // the moved row, not the one it hit
-  EXPECT_FALSE(v->DragPending);
+  QTest::mouseRelease(test::PaintBox(v), Qt::LeftButton, {}, RowPoint(5));
+  EXPECT_EQ(Addrs(v->RegList()), (std::vector<uint32_t>{0, 1, 3, 4, 5, 2, 6, 7}));
+  EXPECT_EQ(Selected(v->RegList()), (std::vector<int>{5}));  // the moved row, not the one it hit
+  EXPECT_FALSE(v->State().DragPending);
 
   // With two rows selected nothing moves.
-  QTest::keyPress(v->PaintBox1, Qt::Key_Control);
+  QTest::keyPress(test::PaintBox(v), Qt::Key_Control);
   ClickRow(0);
-  QTest::keyRelease(v->PaintBox1, Qt::Key_Control);
-  QTest::mousePress(v->PaintBox1, Qt::LeftButton, {}, RowPoint(0));
+  QTest::keyRelease(test::PaintBox(v), Qt::Key_Control);
+  QTest::mousePress(test::PaintBox(v), Qt::LeftButton, {}, RowPoint(0));
   PointAt(6);
-  QTest::mouseRelease(v->PaintBox1, Qt::LeftButton, {}, RowPoint(6));
-  EXPECT_EQ(Addrs(v->Regs), (std::vector<uint32_t>{0, 1, 3, 4, 5, 2, 6, 7}));
+  QTest::mouseRelease(test::PaintBox(v), Qt::LeftButton, {}, RowPoint(6));
+  EXPECT_EQ(Addrs(v->RegList()), (std::vector<uint32_t>{0, 1, 3, 4, 5, 2, 6, 7}));
 }
 
 TEST_F(RowInput, PointerIsTrackedOnlyWithAPort) {
   TFormView* v = Show({Reg(0), Reg(1)});
-  QTest::mouseMove(v->PaintBox1, QPoint(30, 12));
-  EXPECT_TRUE(test::WaitFor([&] { return v->MouseX == -1 && v->MouseY == -1; }));
+  QTest::mouseMove(test::PaintBox(v), QPoint(30, 12));
+  EXPECT_TRUE(test::WaitFor([&] { return v->State().MouseX == -1 && v->State().MouseY == -1; }));
 
   AddTestPort();
-  v->Regs[1].Selected = true;
-  QTest::mouseMove(v->PaintBox1, QPoint(31, 13));
-  EXPECT_TRUE(test::WaitFor([&] { return v->MouseX == 31 && v->MouseY == 13; }));
-  EXPECT_EQ(v->SingleSelIndex, 1);
-  v->Regs[0].Selected = true;
-  QTest::mouseMove(v->PaintBox1, QPoint(32, 13));
-  EXPECT_TRUE(test::WaitFor([&] { return v->SingleSelIndex == -1; }));
+  v->RegList()[1].Selected = true;
+  QTest::mouseMove(test::PaintBox(v), QPoint(31, 13));
+  EXPECT_TRUE(test::WaitFor([&] { return v->State().MouseX == 31 && v->State().MouseY == 13; }));
+  EXPECT_EQ(v->State().SingleSelIndex, 1);
+  v->RegList()[0].Selected = true;
+  QTest::mouseMove(test::PaintBox(v), QPoint(32, 13));
+  EXPECT_TRUE(test::WaitFor([&] { return v->State().SingleSelIndex == -1; }));
 
   QEvent leave(QEvent::Leave);
-  QCoreApplication::sendEvent(v->PaintBox1, &leave);
-  EXPECT_EQ(QPoint(v->MouseX, v->MouseY), QPoint(0, 0));
+  QCoreApplication::sendEvent(test::PaintBox(v), &leave);
+  EXPECT_EQ(QPoint(v->State().MouseX, v->State().MouseY), QPoint(0, 0));
 }
 
 TEST_F(RowInput, DoubleClickWarnsOnAUserTypeAndOpensTheWriteDialogOfACoil) {
   AddTestPort();
   TFormView* v = Show({Reg(0, rtUserBit16), Reg(0, rtBoolean, 1)});
   std::vector<std::pair<TFormView*, int>> writes;
-  Dialogs().ShowWriteValue = [&](TFormView* w, int row) { writes.emplace_back(w, row); };
+  workspace_.Dialogs.ShowWriteValue = [&](TFormView* w, int row) { writes.emplace_back(w, row); };
 
   DoubleClickRow(0);
   ASSERT_EQ(messages_.size(), 1u);
@@ -220,15 +222,15 @@ TEST_F(RowInput, DoubleClickWarnsOnAUserTypeAndOpensTheWriteDialogOfACoil) {
   EXPECT_EQ(writes, (std::vector<std::pair<TFormView*, int>>{{v, 1}}));
   EXPECT_EQ(messages_.size(), 1u);
   // The release that ends a double click is no second click: Ctrl+double click toggles once.
-  QTest::keyPress(v->PaintBox1, Qt::Key_Control);
+  QTest::keyPress(test::PaintBox(v), Qt::Key_Control);
   DoubleClickRow(0);
-  QTest::keyRelease(v->PaintBox1, Qt::Key_Control);
-  EXPECT_EQ(Selected(v->Regs), (std::vector<int>{0, 1}));
+  QTest::keyRelease(test::PaintBox(v), Qt::Key_Control);
+  EXPECT_EQ(Selected(v->RegList()), (std::vector<int>{0, 1}));
 
   // In chart mode a double click does nothing.
-  v->ToolButton_DispModeChartLine->click();
-  QTest::mouseDClick(v->PaintBox1, Qt::LeftButton, {}, RowPoint(1));
-  QTest::mouseRelease(v->PaintBox1, Qt::LeftButton, {}, RowPoint(1));
+  test::Button(v, "ToolButton_DispModeChartLine")->click();
+  QTest::mouseDClick(test::PaintBox(v), Qt::LeftButton, {}, RowPoint(1));
+  QTest::mouseRelease(test::PaintBox(v), Qt::LeftButton, {}, RowPoint(1));
   EXPECT_EQ(writes.size(), 1u);
 }
 
@@ -237,27 +239,28 @@ TEST_F(RowInput, DeleteRemovesExactlyTheSelectedRowsAndReleasesTheirAddresses) {
   port->AddItems(1, 3, 0, 5, true, true, "", true);
   TFormView* v = Show({Reg(0), Reg(1), Reg(2), Reg(3), Reg(4)});
   ClickRow(1);
-  QTest::keyPress(v->PaintBox1, Qt::Key_Control);
+  QTest::keyPress(test::PaintBox(v), Qt::Key_Control);
   ClickRow(3);
-  QTest::keyRelease(v->PaintBox1, Qt::Key_Control);
+  QTest::keyRelease(test::PaintBox(v), Qt::Key_Control);
 
   // The context menu opens once the refresh tick has enabled it for the selection.
-  ASSERT_TRUE(test::WaitFor([&] { return v->PopupMenu_PaintAutoPopup; }));
+  ASSERT_TRUE(test::WaitFor([&] { return v->State().PopupMenu_PaintAutoPopup; }));
   const QPoint at = RowPoint(3);
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, v->PaintBox1->mapToGlobal(at));
-  QCoreApplication::sendEvent(v->PaintBox1, &menu);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(v->PopupMenu_Paint));
-  QTest::mouseClick(v->PopupMenu_Paint, Qt::LeftButton, {},
-                    v->PopupMenu_Paint->actionGeometry(v->MenuItem_Del).center());
-  EXPECT_EQ(Addrs(v->Regs), (std::vector<uint32_t>{0, 2, 4}));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, test::PaintBox(v)->mapToGlobal(at));
+  QCoreApplication::sendEvent(test::PaintBox(v), &menu);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(test::Menu(v, "PopupMenu_Paint")));
+  QTest::mouseClick(
+      test::Menu(v, "PopupMenu_Paint"), Qt::LeftButton, {},
+      test::Menu(v, "PopupMenu_Paint")->actionGeometry(test::Action(v, "MenuItem_Del")).center());
+  EXPECT_EQ(Addrs(v->RegList()), (std::vector<uint32_t>{0, 2, 4}));
   EXPECT_EQ(RowCount(), 3u);  // painted at once, not at the next tick
   for (uint32_t a : {0u, 2u, 4u}) EXPECT_TRUE(port->ItemExists(1, 3, a)) << a;
   for (uint32_t a : {1u, 3u}) EXPECT_FALSE(port->ItemExists(1, 3, a)) << a;
 
   ClickRow(2);
-  ASSERT_TRUE(test::WaitFor([&] { return v->ToolButton_DelReg->isEnabled(); }));
-  QTest::mouseClick(v->ToolButton_DelReg, Qt::LeftButton);
-  EXPECT_EQ(Addrs(v->Regs), (std::vector<uint32_t>{0, 2}));
+  ASSERT_TRUE(test::WaitFor([&] { return test::Button(v, "ToolButton_DelReg")->isEnabled(); }));
+  QTest::mouseClick(test::Button(v, "ToolButton_DelReg"), Qt::LeftButton);
+  EXPECT_EQ(Addrs(v->RegList()), (std::vector<uint32_t>{0, 2}));
   EXPECT_FALSE(port->ItemExists(1, 3, 4));
   EXPECT_TRUE(port->ItemExists(1, 3, 2));
 }
@@ -266,42 +269,42 @@ TEST_F(RowInput, EditOpensTheHighestSelectedRowFromTheContextMenuAndToolButton) 
   AddTestPort();
   TFormView* v = Show({Reg(0), Reg(1), Reg(2)});
   std::vector<int> edited;
-  Dialogs().ShowEditReg = [&](TFormView*, int row) { edited.push_back(row); };
+  workspace_.Dialogs.ShowEditReg = [&](TFormView*, int row) { edited.push_back(row); };
   ClickRow(0);
-  QTest::keyPress(v->PaintBox1, Qt::Key_Control);
+  QTest::keyPress(test::PaintBox(v), Qt::Key_Control);
   ClickRow(2);
-  QTest::keyRelease(v->PaintBox1, Qt::Key_Control);
-  ASSERT_TRUE(test::WaitFor([&] { return v->ToolButton_EditReg->isEnabled(); }));
-  QTest::mouseClick(v->ToolButton_EditReg, Qt::LeftButton);
-  v->MenuItem_Edit->trigger();
+  QTest::keyRelease(test::PaintBox(v), Qt::Key_Control);
+  ASSERT_TRUE(test::WaitFor([&] { return test::Button(v, "ToolButton_EditReg")->isEnabled(); }));
+  QTest::mouseClick(test::Button(v, "ToolButton_EditReg"), Qt::LeftButton);
+  test::Action(v, "MenuItem_Edit")->trigger();
   EXPECT_EQ(edited, (std::vector<int>{2, 2}));
 }
 
 TEST_F(RowInput, WheelWalksRowsAndAimsTheChartAtABinaryRowsTopBit) {
   AddTestPort();
   TFormView* v = Show({Reg(0, rtBin32), Reg(2), Reg(3)});
-  ASSERT_TRUE(test::WaitFor([&] { return v->ScrollBar_Reg->maximum() == 2; }));
+  ASSERT_TRUE(test::WaitFor([&] { return test::ScrollBar(v)->maximum() == 2; }));
   Wheel({0, -120});
   Wheel({120, 0});  // a horizontal wheel is no step
-  EXPECT_EQ(v->ScrollBar_Reg->value(), 1);
+  EXPECT_EQ(test::ScrollBar(v)->value(), 1);
   Wheel({0, -1});  // one step per event, whatever the delta
   Wheel({0, -360});  // the last row
-  EXPECT_EQ(v->ScrollBar_Reg->value(), 2);
+  EXPECT_EQ(test::ScrollBar(v)->value(), 2);
   Wheel({0, 120});
   Wheel({0, 120});
-  EXPECT_EQ(v->ScrollBar_Reg->value(), 0);
-  EXPECT_EQ(v->ChartBit, 31);
+  EXPECT_EQ(test::ScrollBar(v)->value(), 0);
+  EXPECT_EQ(v->State().ChartBit, 31);
   // The chart of that binary row: the wheel walks its bits.
-  v->ToolButton_DispModeChartLine->click();
+  test::Button(v, "ToolButton_DispModeChartLine")->click();
   Wheel({0, 120});
-  EXPECT_EQ(v->ChartBit, 30);
-  EXPECT_EQ(v->ScrollBar_Reg->value(), 0);
+  EXPECT_EQ(v->State().ChartBit, 30);
+  EXPECT_EQ(test::ScrollBar(v)->value(), 0);
 }
 
 TEST_F(RowInput, DisplayModeMenuStartsAtTheFirstRowAndToolButtonsKeepThePosition) {
   AddTestPort();
   TFormView* v = Show({Reg(0), Reg(1), Reg(2), Reg(3)});
-  ASSERT_TRUE(test::WaitFor([&] { return v->ScrollBar_Reg->maximum() == 3; }));
+  ASSERT_TRUE(test::WaitFor([&] { return test::ScrollBar(v)->maximum() == 3; }));
   struct Case {
     const char* what;
     std::function<void()> act;
@@ -309,37 +312,44 @@ TEST_F(RowInput, DisplayModeMenuStartsAtTheFirstRowAndToolButtonsKeepThePosition
     int position;  // from 2
   };
   const Case cases[] = {
-      {"chart button", [&] { v->ToolButton_DispModeChartLine->click(); }, dmChartLine, 2},
-      {"list button", [&] { v->ToolButton_DispModeList->click(); }, dmList, 2},
-      {"chart menu", [&] { v->MenuItem_DispModeChartLine->trigger(); }, dmChartLine, 0},
-      {"chart menu again", [&] { v->MenuItem_DispModeChartLine->trigger(); }, dmChartLine, 0},
-      {"list menu", [&] { v->MenuItem_DispModeList->trigger(); }, dmList, 0},
+      {"chart button", [&] { test::Button(v, "ToolButton_DispModeChartLine")->click(); },
+       dmChartLine, 2},
+      {"list button", [&] { test::Button(v, "ToolButton_DispModeList")->click(); }, dmList, 2},
+      {"chart menu", [&] { test::Action(v, "MenuItem_DispModeChartLine")->trigger(); }, dmChartLine,
+       0},
+      {"chart menu again", [&] { test::Action(v, "MenuItem_DispModeChartLine")->trigger(); },
+       dmChartLine, 0},
+      {"list menu", [&] { test::Action(v, "MenuItem_DispModeList")->trigger(); }, dmList, 0},
   };
   for (const Case& c : cases) {
-    v->ScrollBar_Reg->setValue(2);
+    test::ScrollBar(v)->setValue(2);
     c.act();
-    EXPECT_EQ(v->DispMode, c.mode) << c.what;
-    EXPECT_EQ(v->ScrollBar_Reg->value(), c.position) << c.what;
-    EXPECT_EQ(v->MenuItem_DispModeList->isChecked(), c.mode == dmList) << c.what;
-    EXPECT_EQ(v->MenuItem_DispModeChartLine->isChecked(), c.mode == dmChartLine) << c.what;
-    EXPECT_EQ(v->ToolButton_DispModeList->isChecked(), c.mode == dmList) << c.what;
-    EXPECT_EQ(v->ToolButton_DispModeChartLine->isChecked(), c.mode == dmChartLine) << c.what;
+    EXPECT_EQ(v->State().DispMode, c.mode) << c.what;
+    EXPECT_EQ(test::ScrollBar(v)->value(), c.position) << c.what;
+    EXPECT_EQ(test::Action(v, "MenuItem_DispModeList")->isChecked(), c.mode == dmList) << c.what;
+    EXPECT_EQ(test::Action(v, "MenuItem_DispModeChartLine")->isChecked(), c.mode == dmChartLine)
+        << c.what;
+    EXPECT_EQ(test::Button(v, "ToolButton_DispModeList")->isChecked(), c.mode == dmList) << c.what;
+    EXPECT_EQ(test::Button(v, "ToolButton_DispModeChartLine")->isChecked(), c.mode == dmChartLine)
+        << c.what;
   }
   // Opening the submenu shows the mode the window is in.
-  v->MenuItem_DispModeList->setChecked(false);
-  v->MenuItem_DispModeChartLine->setChecked(true);
-  emit v->MenuItem_SetDisp->aboutToShow();
-  EXPECT_TRUE(v->MenuItem_DispModeList->isChecked());
-  EXPECT_FALSE(v->MenuItem_DispModeChartLine->isChecked());
+  test::Action(v, "MenuItem_DispModeList")->setChecked(false);
+  test::Action(v, "MenuItem_DispModeChartLine")->setChecked(true);
+  emit test::Menu(v, "MenuItem_SetDisp")->aboutToShow();
+  EXPECT_TRUE(test::Action(v, "MenuItem_DispModeList")->isChecked());
+  EXPECT_FALSE(test::Action(v, "MenuItem_DispModeChartLine")->isChecked());
 }
 
 TEST_F(RowInput, AddressFormatIsOneOfThreeExclusiveChecks) {
   TFormView* v = Show({});
-  QAction* items[] = {v->MenuItem_DispAddrDec, v->MenuItem_DispAddrHex, v->MenuItem_DispNickName};
+  QAction* items[] = {test::Action(v, "MenuItem_DispAddrDec"),
+                      test::Action(v, "MenuItem_DispAddrHex"),
+                      test::Action(v, "MenuItem_DispNickName")};
   const TDispAddr modes[] = {daDec, daHex, daNickName};
   for (int pick : {1, 1, 2, 0}) {  // Hex twice: choosing the checked item keeps it checked
     items[pick]->trigger();
-    EXPECT_EQ(v->DispAddr, modes[pick]);
+    EXPECT_EQ(v->State().DispAddr, modes[pick]);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(items[i]->isChecked(), i == pick) << pick << i;
   }
 }

@@ -15,6 +15,7 @@
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/list_layout.h"
 #include "ui/workspace/sys_colors.h"
+#include "ui/workspace/workspace_context.h"
 #include "wait.h"
 
 namespace vx {
@@ -574,8 +575,9 @@ TEST(RowTextMemo, KeepsOneEntryPerRow) {
 // them a read took in to fill the page.
 TEST_F(ListLayoutTest, WindowKeepsOnlyTheRowsItsPageShows) {
   TMBm* port = Port("ttyS0");
-  TFormView v;
-  for (uint32_t a = 0; a < 300; ++a) v.Regs.push_back(Reg("ttyS0", 1, 3, a));
+  WorkspaceContext workspace;
+  TFormView v(workspace);
+  for (uint32_t a = 0; a < 300; ++a) v.RegList().push_back(Reg("ttyS0", 1, 3, a));
   v.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
   ASSERT_TRUE(test::WaitFor([&] { return !v.LastLayout().Items.empty(); }));
@@ -586,7 +588,7 @@ TEST_F(ListLayoutTest, WindowKeepsOnlyTheRowsItsPageShows) {
   for (int i = 0; i < 300; ++i) {
     const bool shown = i < l.Shown;
     EXPECT_EQ(port->ItemExists(1, 3, uint32_t(i)), shown) << i;
-    EXPECT_EQ(v.Regs[size_t(i)].ValueInvalid, shown) << i;
+    EXPECT_EQ(v.RegList()[size_t(i)].ValueInvalid, shown) << i;
   }
   EXPECT_EQ(l.Items.back().Row, l.Shown - 1);
   EXPECT_TRUE(l.Items.back().Text.startsWith(

@@ -19,7 +19,9 @@
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/list_layout.h"
+#include "ui/workspace/workspace_context.h"
 #include "wait.h"
+#include "window_parts.h"
 
 namespace vx {
 namespace {
@@ -58,17 +60,17 @@ class RuleScanEndToEnd : public ::testing::Test {
       return onMessage ? onMessage(m) : MsgAnswer::Ok;
     });
     ASSERT_FALSE(slave.Open()) << slave.ErrorString().toStdString();
-    w = CreateForms(ProgramForms()).FirstView;
+    w = CreateForms(workspace_, ProgramForms()).FirstView;
     ASSERT_EQ(AddPort(slave.DeviceName(), 9600, 8, 0, 1, "", mtRTU, 0, 1000, 20, 100), 0);
     Ports()[0]->SetPoll(true);
     w->resize(700, 400);
     w->show();
   }
-  void TearDown() override { DestroyForms(); }
+  void TearDown() override { DestroyForms(workspace_); }
 
   // A Dec16 row of its own request (a failing neighbour spoils nothing), with its rule.
   void AddRow(uint16_t addr, const TRules& rule) {
-    AppendRegister(w->Regs, slave.DeviceName(), 1, 3, addr, "", rtDec16, rule, otLoByteFirst,
+    AppendRegister(w->RegList(), slave.DeviceName(), 1, 3, addr, "", rtDec16, rule, otLoByteFirst,
                    otLoRegFirst, false, false);
     Ports()[0]->AddItems(1, 3, addr, 1, false, false, "", true);
   }
@@ -85,7 +87,7 @@ class RuleScanEndToEnd : public ::testing::Test {
   }
   std::string Dump() const {
     QStringList rows;
-    for (int i = 0; i < int(w->Regs.size()); ++i) {
+    for (int i = 0; i < int(w->RegList().size()); ++i) {
       const Drawn d = Row(i);
       rows << QStringLiteral("%1 font %2 brush %3").arg(d.text).arg(d.font, 0, 16).arg(d.brush, 0, 16);
     }
@@ -96,6 +98,7 @@ class RuleScanEndToEnd : public ::testing::Test {
   std::vector<UserMessage> messages;
   std::function<MsgAnswer(const UserMessage&)> onMessage;
   sim::PtySlave slave{mtRTU};
+  WorkspaceContext workspace_;  // outlives the forms: TearDown ends them
   TFormView* w = nullptr;
 };
 
@@ -116,18 +119,18 @@ TEST_F(RuleScanEndToEnd, DefaultRuleColoursEachRowByItsValueUntilDisabledAndRese
   EXPECT_TRUE(WaitFor([&] { return Shows(0, kRed, clDefault, "R 850   "); }, 10000)) << Dump();
 
   // A disabled rule no longer runs: the value shows as such, in the colours it left.
-  w->Regs[1].Rules.Enabled = false;
+  w->RegList()[1].Rules.Enabled = false;
   slave.Data(1).SetHolding(1, 800);
   EXPECT_TRUE(WaitFor([&] { return Shows(1, kGreen, clDefault, " 800 "); }, 10000)) << Dump();
   EXPECT_FALSE(Row(1).text.contains("R "));
 
   // Until the edit dialog stores the register with its rule off.
-  w->Regs[1].Selected = true;
+  w->RegList()[1].Selected = true;
   w->MenuItem_EditRegClick();
-  ASSERT_NE(w->EditRegDialog, nullptr);
-  EXPECT_FALSE(w->EditRegDialog->CheckBox_Rule->isChecked());
-  w->EditRegDialog->Button_OKClick();
-  w->Regs[1].Selected = false;
+  ASSERT_NE(w->findChild<TFormEditReg*>(), nullptr);
+  EXPECT_FALSE(w->findChild<TFormEditReg*>()->CheckBox_Rule->isChecked());
+  w->findChild<TFormEditReg*>()->Button_OKClick();
+  w->RegList()[1].Selected = false;
   EXPECT_TRUE(WaitFor([&] { return Shows(1, clDefault, clDefault, " 800 "); }, 10000)) << Dump();
   EXPECT_TRUE(messages.empty());
 }
@@ -136,12 +139,13 @@ TEST_F(RuleScanEndToEnd, SourceThatDoesNotCompileIsStartedThenTheStoredFormRuns)
   slave.Data(1).SetHolding(0, 500);
   AddRow(0, Rule({"begin", "  NOPE;", "end."}, DefaultRule().Compiled));
   // Ticks by hand from here, once the list has read the value.
-  w->Timer_RuleScan.stop();
-  ASSERT_TRUE(WaitFor([&] { return !w->Regs[0].ValueInvalid && w->Regs[0].Words[0] == 500; }, 10000));
-  const TViewReg& row = w->Regs[0];
+  test::Timer(w, "Timer_RuleScan")->stop();
+  ASSERT_TRUE(WaitFor(
+      [&] { return !w->RegList()[0].ValueInvalid && w->RegList()[0].Words[0] == 500; }, 10000));
+  const TViewReg& row = w->RegList()[0];
 
   w->Timer_RuleScanTimer();  // compiles the source: fails, silently
-  w->Timer_RuleScan.stop();
+  test::Timer(w, "Timer_RuleScan")->stop();
   EXPECT_TRUE(row.Rules.Started);
   EXPECT_EQ(row.Style.FontColor, clDefault);
   EXPECT_TRUE(row.Rules.DispString.isEmpty());
@@ -149,7 +153,7 @@ TEST_F(RuleScanEndToEnd, SourceThatDoesNotCompileIsStartedThenTheStoredFormRuns)
   w->Timer_RuleScanTimer();  // the stored form
   EXPECT_EQ(row.Style.FontColor, kGreen);
   EXPECT_EQ(row.Rules.DispString, "600   ");
-  EXPECT_TRUE(w->Timer_RuleScan.isActive());
+  EXPECT_TRUE(test::Timer(w, "Timer_RuleScan")->isActive());
   EXPECT_TRUE(messages.empty());
 }
 
@@ -163,8 +167,8 @@ TEST_F(RuleScanEndToEnd, EndlessRuleLeavesTheWindowTurning) {
   EXPECT_TRUE(WaitFor([&] { return Shows(1, kGreen, clDefault, "R 600   "); }, 20000)) << Dump();
   slave.Data(1).SetHolding(1, 800);
   EXPECT_TRUE(WaitFor([&] { return Shows(1, kRed, clDefault, "R 900   "); }, 20000)) << Dump();
-  EXPECT_TRUE(w->Regs[0].Rules.Started);
-  EXPECT_EQ(w->Regs[0].Style.FontColor, clDefault);
+  EXPECT_TRUE(w->RegList()[0].Rules.Started);
+  EXPECT_EQ(w->RegList()[0].Style.FontColor, clDefault);
   EXPECT_TRUE(messages.empty());
 }
 

@@ -15,7 +15,8 @@
 #include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_port.h"
 #include "ui/workspace/form_view.h"
-#include "ui/workspace/view_list.h"
+#include "ui/workspace/workspace_context.h"
+#include "window_parts.h"
 
 namespace vx {
 namespace {
@@ -43,17 +44,18 @@ TEST(Screenshot, ListWindowRendersToPng) {
   port->StoreItem(1, 4, 0, 0, stTimeOut);
   port->AddItems(1, 1, 0, 1, true, true, "", true);
   port->StoreItem(1, 1, 0, 1, stOk);
-  TFormView v;
-  v.Regs = {Reg("pts/3", 3, 0, rtDec16, "Setpoint"), Reg("pts/3", 3, 1, rtInt16, "Offset"),
-            Reg("pts/3", 3, 2, rtFloat32, "Pi"),     Reg("pts/3", 4, 0, rtDec16, "Counter"),
-            Reg("pts/3", 1, 0, rtBoolean, "Pump"),   Reg("ttyUSB7", 3, 0, rtDec16, "Gone")};
-  v.Regs[1].Selected = true;
-  v.Regs[2].Style = {0x0000C0, clDefault};  // a rule's red text
+  WorkspaceContext workspace;
+  TFormView v(workspace);
+  v.RegList() = {Reg("pts/3", 3, 0, rtDec16, "Setpoint"), Reg("pts/3", 3, 1, rtInt16, "Offset"),
+                 Reg("pts/3", 3, 2, rtFloat32, "Pi"),     Reg("pts/3", 4, 0, rtDec16, "Counter"),
+                 Reg("pts/3", 1, 0, rtBoolean, "Pump"),   Reg("ttyUSB7", 3, 0, rtDec16, "Gone")};
+  v.RegList()[1].Selected = true;
+  v.RegList()[2].Style = {0x0000C0, clDefault};  // a rule's red text
   v.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
-  v.MouseX = 20;  // over the selected row (third line of the first group)
-  v.MouseY = v.LastLayout().RowHeight * 3 + 3;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return v.HoverIndex == 1; }, 5000));
+  // The pointer over the selected row (third line of the first group).
+  v.PaintBox1MouseMove(20, v.LastLayout().RowHeight * 3 + 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.State().HoverIndex == 1; }, 5000));
 
   const QImage img = v.grab().toImage();
   const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("workspace_list.png");
@@ -63,9 +65,10 @@ TEST(Screenshot, ListWindowRendersToPng) {
   // The selected row is filled in the highlight colour.
   const ListItem& sel = v.LastLayout().Items[3];
   ASSERT_EQ(sel.Row, 1);
-  const QPoint inRow = v.PaintBox1->mapTo(&v, QPoint(sel.X + sel.Width - 3, sel.Y + 2));  // a blank
+  const QPoint inRow =
+      test::PaintBox(&v)->mapTo(&v, QPoint(sel.X + sel.Width - 3, sel.Y + 2));  // a blank
   EXPECT_EQ(img.pixelColor(inRow * img.devicePixelRatio()).rgb(),
-            v.PaintBox1->palette().color(QPalette::Highlight).rgb());
+            test::PaintBox(&v)->palette().color(QPalette::Highlight).rgb());
   EXPECT_EQ(v.LastLayout().Items.back().Text, "[00000D]ttyUSB7不存在");
   ClearPorts();
 }

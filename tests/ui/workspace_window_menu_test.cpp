@@ -13,10 +13,10 @@
 #include "ui/dialogs/form_logs.h"
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/form_view.h"
-#include "ui/workspace/tool_windows.h"
-#include "ui/workspace/view_list.h"
 #include "ui/workspace/window_arrangement.h"
+#include "ui/workspace/workspace_context.h"
 #include "wait.h"
+#include "window_parts.h"
 
 namespace vx {
 namespace {
@@ -193,18 +193,20 @@ TEST(WindowArrangement, ToolWindowsBesideAWindowStayOnTheScreen) {
 
 class WindowMenu : public ::testing::Test {
  protected:
-  void SetUp() override { started_ = CreateForms(ProgramForms()); }
-  void TearDown() override { DestroyForms(); }
+  void SetUp() override { started_ = CreateForms(workspace_, ProgramForms()); }
+  void TearDown() override { DestroyForms(workspace_); }
   TFormView* First() { return started_.FirstView; }
   static QRect Area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
-  static void ExpectButtons(bool info, bool log) {
-    for (const TFormView* v : ViewList()) {
-      EXPECT_EQ(v->ToolButton_Info->isChecked(), info) << "window " << v->Tag;
-      EXPECT_EQ(v->ToolButton_Log->isChecked(), log) << "window " << v->Tag;
+  void ExpectButtons(bool info, bool log) const {
+    for (const TFormView* v : workspace_.Views) {
+      const int n = v->State().Tag;
+      EXPECT_EQ(test::Button(v, "ToolButton_Info")->isChecked(), info) << "window " << n;
+      EXPECT_EQ(test::Button(v, "ToolButton_Log")->isChecked(), log) << "window " << n;
     }
   }
 
   test::SeamGuard guard_;
+  WorkspaceContext workspace_;  // outlives the forms: TearDown ends them
   StartedForms started_;
 };
 
@@ -214,26 +216,26 @@ TEST_F(WindowMenu, ToolButtonsFollowTheToolWindowsInEveryWindow) {
   ExpectButtons(true, true);
 
   // Closing the log with its frame's close raises the log buttons of both windows.
-  FormLogs()->close();
+  workspace_.FormLogs->close();
   ExpectButtons(true, false);
   // The other window's button closes the statistics everywhere.
-  QTest::mouseClick(w1->ToolButton_Info, Qt::LeftButton);
-  EXPECT_FALSE(FormInfo()->isVisible());
+  QTest::mouseClick(test::Button(w1, "ToolButton_Info"), Qt::LeftButton);
+  EXPECT_FALSE(workspace_.FormInfo->isVisible());
   ExpectButtons(false, false);
 
   // Pressing it in the second window places the statistics beside that one.
   w2->resize(300, 300);
   w2->move(0, 100);
-  QTest::mouseClick(w2->ToolButton_Info, Qt::LeftButton);
-  EXPECT_TRUE(FormInfo()->isVisible());
-  EXPECT_EQ(FormInfo()->pos(), QPoint(w2->x() + w2->frameGeometry().width(), w2->y()));
+  QTest::mouseClick(test::Button(w2, "ToolButton_Info"), Qt::LeftButton);
+  EXPECT_TRUE(workspace_.FormInfo->isVisible());
+  EXPECT_EQ(workspace_.FormInfo->pos(), QPoint(w2->x() + w2->frameGeometry().width(), w2->y()));
   ExpectButtons(true, false);
 
   // "日志..." shows the log where it was, and the buttons follow.
-  const QPoint was = FormLogs()->pos();
-  w1->MenuItem9->trigger();
-  EXPECT_TRUE(FormLogs()->isVisible());
-  EXPECT_EQ(FormLogs()->pos(), was);
+  const QPoint was = workspace_.FormLogs->pos();
+  test::Action(w1, "MenuItem9")->trigger();
+  EXPECT_TRUE(workspace_.FormLogs->isVisible());
+  EXPECT_EQ(workspace_.FormLogs->pos(), was);
   ExpectButtons(true, true);
 }
 
@@ -242,8 +244,8 @@ TEST_F(WindowMenu, OpenedTwiceListsEachWindowOnceAndChoosingOneBringsItToTheFron
   TFormView* w2 = w1->MenuItem_NewWindowClick();
   TFormView* w3 = w2->MenuItem_NewWindowClick();
   w2->CloseWindow();
-  FormLogs()->close();
-  QMenu* menu = w1->MenuItem_Window;
+  workspace_.FormLogs->close();
+  QMenu* menu = test::Menu(w1, "MenuItem_Window");
   for (int i = 0; i < 2; ++i) {
     menu->popup(QPoint(0, 0));
     menu->hide();
@@ -268,13 +270,13 @@ TEST_F(WindowMenu, TileFillsTheGridWithTheStatisticsInTheLastCell) {
   TFormView* w1 = First();
   TFormView* w2 = w1->MenuItem_NewWindowClick();
   TFormView* w3 = w2->MenuItem_NewWindowClick();
-  FormLogs()->close();
-  w2->MenuItem_Cascade->trigger();  // "平铺显示"
+  workspace_.FormLogs->close();
+  test::Action(w2, "MenuItem_Cascade")->trigger();  // "平铺显示"
   // Three windows and the statistics window: 2 x 2 cells under the top band, frames and all.
   const struct {
     QWidget* w;
     int slot;
-  } cases[] = {{w1, 0}, {w2, 1}, {w3, 2}, {FormInfo(), 3}};
+  } cases[] = {{w1, 0}, {w2, 1}, {w3, 2}, {workspace_.FormInfo, 3}};
   for (const auto& c : cases) {
     EXPECT_EQ(c.w->frameGeometry(), TileFrame(c.slot, {2, 2}, Area()))
         << c.w->objectName().toStdString() << " in slot " << c.slot;
@@ -288,17 +290,18 @@ TEST_F(WindowMenu, TheLogBesideTheRightMostTiledWindowStaysOnTheScreen) {
   TFormView* w1 = First();
   TFormView* w2 = w1->MenuItem_NewWindowClick();
   TFormView* w3 = w2->MenuItem_NewWindowClick();
-  w1->MenuItem_Cascade->trigger();  // 3 x 2: the windows on top, the log and statistics below
+  test::Action(w1, "MenuItem_Cascade")
+      ->trigger();  // 3 x 2: the windows on top, the log and statistics below
   for (QWidget* w :
        {static_cast<QWidget*>(w1), static_cast<QWidget*>(w2), static_cast<QWidget*>(w3),
-        static_cast<QWidget*>(FormLogs()), static_cast<QWidget*>(FormInfo())})
+        static_cast<QWidget*>(workspace_.FormLogs), static_cast<QWidget*>(workspace_.FormInfo)})
     EXPECT_TRUE(Area().contains(w->frameGeometry())) << w->objectName().toStdString();
 
-  QTest::mouseClick(w3->ToolButton_Log, Qt::LeftButton);  // up: closes the log
-  ASSERT_FALSE(FormLogs()->isVisible());
-  QTest::mouseClick(w3->ToolButton_Log, Qt::LeftButton);  // down: beside w3
-  ASSERT_TRUE(FormLogs()->isVisible());
-  const QRect log = FormLogs()->frameGeometry();
+  QTest::mouseClick(test::Button(w3, "ToolButton_Log"), Qt::LeftButton);  // up: closes the log
+  ASSERT_FALSE(workspace_.FormLogs->isVisible());
+  QTest::mouseClick(test::Button(w3, "ToolButton_Log"), Qt::LeftButton);  // down: beside w3
+  ASSERT_TRUE(workspace_.FormLogs->isVisible());
+  const QRect log = workspace_.FormLogs->frameGeometry();
   EXPECT_TRUE(Area().contains(log))
       << log.x() << "," << log.y() << " " << log.width() << "x" << log.height();
   EXPECT_EQ(log.height(), kMinLogHeight);
@@ -311,9 +314,9 @@ TEST_F(WindowMenu, TheStatisticsWindowShowsItsLastColumnWhole) {
   AddPort("192.168.100.200:50200", 9600, 8, 0, 1, "", mtTCP, 0, 1000, 50, 10);  // not polled
   TFormView* w1 = First();
   w1->move(0, 0);
-  QTest::mouseClick(w1->ToolButton_Info, Qt::LeftButton);  // up
-  QTest::mouseClick(w1->ToolButton_Info, Qt::LeftButton);  // down: placed again
-  TFormInfo* info = FormInfo();
+  QTest::mouseClick(test::Button(w1, "ToolButton_Info"), Qt::LeftButton);  // up
+  QTest::mouseClick(test::Button(w1, "ToolButton_Info"), Qt::LeftButton);  // down: placed again
+  TFormInfo* info = workspace_.FormInfo;
   ASSERT_TRUE(info->isVisible());
   // Header, one row and the hint, as the window paints them.
   ASSERT_TRUE(test::WaitFor([info] { return info->LastTexts().size() == 11u; }));
@@ -326,32 +329,32 @@ TEST_F(WindowMenu, TheStatisticsWindowShowsItsLastColumnWhole) {
 TEST_F(WindowMenu, CascadePutsTheOnlyVisibleToolWindowInTheLastSlot) {
   TFormView* w1 = First();
   TFormView* w2 = w1->MenuItem_NewWindowClick();
-  FormInfo()->close();
+  workspace_.FormInfo->close();
   w1->resize(300, 200);
   w1->move(40, 60);
-  w1->MenuItem_Tile->trigger();  // "层叠显示"
+  test::Action(w1, "MenuItem_Tile")->trigger();  // "层叠显示"
   EXPECT_EQ(w1->pos(), QPoint(40, 60));
   EXPECT_EQ(w2->pos(), QPoint(70, 90));
-  EXPECT_EQ(FormLogs()->pos(), QPoint(100, 120));
-  for (QWidget* w : {static_cast<QWidget*>(w2), static_cast<QWidget*>(FormLogs())})
+  EXPECT_EQ(workspace_.FormLogs->pos(), QPoint(100, 120));
+  for (QWidget* w : {static_cast<QWidget*>(w2), static_cast<QWidget*>(workspace_.FormLogs)})
     EXPECT_EQ(w->size(), QSize(300, 200));
-  EXPECT_FALSE(FormInfo()->isVisible());
+  EXPECT_FALSE(workspace_.FormInfo->isVisible());
 }
 
 TEST_F(WindowMenu, OneWindowAloneIsNotArranged) {
-  FormInfo()->close();
-  FormLogs()->close();
+  workspace_.FormInfo->close();
+  workspace_.FormLogs->close();
   TFormView* w1 = First();
   const QRect was = w1->geometry();
-  w1->MenuItem_Cascade->trigger();
-  w1->MenuItem_Tile->trigger();
+  test::Action(w1, "MenuItem_Cascade")->trigger();
+  test::Action(w1, "MenuItem_Tile")->trigger();
   EXPECT_EQ(w1->geometry(), was);
 }
 
 TEST_F(WindowMenu, MinimiseUsesTheSmallestSizeTheWindowSystemAllows) {
   TFormView* w1 = First();
   TFormView* w2 = w1->MenuItem_NewWindowClick();
-  w2->MenuItem_Min->trigger();
+  test::Action(w2, "MenuItem_Min")->trigger();
   const QSize minimum = w1->frameGeometry().size();
   ASSERT_GT(w1->width(), 0);
   ASSERT_LT(w1->width(), 507);
@@ -361,7 +364,8 @@ TEST_F(WindowMenu, MinimiseUsesTheSmallestSizeTheWindowSystemAllows) {
   EXPECT_EQ(w1->frameGeometry().bottom(), Area().bottom() - kArrangeBand);
   EXPECT_EQ(w2->x(), w1->x() + minimum.width());
   // The tool windows go where the last window went, strips of 180 x 32 on the screen.
-  for (QWidget* tool : {static_cast<QWidget*>(FormInfo()), static_cast<QWidget*>(FormLogs())}) {
+  for (QWidget* tool :
+       {static_cast<QWidget*>(workspace_.FormInfo), static_cast<QWidget*>(workspace_.FormLogs)}) {
     EXPECT_EQ(tool->pos(), w2->pos()) << tool->objectName().toStdString();
     EXPECT_EQ(tool->size(), kMinimisedToolSize) << tool->objectName().toStdString();
     EXPECT_TRUE(Area().contains(tool->frameGeometry())) << tool->objectName().toStdString();

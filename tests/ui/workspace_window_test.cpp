@@ -26,12 +26,10 @@
 #include "ui/dialogs/form_logs.h"
 #include "ui/dialogs/form_port.h"
 #include "ui/workspace/app_start.h"
-#include "ui/workspace/config_io.h"
-#include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/form_view.h"
-#include "ui/workspace/tool_windows.h"
-#include "ui/workspace/view_list.h"
+#include "ui/workspace/workspace_context.h"
+#include "window_parts.h"
 
 namespace vx {
 namespace {
@@ -71,9 +69,9 @@ class Workspace : public ::testing::Test {
   void SetUp() override {
     // A file dialog a test did not script is cancelled rather than waited for.
     TFormView::RunFileDialog() = [](QFileDialog*) { return QString(); };
-    started_ = CreateForms(ProgramForms());
+    started_ = CreateForms(workspace_, ProgramForms());
   }
-  void TearDown() override { DestroyForms(); }
+  void TearDown() override { DestroyForms(workspace_); }
   TFormView* First() { return started_.FirstView; }
   // A port on a scripted line, not opened: rows read what the test stores, nothing polls.
   static TMBm* AddTestPort(const QString& name) {
@@ -83,6 +81,7 @@ class Workspace : public ::testing::Test {
   test::SeamGuard guard_;
   test::FakeLines lines_;
   Messages messages_;
+  WorkspaceContext workspace_;  // outlives the forms: TearDown ends them
   StartedForms started_;
 };
 
@@ -92,29 +91,29 @@ TEST_F(Workspace, StartsWithTheControlFormHiddenAndTheFirstWindowShown) {
                          "TFormLogs", "TFormAbout", "TFormEditReg", "TFormHelp", "TFormEditFile"}));
   EXPECT_NE(FormPort(), nullptr);
   EXPECT_FALSE(FormPort()->isVisible());
-  EXPECT_EQ(FormCtrl(), started_.FormCtrl);
-  EXPECT_TRUE(QTest::qWaitFor([] { return !FormCtrl()->isVisible(); }));
-  EXPECT_EQ(FormCtrl()->size(), QSize(177, 71));
+  EXPECT_EQ(workspace_.FormCtrl, started_.FormCtrl);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !workspace_.FormCtrl->isVisible(); }));
+  EXPECT_EQ(workspace_.FormCtrl->size(), QSize(177, 71));
 
   TFormView* v = First();
   EXPECT_TRUE(v->isVisible());
   EXPECT_EQ(v->windowTitle(), "Veltrapax");
-  EXPECT_EQ(v->Tag, 1);
-  EXPECT_EQ(ViewList(), std::vector<TFormView*>{v});
+  EXPECT_EQ(v->State().Tag, 1);
+  EXPECT_EQ(workspace_.Views, std::vector<TFormView*>{v});
   EXPECT_EQ(v->geometry(), QRect(283, 198, 507, 360));
   EXPECT_EQ(v->font().family(), "Monospace");
   EXPECT_EQ(v->font().pixelSize(), 12);
-  EXPECT_EQ(v->Timer_Loop.interval(), 50);
-  EXPECT_EQ(v->Timer_RuleScan.interval(), 100);
-  EXPECT_TRUE(v->Timer_Loop.isActive());
-  EXPECT_TRUE(v->Timer_RuleScan.isActive());
-  EXPECT_EQ(v->DispMode, dmList);
-  EXPECT_EQ(v->DispAddr, daDec);
-  EXPECT_EQ(ViewRegLists(), std::vector<TRegList*>{&v->Regs});
+  EXPECT_EQ(test::Timer(v, "Timer_Loop")->interval(), 50);
+  EXPECT_EQ(test::Timer(v, "Timer_RuleScan")->interval(), 100);
+  EXPECT_TRUE(test::Timer(v, "Timer_Loop")->isActive());
+  EXPECT_TRUE(test::Timer(v, "Timer_RuleScan")->isActive());
+  EXPECT_EQ(v->State().DispMode, dmList);
+  EXPECT_EQ(v->State().DispAddr, daDec);
+  EXPECT_EQ(ViewRegLists(), std::vector<TRegList*>{&v->RegList()});
   // the paint box lies between the tool bar and the scroll bar
-  const QPoint box = v->PaintBox1->mapTo(v, QPoint(0, 0));
-  EXPECT_GE(box.y(), v->ToolBar_Add->geometry().bottom());
-  EXPECT_LE(box.y() + v->PaintBox1->height(), v->ScrollBar_Reg->mapTo(v, QPoint(0, 0)).y());
+  const QPoint box = test::PaintBox(v)->mapTo(v, QPoint(0, 0));
+  EXPECT_GE(box.y(), test::Part<QToolBar>(v, "ToolBar_Add")->geometry().bottom());
+  EXPECT_LE(box.y() + test::PaintBox(v)->height(), test::ScrollBar(v)->mapTo(v, QPoint(0, 0)).y());
 }
 
 TEST_F(Workspace, MenuItemsCarryTheirCaptionsAndShortcuts) {
@@ -126,29 +125,29 @@ TEST_F(Workspace, MenuItemsCarryTheirCaptionsAndShortcuts) {
     bool enabled;
   };
   const Item items[] = {
-      {v->MenuItem_FileOpenCFG, "打开配置文件...", {}, true},
-      {v->MenuItem_FileSaveCFG, "保存配置文件...", {}, true},
-      {v->MenuItem_Exit, "退出程序", {}, true},
-      {v->MenuItem_SetPort, "端口...", QKeySequence("Ctrl+Alt+P"), true},
-      {v->MenuItem_AddReg, "添加...", QKeySequence("Ctrl+Alt+A"), true},
-      {v->MenuItem_EditReg, "修改...", {}, false},
-      {v->MenuItem_DelReg, "删除", {}, false},
-      {v->MenuItem_DispModeList, "列表", QKeySequence("Ctrl+Alt+T"), true},
-      {v->MenuItem_DispModeChartLine, "曲线", {}, true},
-      {v->MenuItem_DispAddrDec, "Dec", {}, true},
-      {v->MenuItem_DispAddrHex, "Hex", {}, true},
-      {v->MenuItem_DispNickName, "昵称", {}, true},
-      {v->MenuItem1, "统计信息...", {}, true},
-      {v->MenuItem9, "日志...", {}, true},
-      {v->MenuItem_EditFile, "文件读写", {}, true},
-      {v->MenuItem_UserCmd, "自定义指令", {}, true},
-      {v->MenuItem_NewWindow, "新建窗口", QKeySequence("Ctrl+N"), true},
-      {v->MenuItem_CloseWindow, "关闭当前窗口", QKeySequence("Ctrl+C"), true},
-      {v->MenuItem_Cascade, "平铺显示", QKeySequence("Ctrl+L"), true},
-      {v->MenuItem_Tile, "层叠显示", QKeySequence("Ctrl+T"), true},
-      {v->MenuItem_Min, "最小化", QKeySequence("Ctrl+M"), true},
-      {v->MenuItem_HelpHelp, "帮助...", {}, true},
-      {v->MenuItem_About, "关于...", {}, true},
+      {test::Action(v, "MenuItem_FileOpenCFG"), "打开配置文件...", {}, true},
+      {test::Action(v, "MenuItem_FileSaveCFG"), "保存配置文件...", {}, true},
+      {test::Action(v, "MenuItem_Exit"), "退出程序", {}, true},
+      {test::Action(v, "MenuItem_SetPort"), "端口...", QKeySequence("Ctrl+Alt+P"), true},
+      {test::Action(v, "MenuItem_AddReg"), "添加...", QKeySequence("Ctrl+Alt+A"), true},
+      {test::Action(v, "MenuItem_EditReg"), "修改...", {}, false},
+      {test::Action(v, "MenuItem_DelReg"), "删除", {}, false},
+      {test::Action(v, "MenuItem_DispModeList"), "列表", QKeySequence("Ctrl+Alt+T"), true},
+      {test::Action(v, "MenuItem_DispModeChartLine"), "曲线", {}, true},
+      {test::Action(v, "MenuItem_DispAddrDec"), "Dec", {}, true},
+      {test::Action(v, "MenuItem_DispAddrHex"), "Hex", {}, true},
+      {test::Action(v, "MenuItem_DispNickName"), "昵称", {}, true},
+      {test::Action(v, "MenuItem1"), "统计信息...", {}, true},
+      {test::Action(v, "MenuItem9"), "日志...", {}, true},
+      {test::Action(v, "MenuItem_EditFile"), "文件读写", {}, true},
+      {test::Action(v, "MenuItem_UserCmd"), "自定义指令", {}, true},
+      {test::Action(v, "MenuItem_NewWindow"), "新建窗口", QKeySequence("Ctrl+N"), true},
+      {test::Action(v, "MenuItem_CloseWindow"), "关闭当前窗口", QKeySequence("Ctrl+C"), true},
+      {test::Action(v, "MenuItem_Cascade"), "平铺显示", QKeySequence("Ctrl+L"), true},
+      {test::Action(v, "MenuItem_Tile"), "层叠显示", QKeySequence("Ctrl+T"), true},
+      {test::Action(v, "MenuItem_Min"), "最小化", QKeySequence("Ctrl+M"), true},
+      {test::Action(v, "MenuItem_HelpHelp"), "帮助...", {}, true},
+      {test::Action(v, "MenuItem_About"), "关于...", {}, true},
   };
   for (const Item& it : items) {
     EXPECT_EQ(it.action->text(), QString::fromUtf8(it.text));
@@ -158,35 +157,36 @@ TEST_F(Workspace, MenuItemsCarryTheirCaptionsAndShortcuts) {
   QStringList tops;
   for (QAction* a : v->menuBar()->actions()) tops << a->text();
   EXPECT_EQ(tops, (QStringList{"文件", "设置", "功能", "窗口", "帮助"}));
-  EXPECT_FALSE(v->MenuItem_Func->menuAction()->isVisible());
-  EXPECT_TRUE(v->MenuItem_DispModeList->isChecked());
-  EXPECT_TRUE(v->MenuItem_DispAddrDec->isChecked());
+  EXPECT_FALSE(test::Menu(v, "MenuItem_Func")->menuAction()->isVisible());
+  EXPECT_TRUE(test::Action(v, "MenuItem_DispModeList")->isChecked());
+  EXPECT_TRUE(test::Action(v, "MenuItem_DispAddrDec")->isChecked());
 
-  EXPECT_EQ(v->ToolButton_AddReg->toolTip(), "添加寄存器");
-  EXPECT_EQ(v->ToolButton_EditReg->toolTip(), "编辑寄存器");
-  EXPECT_EQ(v->ToolButton_DelReg->toolTip(), "删除寄存器");
-  EXPECT_EQ(v->ToolButton_Log->toolTip(), "日志");
-  EXPECT_EQ(v->ToolButton_Info->toolTip(), "统计信息");
-  EXPECT_FALSE(v->ToolButton_EditReg->isEnabled());
-  EXPECT_FALSE(v->ToolButton_DelReg->isEnabled());
-  EXPECT_TRUE(v->ToolButton_DispModeList->isChecked());
-  EXPECT_FALSE(v->ToolButton_DispModeChartLine->isChecked());
-  EXPECT_EQ(v->MenuItem_AddRegSub->text(), "寄存器");
-  EXPECT_EQ(v->MenuItem_AddPortSub->text(), "端口");
-  EXPECT_EQ(v->MenuItem_Del->text(), "删除");
-  EXPECT_EQ(v->MenuItem_Edit->text(), "编辑");
+  EXPECT_EQ(test::Button(v, "ToolButton_AddReg")->toolTip(), "添加寄存器");
+  EXPECT_EQ(test::Button(v, "ToolButton_EditReg")->toolTip(), "编辑寄存器");
+  EXPECT_EQ(test::Button(v, "ToolButton_DelReg")->toolTip(), "删除寄存器");
+  EXPECT_EQ(test::Button(v, "ToolButton_Log")->toolTip(), "日志");
+  EXPECT_EQ(test::Button(v, "ToolButton_Info")->toolTip(), "统计信息");
+  EXPECT_FALSE(test::Button(v, "ToolButton_EditReg")->isEnabled());
+  EXPECT_FALSE(test::Button(v, "ToolButton_DelReg")->isEnabled());
+  EXPECT_TRUE(test::Button(v, "ToolButton_DispModeList")->isChecked());
+  EXPECT_FALSE(test::Button(v, "ToolButton_DispModeChartLine")->isChecked());
+  EXPECT_EQ(test::Action(v, "MenuItem_AddRegSub")->text(), "寄存器");
+  EXPECT_EQ(test::Action(v, "MenuItem_AddPortSub")->text(), "端口");
+  EXPECT_EQ(test::Action(v, "MenuItem_Del")->text(), "删除");
+  EXPECT_EQ(test::Action(v, "MenuItem_Edit")->text(), "编辑");
 }
 
 TEST_F(Workspace, AltShowsAcceleratorCaptionsUntilReleased) {
   TFormView* v = First();
   auto titles = [v] {
-    return QStringList{v->MenuItem_File->title(), v->MenuItem_Set->title(),
-                       v->MenuItem_Func->title(), v->MenuItem_Window->title(),
-                       v->MenuItem_Help->title()};
+    return QStringList{
+        test::Menu(v, "MenuItem_File")->title(), test::Menu(v, "MenuItem_Set")->title(),
+        test::Menu(v, "MenuItem_Func")->title(), test::Menu(v, "MenuItem_Window")->title(),
+        test::Menu(v, "MenuItem_Help")->title()};
   };
-  QTest::keyPress(v->PaintBox1, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyPress(test::PaintBox(v), Qt::Key_Alt, Qt::AltModifier);
   EXPECT_EQ(titles(), (QStringList{"文件&F", "设置&O", "功能&C", "窗口&W", "帮助&H"}));
-  QTest::keyRelease(v->PaintBox1, Qt::Key_Alt, Qt::NoModifier);
+  QTest::keyRelease(test::PaintBox(v), Qt::Key_Alt, Qt::NoModifier);
   EXPECT_EQ(titles(), (QStringList{"文件", "设置", "功能", "窗口", "帮助"}));
 }
 
@@ -199,59 +199,59 @@ TEST_F(Workspace, WindowNumbersReuseOnlyTheHighest) {
     TFormView* w1 = First();
     TFormView* w2 = w1->MenuItem_NewWindowClick();
     TFormView* w3 = w2->MenuItem_NewWindowClick();
-    ASSERT_EQ(w2->Tag, 2);
-    ASSERT_EQ(w3->Tag, 3);
+    ASSERT_EQ(w2->State().Tag, 2);
+    ASSERT_EQ(w3->State().Tag, 3);
     (c.close == 2 ? w2 : w3)->CloseWindow();
     TFormView* w4 = w1->MenuItem_NewWindowClick();
-    EXPECT_EQ(w4->Tag, c.next) << "closing " << c.close;
+    EXPECT_EQ(w4->State().Tag, c.next) << "closing " << c.close;
     // back to window 1 alone for the next case
-    for (TFormView* w : std::vector<TFormView*>(ViewList()))
+    for (TFormView* w : std::vector<TFormView*>(workspace_.Views))
       if (w != w1) w->CloseWindow();
-    ASSERT_EQ(ViewList().size(), 1u);
+    ASSERT_EQ(workspace_.Views.size(), 1u);
   }
 }
 
 TEST_F(Workspace, ClosingOneOfTwoWindowsReleasesOnlyItsRowsAndKeepsTheOtherRunning) {
   TMBm* port = AddTestPort("ttyS0");
   TFormView* w1 = First();
-  w1->Regs = {Reg("ttyS0", 10), Reg("ttyS0", 21)};
+  w1->RegList() = {Reg("ttyS0", 10), Reg("ttyS0", 21)};
   TFormView* w2 = w1->MenuItem_NewWindowClick();
-  w2->Regs = {Reg("ttyS0", 20), Reg("ttyS0", 21)};
+  w2->RegList() = {Reg("ttyS0", 20), Reg("ttyS0", 21)};
   port->AddItems(1, 3, 20, 2, true, true, "", true);  // as w2's add dialog registered them
-  QSignalSpy ended(FormCtrl(), &TFormCtrl::closed);
+  QSignalSpy ended(workspace_.FormCtrl, &TFormCtrl::closed);
   messages_.answer = MsgAnswer::No;  // the rows were never saved: closed without saving
 
   EXPECT_TRUE(w2->CloseWindow());
   EXPECT_EQ(messages_.Texts(), QStringList{"窗口设置已修改，是否保存？"});
   EXPECT_EQ(ended.count(), 0);
   EXPECT_FALSE(w2->isVisible());
-  EXPECT_FALSE(w2->Timer_Loop.isActive());
-  EXPECT_EQ(ViewList(), std::vector<TFormView*>{w1});
-  EXPECT_EQ(ViewRegLists(), std::vector<TRegList*>{&w1->Regs});
+  EXPECT_FALSE(test::Timer(w2, "Timer_Loop")->isActive());
+  EXPECT_EQ(workspace_.Views, std::vector<TFormView*>{w1});
+  EXPECT_EQ(ViewRegLists(), std::vector<TRegList*>{&w1->RegList()});
   EXPECT_FALSE(port->ItemExists(1, 3, 20));
   EXPECT_TRUE(port->ItemExists(1, 3, 21));  // the other window still shows it
 
   // The remaining window still reads its rows on every tick, registering the one never polled.
-  EXPECT_TRUE(w1->Timer_Loop.isActive());
+  EXPECT_TRUE(test::Timer(w1, "Timer_Loop")->isActive());
   EXPECT_TRUE(QTest::qWaitFor([&] { return port->ItemExists(1, 3, 10); }, 5000));
 
   // Closing the last window ends the program; its rows are not released one by one.
   w1->CloseWindow();
   EXPECT_EQ(ended.count(), 1);
-  EXPECT_TRUE(FormCtrl()->IsClosed());
+  EXPECT_TRUE(workspace_.FormCtrl->IsClosed());
   EXPECT_TRUE(port->ItemExists(1, 3, 10));
   EXPECT_TRUE(port->ItemExists(1, 3, 21));
 }
 
 TEST_F(Workspace, ExitEndsTheProgramWithoutAQuestion) {
-  First()->MenuItem_Exit->trigger();
-  EXPECT_TRUE(FormCtrl()->IsClosed());
+  test::Action(First(), "MenuItem_Exit")->trigger();
+  EXPECT_TRUE(workspace_.FormCtrl->IsClosed());
   EXPECT_TRUE(messages_.seen.empty());
 }
 
 TEST_F(Workspace, LaterWindowsOpenWithStatisticsAndLogBeside) {
-  TFormInfo* info = FormInfo();
-  TFormLogs* log = FormLogs();
+  TFormInfo* info = workspace_.FormInfo;
+  TFormLogs* log = workspace_.FormLogs;
   ASSERT_TRUE(info && log);
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   // Right of the window's frame, or as far right as the screen allows.
@@ -276,8 +276,8 @@ TEST_F(Workspace, LaterWindowsOpenWithStatisticsAndLogBeside) {
   for (QWidget* tool : {static_cast<QWidget*>(info), static_cast<QWidget*>(log)})
     EXPECT_TRUE(area.contains(tool->frameGeometry())) << tool->objectName().toStdString();
   for (TFormView* v : {First(), w2}) {
-    EXPECT_TRUE(v->ToolButton_Info->isChecked());
-    EXPECT_TRUE(v->ToolButton_Log->isChecked());
+    EXPECT_TRUE(test::Button(v, "ToolButton_Info")->isChecked());
+    EXPECT_TRUE(test::Button(v, "ToolButton_Log")->isChecked());
   }
 }
 
@@ -300,15 +300,18 @@ TEST_P(RefreshTick, EnablesCommandsFromSelectionAndMode) {
   const TickCase& c = GetParam();
   if (c.port) AddTestPort("ttyS0");
   TFormView* v = First();
-  for (int i = 0; i < c.rows; ++i) v->Regs.push_back(Reg("ttyS0", i, c.selected && i == 0));
-  v->DispMode = c.mode;
+  for (int i = 0; i < c.rows; ++i) v->RegList().push_back(Reg("ttyS0", i, c.selected && i == 0));
+  if (c.mode == dmChartLine)
+    v->ToolButton_DispModeChartLineClick();
+  else
+    v->ToolButton_DispModeListClick();
   v->Timer_LoopTimer();
-  EXPECT_EQ(v->ToolButton_EditReg->isEnabled(), c.buttons);
-  EXPECT_EQ(v->ToolButton_DelReg->isEnabled(), c.buttons);
-  EXPECT_EQ(v->MenuItem_EditReg->isEnabled(), c.editMenu);
-  EXPECT_EQ(v->MenuItem_DelReg->isEnabled(), c.delMenu);
-  EXPECT_EQ(v->PopupMenu_PaintAutoPopup, c.popup);
-  EXPECT_EQ(v->ScrollBar_Reg->maximum(), c.scrollMax);
+  EXPECT_EQ(test::Button(v, "ToolButton_EditReg")->isEnabled(), c.buttons);
+  EXPECT_EQ(test::Button(v, "ToolButton_DelReg")->isEnabled(), c.buttons);
+  EXPECT_EQ(test::Action(v, "MenuItem_EditReg")->isEnabled(), c.editMenu);
+  EXPECT_EQ(test::Action(v, "MenuItem_DelReg")->isEnabled(), c.delMenu);
+  EXPECT_EQ(v->State().PopupMenu_PaintAutoPopup, c.popup);
+  EXPECT_EQ(test::ScrollBar(v)->maximum(), c.scrollMax);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -324,21 +327,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Workspace, DeletingTheLastRowLeavesTheLastTickState) {
   TMBm* port = AddTestPort("ttyS0");
   TFormView* v = First();
-  v->Regs = {Reg("ttyS0", 0), Reg("ttyS0", 1, true)};
+  v->RegList() = {Reg("ttyS0", 0), Reg("ttyS0", 1, true)};
   port->AddItems(1, 3, 0, 2, true, true, "", true);
   v->Timer_LoopTimer();
-  ASSERT_TRUE(v->ToolButton_DelReg->isEnabled());
+  ASSERT_TRUE(test::Button(v, "ToolButton_DelReg")->isEnabled());
   v->MenuItem_DelRegClick();
-  EXPECT_EQ(v->Regs.size(), 1u);
+  EXPECT_EQ(v->RegList().size(), 1u);
   EXPECT_FALSE(port->ItemExists(1, 3, 1));  // the deleted row's request goes with it
   EXPECT_TRUE(port->ItemExists(1, 3, 0));
-  v->Regs[0].Selected = true;
+  v->RegList()[0].Selected = true;
   v->MenuItem_DelRegClick();
-  EXPECT_TRUE(v->Regs.empty());
+  EXPECT_TRUE(v->RegList().empty());
   EXPECT_FALSE(port->ItemExists(1, 3, 0));
   v->Timer_LoopTimer();
-  EXPECT_TRUE(v->ToolButton_DelReg->isEnabled());
-  EXPECT_EQ(v->ScrollBar_Reg->maximum(), 1);
+  EXPECT_TRUE(test::Button(v, "ToolButton_DelReg")->isEnabled());
+  EXPECT_EQ(test::ScrollBar(v)->maximum(), 1);
 }
 
 // A deleted row keeps the request of an address another window still shows.
@@ -346,11 +349,11 @@ TEST_F(Workspace, DeletingKeepsWhatAnotherWindowShows) {
   TMBm* port = AddTestPort("ttyS0");
   TFormView* w1 = First();
   TFormView* w2 = w1->MenuItem_NewWindowClick();
-  w1->Regs = {Reg("ttyS0", 5, true), Reg("ttyS0", 6, true)};
-  w2->Regs = {Reg("ttyS0", 6)};
+  w1->RegList() = {Reg("ttyS0", 5, true), Reg("ttyS0", 6, true)};
+  w2->RegList() = {Reg("ttyS0", 6)};
   port->AddItems(1, 3, 5, 2, true, true, "", true);
   w1->MenuItem_DelRegClick();
-  EXPECT_TRUE(w1->Regs.empty());
+  EXPECT_TRUE(w1->RegList().empty());
   EXPECT_FALSE(port->ItemExists(1, 3, 5));
   EXPECT_TRUE(port->ItemExists(1, 3, 6));
 }
@@ -360,34 +363,34 @@ TEST_F(Workspace, DeletingKeepsWhatAnotherWindowShows) {
 TEST_F(Workspace, AddAndPortCommandsReachTheirDialogs) {
   TFormView* v = First();
   int port = 0, add = 0;
-  Dialogs().ShowPort = [&](QWidget* w) {
+  workspace_.Dialogs.ShowPort = [&](QWidget* w) {
     EXPECT_EQ(w, v);
     ++port;
   };
-  Dialogs().ShowAddReg = [&](TFormView* w) {
+  workspace_.Dialogs.ShowAddReg = [&](TFormView* w) {
     EXPECT_EQ(w, v);
     ++add;
   };
-  v->MenuItem_AddReg->trigger();
-  v->ToolButton_AddReg->click();
-  v->MenuItem_AddRegSub->trigger();
+  test::Action(v, "MenuItem_AddReg")->trigger();
+  test::Button(v, "ToolButton_AddReg")->click();
+  test::Action(v, "MenuItem_AddRegSub")->trigger();
   EXPECT_EQ(add, 3);
-  v->MenuItem_SetPort->trigger();
-  v->MenuItem_AddPortSub->trigger();
+  test::Action(v, "MenuItem_SetPort")->trigger();
+  test::Action(v, "MenuItem_AddPortSub")->trigger();
   EXPECT_EQ(port, 2);
 }
 
 TEST_F(Workspace, EditingOpensTheHighestSelectedRow) {
   TFormView* v = First();
   std::vector<int> edited;
-  Dialogs().ShowEditReg = [&](TFormView*, int row) { edited.push_back(row); };
-  v->MenuItem_EditReg->setEnabled(true);
+  workspace_.Dialogs.ShowEditReg = [&](TFormView*, int row) { edited.push_back(row); };
+  test::Action(v, "MenuItem_EditReg")->setEnabled(true);
   v->MenuItem_EditRegClick();  // no rows: disables the menu item
-  EXPECT_FALSE(v->MenuItem_EditReg->isEnabled());
-  v->Regs = {Reg("ttyS0", 0, true), Reg("ttyS0", 1), Reg("ttyS0", 2, true), Reg("ttyS0", 3, true),
-             Reg("ttyS0", 4)};
+  EXPECT_FALSE(test::Action(v, "MenuItem_EditReg")->isEnabled());
+  v->RegList() = {Reg("ttyS0", 0, true), Reg("ttyS0", 1), Reg("ttyS0", 2, true),
+                  Reg("ttyS0", 3, true), Reg("ttyS0", 4)};
   v->MenuItem_EditRegClick();
-  for (auto& r : v->Regs) r.Selected = false;
+  for (auto& r : v->RegList()) r.Selected = false;
   v->MenuItem_EditRegClick();  // nothing selected: nothing happens
   EXPECT_EQ(edited, std::vector<int>{3});
 }
@@ -411,16 +414,16 @@ TEST_F(Workspace, AddWithoutPortAsksAndOpensThePortOrTheAddDialog) {
   v->MenuItem_AddRegClick();
   EXPECT_EQ(messages_.Texts(), QStringList{"当前没有可用端口，是否立刻添加？"});
   EXPECT_TRUE(FormPort()->isVisible());
-  EXPECT_EQ(v->AddRegDialog, nullptr);
+  EXPECT_EQ(v->findChild<TFormAddReg*>(), nullptr);
 
   messages_.answer = MsgAnswer::No;
   v->MenuItem_AddRegClick();
-  ASSERT_NE(v->AddRegDialog, nullptr);
-  EXPECT_TRUE(v->AddRegDialog->isVisible());
-  EXPECT_EQ(v->AddRegDialog->parentWidget(), v);
-  TFormAddReg* first = v->AddRegDialog;
+  ASSERT_NE(v->findChild<TFormAddReg*>(), nullptr);
+  EXPECT_TRUE(v->findChild<TFormAddReg*>()->isVisible());
+  EXPECT_EQ(v->findChild<TFormAddReg*>()->parentWidget(), v);
+  TFormAddReg* first = v->findChild<TFormAddReg*>();
   v->MenuItem_AddRegClick();
-  EXPECT_EQ(v->AddRegDialog, first);
+  EXPECT_EQ(v->findChild<TFormAddReg*>(), first);
 }
 
 // A window's dialogs go with it: left open, its add dialog would go on adding to a list nobody
@@ -431,29 +434,29 @@ TEST_F(Workspace, ClosingAWindowClosesItsDialogs) {
   TFormView* w2 = w1->MenuItem_NewWindowClick();
   w1->MenuItem_AddRegClick();
   w2->MenuItem_AddRegClick();
-  w2->Regs = {Reg("ttyS0", 5, true)};
+  w2->RegList() = {Reg("ttyS0", 5, true)};
   w2->MenuItem_EditRegClick();
-  TFormAddReg* add = w2->AddRegDialog;
+  TFormAddReg* add = w2->findChild<TFormAddReg*>();
   ASSERT_NE(add, nullptr);
-  ASSERT_NE(w2->EditRegDialog, nullptr);
+  ASSERT_NE(w2->findChild<TFormEditReg*>(), nullptr);
   auto* ruleEditor = new QDialog(add);  // a window the add dialog opened in turn
   ruleEditor->show();
-  ASSERT_TRUE(add->isVisible() && w2->EditRegDialog->isVisible());
+  ASSERT_TRUE(add->isVisible() && w2->findChild<TFormEditReg*>()->isVisible());
 
   messages_.answer = MsgAnswer::No;  // not saved
   w2->CloseWindow();
   messages_.seen.clear();
   EXPECT_FALSE(add->isVisible());
-  EXPECT_FALSE(w2->EditRegDialog->isVisible());
+  EXPECT_FALSE(w2->findChild<TFormEditReg*>()->isVisible());
   EXPECT_FALSE(ruleEditor->isVisible());
-  EXPECT_TRUE(w1->AddRegDialog->isVisible());  // the other window's dialog stays
+  EXPECT_TRUE(w1->findChild<TFormAddReg*>()->isVisible());  // the other window's dialog stays
 
   // Its OK, however reached, adds nothing.
   add->ComboBox_Port->addItem(QStringLiteral("ttyS0"), QStringLiteral("ttyS0"));
   add->ComboBox_Port->setCurrentIndex(0);
   add->ComboBox_FC->setCurrentIndex(2);  // "03"
   add->Button_OKClick();
-  EXPECT_EQ(w2->Regs.size(), 1u);
+  EXPECT_EQ(w2->RegList().size(), 1u);
   EXPECT_FALSE(port->ItemExists(1, 3, 0));
   EXPECT_TRUE(messages_.seen.empty());
 }
@@ -490,7 +493,7 @@ class FileCommands : public Workspace {
 
 TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOverwriting) {
   TFormView* v = First();
-  v->Regs = {Reg("ttyS0", 0)};
+  v->RegList() = {Reg("ttyS0", 0)};
   QFileDialog* shown = nullptr;
   QString answer = Path("plant.qcf");
   TFormView::RunFileDialog() = [&](QFileDialog* d) {
@@ -498,7 +501,8 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
     return answer;
   };
   std::vector<QString> saved;
-  ConfigFiles().Save = [&](const QString& p, const TRegList& regs, const TFormGeometry& form) {
+  workspace_.ConfigFiles.Save = [&](const QString& p, const TRegList& regs,
+                                    const TFormGeometry& form) {
     saved.push_back(p);
     EXPECT_EQ(regs.size(), 1u);
     EXPECT_EQ(form.Width, v->width());
@@ -507,7 +511,7 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
   };
 
   v->MenuItem_FileSaveCFGClick();
-  ASSERT_EQ(shown, v->SaveCFG1);
+  ASSERT_EQ(shown, test::Part<QFileDialog>(v, "SaveCFG1"));
   EXPECT_EQ(shown->windowTitle(), "保存配置文件");
   EXPECT_EQ(shown->nameFilters(), QStringList{"veltrapax配置文件 (*.qcf)"});
   EXPECT_EQ(shown->defaultSuffix(), "qcf");
@@ -546,20 +550,20 @@ TEST_F(FileCommands, ClosingAChangedWindowOffersToSaveIt) {
   AddTestPort("ttyS0");
   TFormView* w1 = First();
   std::vector<QString> saved;
-  ConfigFiles().Save = [&](const QString& p, const TRegList&, const TFormGeometry&) {
+  workspace_.ConfigFiles.Save = [&](const QString& p, const TRegList&, const TFormGeometry&) {
     saved.push_back(p);
     return false;
   };
   QString chosen;  // what the save dialog returns; empty: cancelled
   TFormView::RunFileDialog() = [&](QFileDialog*) { return chosen; };
-  auto listed = [](TFormView* w) {
-    return std::find(ViewList().begin(), ViewList().end(), w) != ViewList().end();
+  auto listed = [this](TFormView* w) {
+    return std::find(workspace_.Views.begin(), workspace_.Views.end(), w) != workspace_.Views.end();
   };
 
   // Nothing to lose: a new window, also one whose rows came and went again.
   TFormView* fresh = w1->MenuItem_NewWindowClick();
-  fresh->Regs = {Reg("ttyS0", 1)};
-  fresh->Regs.clear();
+  fresh->RegList() = {Reg("ttyS0", 1)};
+  fresh->RegList().clear();
   EXPECT_TRUE(fresh->CloseWindow());
   EXPECT_TRUE(messages_.seen.empty());
 
@@ -577,12 +581,12 @@ TEST_F(FileCommands, ClosingAChangedWindowOffersToSaveIt) {
   };
   for (const auto& c : cases) {
     TFormView* w = w1->MenuItem_NewWindowClick();
-    w->Regs = {Reg("ttyS0", 7)};
+    w->RegList() = {Reg("ttyS0", 7)};
     messages_.seen.clear();
     saved.clear();
     messages_.answer = c.answer;
     chosen = *c.file ? Path(c.file) : QString();
-    w->MenuItem_CloseWindow->trigger();  // Ctrl+C
+    test::Action(w, "MenuItem_CloseWindow")->trigger();  // Ctrl+C
     ASSERT_FALSE(messages_.seen.empty()) << c.what;
     const UserMessage& asked = messages_.seen[0];
     EXPECT_EQ(asked.text, "窗口设置已修改，是否保存？") << c.what;
@@ -605,7 +609,7 @@ TEST_F(FileCommands, ClosingAChangedWindowOffersToSaveIt) {
 
   // Saved: closed without a question.
   TFormView* w = w1->MenuItem_NewWindowClick();
-  w->Regs = {Reg("ttyS0", 7)};
+  w->RegList() = {Reg("ttyS0", 7)};
   chosen = Path("saved.qcf");
   w->MenuItem_FileSaveCFGClick();
   ASSERT_FALSE(w->SetupModified());
@@ -617,17 +621,17 @@ TEST_F(FileCommands, ClosingAChangedWindowOffersToSaveIt) {
   // a value read is no change.
   TFormView* loaded = w1->MenuItem_NewWindowClick();
   loaded->LoadConfigFile(WriteFile("d.qcf", 9, 100, 50, 300, 400));
-  ASSERT_EQ(loaded->Regs.size(), 1u);
+  ASSERT_EQ(loaded->RegList().size(), 1u);
   EXPECT_FALSE(loaded->SetupModified());
-  loaded->Regs[0].Selected = true;
-  loaded->Regs[0].Words[0] = 1234;
+  loaded->RegList()[0].Selected = true;
+  loaded->RegList()[0].Words[0] = 1234;
   EXPECT_FALSE(loaded->SetupModified());
   TMBm* port = Ports()[static_cast<size_t>(FindPort("ttyS0"))];
   port->SetScanDelay(200);
   EXPECT_TRUE(loaded->SetupModified());
   port->SetScanDelay(50);
   EXPECT_FALSE(loaded->SetupModified());
-  loaded->Regs[0].NickName = "Pump";
+  loaded->RegList()[0].NickName = "Pump";
   EXPECT_TRUE(loaded->SetupModified());
 
   // The window frame's close asks the same; Cancel keeps the window.
@@ -654,7 +658,7 @@ TEST_F(FileCommands, OpenRunsTheOpenDialogInTheHomeDirectory) {
     return QString();
   };
   First()->MenuItem_FileOpenCFGClick();
-  ASSERT_EQ(shown, First()->OpenCFG1);
+  ASSERT_EQ(shown, test::Part<QFileDialog>(First(), "OpenCFG1"));
   EXPECT_EQ(shown->windowTitle(), "打开配置文件");
   EXPECT_EQ(shown->nameFilters(), QStringList{"veltrapax配置文件 (*.qcf)"});
   EXPECT_EQ(shown->directory().absolutePath(), QDir(dir_.path()).absolutePath());
@@ -675,7 +679,7 @@ TEST_F(FileCommands, LoadingAMissingFileIsAnError) {
 TEST_F(FileCommands, LoadingReplacesTheWindowsRowsOnlyWhenConfirmed) {
   TFormView* v = First();
   const QString path = WriteFile("a.qcf", 77, 100, 50, 300, 400);
-  v->Regs = {Reg("ttyS0", 1), Reg("ttyS0", 2)};
+  v->RegList() = {Reg("ttyS0", 1), Reg("ttyS0", 2)};
   const QRect before = v->geometry();
 
   messages_.answer = MsgAnswer::No;
@@ -683,13 +687,13 @@ TEST_F(FileCommands, LoadingReplacesTheWindowsRowsOnlyWhenConfirmed) {
   EXPECT_EQ(messages_.Texts(), QStringList{"是否覆盖当前窗口设置？"});
   EXPECT_EQ(messages_.seen[0].caption, "Question");
   EXPECT_EQ(messages_.seen[0].buttons, MsgButtons::YesNo);
-  EXPECT_EQ(v->Regs.size(), 2u);
+  EXPECT_EQ(v->RegList().size(), 2u);
   EXPECT_EQ(v->geometry(), before);
 
   messages_.answer = MsgAnswer::Yes;
   v->LoadConfigFile(path);
-  ASSERT_EQ(v->Regs.size(), 1u);
-  EXPECT_EQ(v->Regs[0].Addr, 77u);
+  ASSERT_EQ(v->RegList().size(), 1u);
+  EXPECT_EQ(v->RegList()[0].Addr, 77u);
   EXPECT_EQ(v->pos(), QPoint(50, 100));
   EXPECT_EQ(v->size(), QSize(400, 300));
 }
@@ -700,9 +704,9 @@ TEST_F(FileCommands, AFileOnTheCommandLineOpensInTheFirstWindowOnceRunning) {
   QDir::setCurrent(dir_.path());
   OpenCommandLineFile(First(), {"cmd.qcf"});
   QDir::setCurrent(cwd);
-  EXPECT_TRUE(First()->Regs.empty());  // not before the event loop runs
-  EXPECT_TRUE(QTest::qWaitFor([&] { return First()->Regs.size() == 1; }));
-  EXPECT_EQ(First()->Regs[0].Addr, 5u);
+  EXPECT_TRUE(First()->RegList().empty());  // not before the event loop runs
+  EXPECT_TRUE(QTest::qWaitFor([&] { return First()->RegList().size() == 1; }));
+  EXPECT_EQ(First()->RegList()[0].Addr, 5u);
   EXPECT_TRUE(messages_.seen.empty());
 }
 
@@ -724,7 +728,7 @@ TEST_F(FileCommands, AFaultyFileLeavesTheGeometry) {
   EXPECT_EQ(messages_.Texts(), QStringList{"文件格式异常!LineIndex:0"});
   EXPECT_EQ(messages_.seen[0].buttons, MsgButtons::Yes);
   EXPECT_EQ(v->geometry(), before);
-  EXPECT_TRUE(v->Regs.empty());
+  EXPECT_TRUE(v->RegList().empty());
 }
 
 }  // namespace

@@ -22,10 +22,11 @@
 #include "ui/dialogs/form_write_coil.h"
 #include "ui/dialogs/form_write_text.h"
 #include "ui/workspace/app_start.h"
-#include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/list_layout.h"
+#include "ui/workspace/workspace_context.h"
 #include "wait.h"
+#include "window_parts.h"
 
 namespace vx {
 namespace {
@@ -123,28 +124,33 @@ TEST(WriteEndToEnd, EachFamilyWritesTheMeantValueWithItsFunction) {
        [](const sim::SlaveData& s) { return s.FileRecord(1, 3) == 3 && s.FileRecord(1, 4) == 1; }},
   };
 
-  const StartedForms forms = CreateForms(ProgramForms());
+  WorkspaceContext workspace;
+  const StartedForms forms = CreateForms(workspace, ProgramForms());
   TFormView* w = forms.FirstView;
-  ASSERT_TRUE(Dialogs().ShowWriteValue);
+  ASSERT_TRUE(workspace.Dialogs.ShowWriteValue);
   const QString device = slave.DeviceName();
   ASSERT_EQ(AddPort(device, 9600, 8, 0, 1, "", mtRTU, 0, 1000, 20, 100), 0);
   TMBm* port = Ports()[0];
   port->SetPoll(true);
   ASSERT_TRUE(port->GetPoll());
   for (const Case& c : cases) {
-    AppendRegister(w->Regs, device, 1, c.fc, c.addr, "", c.type, {}, c.bytes, c.regs, true, true);
+    AppendRegister(w->RegList(), device, 1, c.fc, c.addr, "", c.type, {}, c.bytes, c.regs, true,
+                   true);
     port->AddItems(1, c.fc, c.addr, uint16_t(RegWidth(c.type)), true, true, "", true);
   }
   // Every dialog shows the device's value, not a zero standing in for it.
-  ASSERT_TRUE(WaitFor([&] {
-    for (const TViewReg& r : w->Regs) {
-      uint16_t v[4];
-      uint32_t st[4] = {};
-      TDateTime t = 0;
-      if (GetRegValues(uint16_t(RegWidth(r.RegType)), v, st, t, r) || st[0] != stOk) return false;
-    }
-    return true;
-  }, 10000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const TViewReg& r : w->RegList()) {
+          uint16_t v[4];
+          uint32_t st[4] = {};
+          TDateTime t = 0;
+          if (GetRegValues(uint16_t(RegWidth(r.RegType)), v, st, t, r) || st[0] != stOk)
+            return false;
+        }
+        return true;
+      },
+      10000));
 
   // The middle of a row's text as the last paint placed it.
   const auto rowPoint = [&](int row, QPoint& p) {
@@ -162,11 +168,11 @@ TEST(WriteEndToEnd, EachFamilyWritesTheMeantValueWithItsFunction) {
     SCOPED_TRACE(c.name);
     QPoint p;
     ASSERT_TRUE(WaitFor([&] { return rowPoint(int(i), p); }));
-    QTest::mouseMove(w->PaintBox1, p);
-    ASSERT_TRUE(WaitFor([&] { return w->HoverIndex == int(i); }));
-    QTest::mouseClick(w->PaintBox1, Qt::LeftButton, {}, p);
-    QTest::mouseDClick(w->PaintBox1, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(w->PaintBox1, Qt::LeftButton, {}, p);
+    QTest::mouseMove(test::PaintBox(w), p);
+    ASSERT_TRUE(WaitFor([&] { return w->State().HoverIndex == int(i); }));
+    QTest::mouseClick(test::PaintBox(w), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(test::PaintBox(w), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(test::PaintBox(w), Qt::LeftButton, {}, p);
     const auto open = w->findChildren<TFormWriteBase*>();
     ASSERT_EQ(open.size(), 1);
     QPointer<TFormWriteBase> d = open.front();
@@ -181,7 +187,7 @@ TEST(WriteEndToEnd, EachFamilyWritesTheMeantValueWithItsFunction) {
   }
   EXPECT_TRUE(messages.empty());
 
-  DestroyForms();
+  DestroyForms(workspace);
 }
 
 }  // namespace

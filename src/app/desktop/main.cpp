@@ -11,6 +11,7 @@
 #include "ui/workspace/message_boxes.h"
 #include "ui/workspace/program_icon.h"
 #include "ui/workspace/qt_translations.h"
+#include "ui/workspace/workspace_context.h"
 
 namespace {
 
@@ -55,11 +56,13 @@ int main(int argc, char* argv[]) {
   vx::InstallQtTranslations();
   vx::InstallMessageBoxes();
   vx::LoadFastFrameSetting();
-  const vx::StartedForms forms = vx::CreateForms(vx::ProgramForms());
+  // What every window works with; it outlives the forms, which end before it.
+  vx::WorkspaceContext workspace;
+  const vx::StartedForms forms = vx::CreateForms(workspace, vx::ProgramForms());
 
   vx::OpenCommandLineFile(forms.FirstView, parser.positionalArguments());
 
   const int rc = app.exec();
-  vx::DestroyForms();
+  vx::DestroyForms(workspace);
   return rc;
 }

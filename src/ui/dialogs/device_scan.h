@@ -22,7 +22,8 @@ struct DeviceTree {
   static bool AccessWritable(const QByteArray& path);
 };
 
-// The tree the dialogs use; tests replace it and put it back.
+// The tree the dialogs use; tests replace it and put it back. Global: the machine has one device
+// tree, read by the port dialog and by the add and edit dialogs each window makes on first use.
 DeviceTree& Devices();
 
 // Device names (without "/dev/") in offer order, each only when its node is writable:

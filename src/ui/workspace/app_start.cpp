@@ -22,35 +22,22 @@
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/help_page.h"
 #include "ui/workspace/tool_windows.h"
-#include "ui/workspace/view_list.h"
+#include "ui/workspace/workspace_context.h"
 
 namespace vx {
 namespace {
 
 TFormPort* g_formPort = nullptr;
 
-void RepaintAllWindows() {
-  for (TFormView* v : ViewList()) v->PaintBox1->update();
-}
-
-void ConnectDialogCalls(TFormPort* port) {
-  DialogCalls& d = Dialogs();
+void ConnectDialogCalls(TFormPort* port, WorkspaceContext& ctx) {
+  DialogCalls& d = ctx.Dialogs;
   d.ShowPort = [port](QWidget* window) { port->ShowFor(window); };
-  d.ShowAddReg = [port](TFormView* w) {
-    if (TFormAddReg* dlg = TFormAddReg::ShowFor(w, &w->Regs, w->AddRegDialog, port))
-      QObject::connect(dlg, &TFormAddReg::registersAdded, w->PaintBox1,
-                       qOverload<>(&QWidget::update), Qt::UniqueConnection);
-  };
-  d.ShowEditReg = [](TFormView* w, int row) {
-    if (TFormEditReg* dlg = TFormEditReg::ShowFor(w, &w->Regs, w->EditRegDialog, row))
-      QObject::connect(dlg, &TFormEditReg::registerChanged, w->PaintBox1,
-                       qOverload<>(&QWidget::update), Qt::UniqueConnection);
-  };
-  d.ShowWriteValue = [](TFormView* w, int row) {
-    if (row >= 0 && row < static_cast<int>(w->Regs.size()))
-      ShowWriteDialog(w, w->Regs[static_cast<size_t>(row)]);
-  };
-  QObject::connect(port, &TFormPort::portsChanged, port, &RepaintAllWindows);
+  d.ShowAddReg = [port](TFormView* w) { w->ShowAddRegDialog(port); };
+  d.ShowEditReg = [](TFormView* w, int row) { w->ShowEditRegDialog(row); };
+  d.ShowWriteValue = [](TFormView* w, int row) { w->ShowWriteValueDialog(row); };
+  QObject::connect(port, &TFormPort::portsChanged, port, [&ctx] {
+    for (TFormView* v : ctx.Views) v->RepaintRows();
+  });
 }
 
 }  // namespace
@@ -59,24 +46,26 @@ TFormPort* FormPort() { return g_formPort; }
 
 std::vector<FormFactory> ProgramForms() {
   std::vector<FormFactory> forms;
-  forms.push_back({QStringLiteral("TFormPort"), [](TFormCtrl* owner) {
-                     g_formPort = new TFormPort(owner);
+  forms.push_back({QStringLiteral("TFormPort"), [](WorkspaceContext& ctx) {
+                     g_formPort = new TFormPort(ctx.FormCtrl);
                      QObject::connect(g_formPort, &QObject::destroyed,
                                       [] { g_formPort = nullptr; });
-                     ConnectDialogCalls(g_formPort);
+                     ConnectDialogCalls(g_formPort, ctx);
                      return g_formPort;
                    }});
   // The program-wide add and edit instances exist but are never shown: every window opens its own.
   forms.push_back({QStringLiteral("TFormAddReg"),
-                   [](TFormCtrl* owner) { return new TFormAddReg(owner, nullptr); }});
-  forms.push_back({QStringLiteral("TFormInfo"),
-                   [](TFormCtrl* owner) -> QWidget* { return CreateFormInfo(owner); }});
-  forms.push_back({QStringLiteral("TFormLogs"),
-                   [](TFormCtrl* owner) -> QWidget* { return CreateFormLogs(owner); }});
+                   [](WorkspaceContext& ctx) { return new TFormAddReg(ctx.FormCtrl, nullptr); }});
+  forms.push_back({QStringLiteral("TFormInfo"), [](WorkspaceContext& ctx) -> QWidget* {
+                     return CreateFormInfo(ctx.FormCtrl, ctx);
+                   }});
+  forms.push_back({QStringLiteral("TFormLogs"), [](WorkspaceContext& ctx) -> QWidget* {
+                     return CreateFormLogs(ctx.FormCtrl, ctx);
+                   }});
   // The about box; its guide link follows the help setting, read at every opening.
-  forms.push_back({QStringLiteral("TFormAbout"), [](TFormCtrl* owner) {
-                     QPointer<TFormAbout> about = new TFormAbout(owner);
-                     Dialogs().ShowAbout = [about](QWidget* window) {
+  forms.push_back({QStringLiteral("TFormAbout"), [](WorkspaceContext& ctx) {
+                     QPointer<TFormAbout> about = new TFormAbout(ctx.FormCtrl);
+                     ctx.Dialogs.ShowAbout = [about](QWidget* window) {
                        if (!about) return;
                        about->UrlLabel1->SetURL(HelpUrl().toString());
                        ShowCentredOver(about, window);
@@ -84,16 +73,16 @@ std::vector<FormFactory> ProgramForms() {
                      return about.data();
                    }});
   forms.push_back({QStringLiteral("TFormEditReg"),
-                   [](TFormCtrl* owner) { return new TFormEditReg(owner, nullptr); }});
+                   [](WorkspaceContext& ctx) { return new TFormEditReg(ctx.FormCtrl, nullptr); }});
   // An empty form kept for the help command.
-  forms.push_back({QStringLiteral("TFormHelp"), [](TFormCtrl* owner) {
-                     auto* w = new QWidget(owner, Qt::Window);
+  forms.push_back({QStringLiteral("TFormHelp"), [](WorkspaceContext& ctx) {
+                     auto* w = new QWidget(ctx.FormCtrl, Qt::Window);
                      w->setObjectName(QStringLiteral("FormHelp"));
                      return w;
                    }});
-  forms.push_back({QStringLiteral("TFormEditFile"), [](TFormCtrl* owner) {
-                     QPointer<TFormEditFile> dlg = new TFormEditFile(owner);
-                     Dialogs().ShowFileRecord = [dlg](QWidget* window) {
+  forms.push_back({QStringLiteral("TFormEditFile"), [](WorkspaceContext& ctx) {
+                     QPointer<TFormEditFile> dlg = new TFormEditFile(ctx.FormCtrl);
+                     ctx.Dialogs.ShowFileRecord = [dlg](QWidget* window) {
                        if (dlg) ShowCentredOver(dlg, window);
                      };
                      return dlg.data();
@@ -101,16 +90,16 @@ std::vector<FormFactory> ProgramForms() {
   return forms;
 }
 
-StartedForms CreateForms(const std::vector<FormFactory>& forms) {
+StartedForms CreateForms(WorkspaceContext& ctx, const std::vector<FormFactory>& forms) {
   StartedForms s;
   s.FormCtrl = new TFormCtrl();
-  SetFormCtrl(s.FormCtrl);
+  ctx.FormCtrl = s.FormCtrl;
   s.Order << QStringLiteral("TFormCtrl");
-  s.FirstView = new TFormView();
+  s.FirstView = new TFormView(ctx);
   s.Order << QStringLiteral("TFormView");
   s.FirstView->show();
   for (const FormFactory& f : forms) {
-    f.Create(s.FormCtrl);
+    f.Create(ctx);
     s.Order << f.ClassName;
   }
   return s;
@@ -123,11 +112,11 @@ void OpenCommandLineFile(TFormView* view, const QStringList& positional) {
   QTimer::singleShot(0, view, [view, path] { view->LoadConfigFile(path); });
 }
 
-void DestroyForms() {
-  TFormCtrl* f = FormCtrl();
-  SetFormCtrl(nullptr);
+void DestroyForms(WorkspaceContext& ctx) {
+  TFormCtrl* f = ctx.FormCtrl;
+  ctx.FormCtrl = nullptr;
   delete f;
-  Dialogs() = {};
+  ctx.Dialogs = {};
   // The engines end with the forms, as they would with the control form that stands for the
   // program; the registry, their one owner, destroys them.
   ClearPorts();

@@ -14,12 +14,13 @@ namespace vx {
 class TFormCtrl;
 class TFormPort;
 class TFormView;
+struct WorkspaceContext;
 
 // One program-wide form created at start-up after the first workspace window; the factory gets the
-// control form as owner.
+// context, whose control form is the owner, and puts into it what the windows reach it by.
 struct FormFactory {
   QString ClassName;
-  std::function<QWidget*(TFormCtrl* owner)> Create;
+  std::function<QWidget*(WorkspaceContext& ctx)> Create;
 };
 
 // The program's forms after the first workspace window, in their order of creation. Creating the
@@ -32,19 +33,20 @@ struct StartedForms {
   QStringList Order;  // class names in order of creation
 };
 
-// Creates the control form (installed as FormCtrl()), then the first workspace window (shown),
-// then each of `forms` in order.
-StartedForms CreateForms(const std::vector<FormFactory>& forms);
+// Creates the control form (the context's FormCtrl), then the first workspace window (shown), then
+// each of `forms` in order. The context outlives every form: DestroyForms ends them first.
+StartedForms CreateForms(WorkspaceContext& ctx, const std::vector<FormFactory>& forms);
 
 // Opens the first of the command line's positional arguments (a .qcf file, relative to the
 // working directory) in `view` once the event loop runs, as the open command would.
 void OpenCommandLineFile(TFormView* view, const QStringList& positional);
 
-// The single port dialog (null before start-up).
+// The single port dialog (null before start-up). Global only for the tests that drive it: the
+// windows reach it through their dialog calls.
 TFormPort* FormPort();
 
-// Destroys the control form and with it every workspace window and form it owns, then every port
-// engine of the registry.
-void DestroyForms();
+// Destroys the control form and with it every workspace window and form it owns, empties the
+// context's dialog calls, then ends every port engine of the registry.
+void DestroyForms(WorkspaceContext& ctx);
 
 }  // namespace vx

@@ -6,16 +6,15 @@
 #include "config/qcf_file.h"
 #include "ui/workspace/config_io.h"
 #include "ui/workspace/form_view.h"
+#include "ui/workspace/workspace_context.h"
 
 namespace vx {
 
-ConfigIo& ConfigFiles() {
+ConfigIo ProgramConfigIo() {
   // The window has no use for the reason a refused file gets beside its message box.
-  static ConfigIo io{SaveConfigFile, [](const QString& path, TRegList& regs, TFormGeometry& form,
-                                        const TDesktopSize& desktop) {
-                       return LoadConfigFile(path, regs, form, desktop);
-                     }};
-  return io;
+  return {SaveConfigFile,
+          [](const QString& path, TRegList& regs, TFormGeometry& form,
+             const TDesktopSize& desktop) { return LoadConfigFile(path, regs, form, desktop); }};
 }
 
 void TFormView::MenuItem_FileSaveCFGClick() { SaveSetup(); }
@@ -27,7 +26,7 @@ bool TFormView::SaveSetup() {
   const QString path = RunFileDialog()(SaveCFG1);
   if (path.isEmpty()) return false;
   if (!ConfirmSaveTarget(path)) return false;
-  if (ConfigFiles().Save(path, Regs, {y(), x(), height(), width()})) return false;
+  if (ctx_.ConfigFiles.Save(path, Regs, {y(), x(), height(), width()})) return false;
   savedSetup_ = SetupText();
   return true;
 }
@@ -52,7 +51,7 @@ void TFormView::LoadConfigFile(const QString& path) {
   TDesktopSize desktop;
   if (const QScreen* s = QGuiApplication::primaryScreen())
     desktop = {s->virtualGeometry().width(), s->virtualGeometry().height()};
-  const bool failed = ConfigFiles().Load(path, Regs, form, desktop);
+  const bool failed = ctx_.ConfigFiles.Load(path, Regs, form, desktop);
   PaintBox1->update();
   if (failed) return;
   savedSetup_ = SetupText();

@@ -20,7 +20,7 @@ struct ConfigIo {
       Load;
 };
 
-// Starts with SaveConfigFile and LoadConfigFile.
-ConfigIo& ConfigFiles();
+// SaveConfigFile and LoadConfigFile: what the windows use unless a test puts in others.
+ConfigIo ProgramConfigIo();
 
 }  // namespace vx

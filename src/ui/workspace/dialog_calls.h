@@ -1,5 +1,5 @@
-// How a workspace window opens the program's dialogs. Start-up fills these with the real dialogs;
-// widget tests put in recorders. An empty call does nothing.
+// How a workspace window opens the program's dialogs. Start-up fills these with the real dialogs
+// in the windows' WorkspaceContext; widget tests put in recorders. An empty call does nothing.
 #pragma once
 
 #include <QWidget>
@@ -27,7 +27,5 @@ struct DialogCalls {
   std::function<void(QWidget* window)> ShowAbout;
   std::function<void(QWidget* window)> ShowFileRecord;
 };
-
-DialogCalls& Dialogs();
 
 }  // namespace vx

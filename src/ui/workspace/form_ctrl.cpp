@@ -8,12 +8,6 @@
 #include <QTimer>
 
 namespace vx {
-namespace {
-TFormCtrl* g_formCtrl = nullptr;
-}
-
-TFormCtrl* FormCtrl() { return g_formCtrl; }
-void SetFormCtrl(TFormCtrl* f) { g_formCtrl = f; }
 
 TFormCtrl::TFormCtrl(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("FormCtrl"));

@@ -26,8 +26,4 @@ class TFormCtrl : public QWidget {
   bool closed_ = false;
 };
 
-// The control form of the running program (null before start-up).
-TFormCtrl* FormCtrl();
-void SetFormCtrl(TFormCtrl* f);
-
 }  // namespace vx

@@ -18,15 +18,18 @@
 #include "registry/row_reader.h"
 #include "registry/view_lists.h"
 #include "ui/dialogs/dialog_frame.h"
-#include "ui/workspace/dialog_calls.h"
-#include "ui/workspace/fast_frame_setting.h"
+#include "ui/dialogs/form_add_reg.h"
+#include "ui/dialogs/form_edit_reg.h"
+#include "ui/dialogs/form_info.h"
+#include "ui/dialogs/form_logs.h"
+#include "ui/dialogs/form_write_show.h"
 #include "ui/workspace/chart_paint.h"
+#include "ui/workspace/fast_frame_setting.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/help_page.h"
 #include "ui/workspace/list_paint.h"
-#include "ui/workspace/tool_windows.h"
 #include "ui/workspace/rule_scan.h"
-#include "ui/workspace/view_list.h"
+#include "ui/workspace/workspace_context.h"
 
 namespace vx {
 
@@ -49,7 +52,7 @@ void TPaintBox::paintEvent(QPaintEvent* e) {
 // The dialogs' runner, so that the log window's save goes through the same seam.
 std::function<QString(QFileDialog*)>& TFormView::RunFileDialog() { return FileDialogRunner(); }
 
-TFormView::TFormView() {
+TFormView::TFormView(WorkspaceContext& ctx) : ctx_(ctx) {
   setObjectName(QStringLiteral("FormView"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(QStringLiteral("Veltrapax"));
@@ -60,8 +63,9 @@ TFormView::TFormView() {
   setGeometry(283, 198, 507, 360);
 
   // FormCreate
-  Tag = NextWindowNumber();
-  ViewList().push_back(this);
+  for (const TFormView* v : ctx_.Views) Tag = std::max(Tag, v->Tag);
+  ++Tag;
+  ctx_.Views.push_back(this);
   AddViewRegList(&Regs);
   savedSetup_ = SetupText();  // nothing to lose yet
 
@@ -83,9 +87,11 @@ TFormView::TFormView() {
   setCentralWidget(central);
 
   OpenCFG1 = new QFileDialog(this);
+  OpenCFG1->setObjectName(QStringLiteral("OpenCFG1"));
   OpenCFG1->setWindowTitle(QStringLiteral("打开配置文件"));
   OpenCFG1->setAcceptMode(QFileDialog::AcceptOpen);
   SaveCFG1 = new QFileDialog(this);
+  SaveCFG1->setObjectName(QStringLiteral("SaveCFG1"));
   SaveCFG1->setWindowTitle(QStringLiteral("保存配置文件"));
   SaveCFG1->setAcceptMode(QFileDialog::AcceptSave);
   SaveCFG1->setOption(QFileDialog::DontConfirmOverwrite);
@@ -95,6 +101,8 @@ TFormView::TFormView() {
   }
 
   ruleScan_ = std::make_unique<RuleScan>(this);
+  Timer_Loop.setObjectName(QStringLiteral("Timer_Loop"));
+  Timer_RuleScan.setObjectName(QStringLiteral("Timer_RuleScan"));
   Timer_Loop.setInterval(50);
   Timer_RuleScan.setInterval(100);
   connect(&Timer_Loop, &QTimer::timeout, this, &TFormView::Timer_LoopTimer);
@@ -104,7 +112,7 @@ TFormView::TFormView() {
 
   qApp->installEventFilter(this);  // KeyPreview: the window sees its keys before any control
   // Closed windows stay hidden until the program ends; the control form's end takes them along.
-  if (FormCtrl()) connect(FormCtrl(), &QObject::destroyed, this, [this] { delete this; });
+  if (ctx_.FormCtrl) connect(ctx_.FormCtrl, &QObject::destroyed, this, [this] { delete this; });
 }
 
 TFormView::~TFormView() {
@@ -114,6 +122,10 @@ TFormView::~TFormView() {
 
 void TFormView::BuildMenus() {
   QMenuBar* mb = menuBar();
+  auto menu = [](QMenu* m, const char* name) {
+    m->setObjectName(QString::fromLatin1(name));
+    return m;
+  };
   auto item = [this](QMenu* m, const char* name, const QString& text,
                      const QKeySequence& key = {}) {
     QAction* a = m->addAction(text);
@@ -122,27 +134,28 @@ void TFormView::BuildMenus() {
     return a;
   };
 
-  MenuItem_File = mb->addMenu(QStringLiteral("文件"));
+  MenuItem_File = menu(mb->addMenu(QStringLiteral("文件")), "MenuItem_File");
   MenuItem_FileOpenCFG = item(MenuItem_File, "MenuItem_FileOpenCFG", QStringLiteral("打开配置文件..."));
   MenuItem_FileSaveCFG = item(MenuItem_File, "MenuItem_FileSaveCFG", QStringLiteral("保存配置文件..."));
   MenuItem_Exit = item(MenuItem_File, "MenuItem_Exit", QStringLiteral("退出程序"));
   connect(MenuItem_FileOpenCFG, &QAction::triggered, this, &TFormView::MenuItem_FileOpenCFGClick);
   connect(MenuItem_FileSaveCFG, &QAction::triggered, this, &TFormView::MenuItem_FileSaveCFGClick);
-  connect(MenuItem_Exit, &QAction::triggered, this, [] {
-    if (FormCtrl()) FormCtrl()->Close();
+  connect(MenuItem_Exit, &QAction::triggered, this, [this] {
+    if (ctx_.FormCtrl) ctx_.FormCtrl->Close();
   });
 
-  MenuItem_Set = mb->addMenu(QStringLiteral("设置"));
+  MenuItem_Set = menu(mb->addMenu(QStringLiteral("设置")), "MenuItem_Set");
   MenuItem_SetPort = item(MenuItem_Set, "MenuItem_SetPort", QStringLiteral("端口..."),
                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
-  MenuItem_SetReg = MenuItem_Set->addMenu(QStringLiteral("寄存器"));
+  MenuItem_SetReg = menu(MenuItem_Set->addMenu(QStringLiteral("寄存器")), "MenuItem_SetReg");
   MenuItem_AddReg = item(MenuItem_SetReg, "MenuItem_AddReg", QStringLiteral("添加..."),
                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
   MenuItem_EditReg = item(MenuItem_SetReg, "MenuItem_EditReg", QStringLiteral("修改..."));
   MenuItem_DelReg = item(MenuItem_SetReg, "MenuItem_DelReg", QStringLiteral("删除"));
   MenuItem_EditReg->setEnabled(false);
   MenuItem_DelReg->setEnabled(false);
-  MenuItem_SetDisp = MenuItem_Set->addMenu(QStringLiteral("数据显示模式"));
+  MenuItem_SetDisp =
+      menu(MenuItem_Set->addMenu(QStringLiteral("数据显示模式")), "MenuItem_SetDisp");
   MenuItem_DispModeList = item(MenuItem_SetDisp, "MenuItem_DispModeList", QStringLiteral("列表"),
                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
   MenuItem_DispModeChartLine =
@@ -150,7 +163,8 @@ void TFormView::BuildMenus() {
   MenuItem_DispModeList->setCheckable(true);
   MenuItem_DispModeChartLine->setCheckable(true);
   MenuItem_DispModeList->setChecked(true);
-  MenuItem_SetAddr = MenuItem_Set->addMenu(QStringLiteral("地址显示格式"));
+  MenuItem_SetAddr =
+      menu(MenuItem_Set->addMenu(QStringLiteral("地址显示格式")), "MenuItem_SetAddr");
   MenuItem_DispAddrDec = item(MenuItem_SetAddr, "MenuItem_DispAddrDec", QStringLiteral("Dec"));
   MenuItem_DispAddrHex = item(MenuItem_SetAddr, "MenuItem_DispAddrHex", QStringLiteral("Hex"));
   MenuItem_DispNickName = item(MenuItem_SetAddr, "MenuItem_DispNickName", QStringLiteral("昵称"));
@@ -182,15 +196,15 @@ void TFormView::BuildMenus() {
   connect(MenuItem1, &QAction::triggered, this, &TFormView::MenuItem1Click);
   connect(MenuItem9, &QAction::triggered, this, &TFormView::MenuItem9Click);
 
-  MenuItem_Func = mb->addMenu(QStringLiteral("功能"));
+  MenuItem_Func = menu(mb->addMenu(QStringLiteral("功能")), "MenuItem_Func");
   MenuItem_EditFile = item(MenuItem_Func, "MenuItem_EditFile", QStringLiteral("文件读写"));
   MenuItem_UserCmd = item(MenuItem_Func, "MenuItem_UserCmd", QStringLiteral("自定义指令"));
   MenuItem_Func->menuAction()->setVisible(false);
   connect(MenuItem_EditFile, &QAction::triggered, this, [this] {
-    if (Dialogs().ShowFileRecord) Dialogs().ShowFileRecord(this);
+    if (ctx_.Dialogs.ShowFileRecord) ctx_.Dialogs.ShowFileRecord(this);
   });
 
-  MenuItem_Window = mb->addMenu(QStringLiteral("窗口"));
+  MenuItem_Window = menu(mb->addMenu(QStringLiteral("窗口")), "MenuItem_Window");
   MenuItem_NewWindow = item(MenuItem_Window, "MenuItem_NewWindow", QStringLiteral("新建窗口"),
                             QKeySequence(Qt::CTRL | Qt::Key_N));
   MenuItem_CloseWindow = item(MenuItem_Window, "MenuItem_CloseWindow",
@@ -202,6 +216,7 @@ void TFormView::BuildMenus() {
   MenuItem_Min = item(MenuItem_Window, "MenuItem_Min", QStringLiteral("最小化"),
                       QKeySequence(Qt::CTRL | Qt::Key_M));
   MenuItem_WinSep = MenuItem_Window->addSeparator();
+  MenuItem_WinSep->setObjectName(QStringLiteral("MenuItem_WinSep"));
   connect(MenuItem_NewWindow, &QAction::triggered, this, [this] { MenuItem_NewWindowClick(); });
   connect(MenuItem_CloseWindow, &QAction::triggered, this, &TFormView::CloseWindow);
   connect(MenuItem_Cascade, &QAction::triggered, this, &TFormView::MenuItem_CascadeClick);
@@ -209,13 +224,13 @@ void TFormView::BuildMenus() {
   connect(MenuItem_Min, &QAction::triggered, this, &TFormView::MenuItem_MinClick);
   connect(MenuItem_Window, &QMenu::aboutToShow, this, &TFormView::MenuItem_WinClick);
 
-  MenuItem_Help = mb->addMenu(QStringLiteral("帮助"));
+  MenuItem_Help = menu(mb->addMenu(QStringLiteral("帮助")), "MenuItem_Help");
   MenuItem_HelpHelp = item(MenuItem_Help, "MenuItem_HelpHelp", QStringLiteral("帮助..."));
   // Opens the user guide shipped with the program, or the page its setting names.
   connect(MenuItem_HelpHelp, &QAction::triggered, this, [this] { OpenHelpPage(this); });
   MenuItem_About = item(MenuItem_Help, "MenuItem_About", QStringLiteral("关于..."));
   connect(MenuItem_About, &QAction::triggered, this, [this] {
-    if (Dialogs().ShowAbout) Dialogs().ShowAbout(this);
+    if (ctx_.Dialogs.ShowAbout) ctx_.Dialogs.ShowAbout(this);
   });
 
   PopupMenu_Paint = new QMenu(this);
@@ -244,7 +259,9 @@ void TFormView::BuildToolBar() {
   PopupMenu_Add = new QMenu(ToolButton_AddReg);
   PopupMenu_Add->setObjectName(QStringLiteral("PopupMenu_Add"));
   MenuItem_AddRegSub = PopupMenu_Add->addAction(QStringLiteral("寄存器"));
+  MenuItem_AddRegSub->setObjectName(QStringLiteral("MenuItem_AddRegSub"));
   MenuItem_AddPortSub = PopupMenu_Add->addAction(QStringLiteral("端口"));
+  MenuItem_AddPortSub->setObjectName(QStringLiteral("MenuItem_AddPortSub"));
   ToolButton_AddReg->setMenu(PopupMenu_Add);
   ToolButton_AddReg->setPopupMode(QToolButton::MenuButtonPopup);
   connect(ToolButton_AddReg, &QToolButton::clicked, this, &TFormView::MenuItem_AddRegClick);
@@ -284,18 +301,12 @@ void TFormView::showEvent(QShowEvent* e) {
   if (e->spontaneous()) return;
   // FormShow: later windows open with the statistics and log windows placed beside them; the
   // first one is shown before they exist.
-  if (FormInfo()) {
-    ToolButton_Info->setChecked(true);
-    ToolButton_InfoClick();
-  }
-  if (FormLogs()) {
-    ToolButton_Log->setChecked(true);
-    ToolButton_LogClick();
-  }
+  if (ctx_.FormInfo) ShowToolWindowBeside(TToolWindow::Info);
+  if (ctx_.FormLogs) ShowToolWindowBeside(TToolWindow::Log);
 }
 
 void TFormView::Unlist() {
-  auto& list = ViewList();
+  auto& list = ctx_.Views;
   const auto it = std::find(list.begin(), list.end(), this);
   if (it == list.end()) return;
   list.erase(it);
@@ -315,10 +326,10 @@ bool TFormView::CloseWindow() {
         return false;
     }
   }
-  auto& list = ViewList();
+  auto& list = ctx_.Views;
   if (list.size() == 1 && list.front() == this) {
     closed_ = true;
-    if (FormCtrl()) FormCtrl()->Close();
+    if (ctx_.FormCtrl) ctx_.FormCtrl->Close();
   } else {
     // Released while still listed, so the count of windows showing an address includes this one.
     ReleaseViewRegs(Regs);
@@ -364,6 +375,11 @@ void TFormView::ShowAltCaptions(bool alt) {
   for (int i = 0; i < 5; ++i) menus[i]->setTitle(alt ? base[i] + suffix[i] : base[i]);
 }
 
+TFormView::TState TFormView::State() const {
+  return {Tag,    DispAddr, DispMode,   ChartBit,       ShiftDown,   CtrlDown,
+          MouseX, MouseY,   HoverIndex, SingleSelIndex, DragPending, PopupMenu_PaintAutoPopup};
+}
+
 // ---- Drawing and the refresh tick -----------------------------------------------------------
 
 void TFormView::PaintBox1Paint() {
@@ -388,7 +404,7 @@ void TFormView::PaintBox1Paint() {
 }
 
 void TFormView::Timer_LoopTimer() {
-  if (Ports().empty() || Regs.empty()) return;
+  if (ctx_.Ports.empty() || Regs.empty()) return;
   CommandEnabling();
   const int max = static_cast<int>(Regs.size()) - 1;
   ScrollBar_Reg->setMaximum(max);
@@ -399,7 +415,7 @@ void TFormView::Timer_LoopTimer() {
 void TFormView::Timer_RuleScanTimer() {
   // Stopped while the rules run: a rule waiting in a message box is not entered again.
   Timer_RuleScan.stop();
-  if (!Regs.empty() && !Ports().empty()) ruleScan_->Pass(Regs, RuleRegIndex);
+  if (!Regs.empty() && !ctx_.Ports.empty()) ruleScan_->Pass(Regs, RuleRegIndex);
   if (!closed_) Timer_RuleScan.start();
 }
 
@@ -416,16 +432,35 @@ void TFormView::CommandEnabling() {
 // ---- Commands -------------------------------------------------------------------------------
 
 void TFormView::MenuItem_SetPortClick() {
-  if (Dialogs().ShowPort) Dialogs().ShowPort(this);
+  if (ctx_.Dialogs.ShowPort) ctx_.Dialogs.ShowPort(this);
 }
 
 void TFormView::MenuItem_AddRegClick() {
   // The add dialog asks first when there is no port, and offers the port dialog.
-  if (Dialogs().ShowAddReg) Dialogs().ShowAddReg(this);
+  if (ctx_.Dialogs.ShowAddReg) ctx_.Dialogs.ShowAddReg(this);
 }
 
+void TFormView::ShowAddRegDialog(TFormPort* portDialog) {
+  if (TFormAddReg* dlg = TFormAddReg::ShowFor(this, &Regs, AddRegDialog, portDialog))
+    connect(dlg, &TFormAddReg::registersAdded, PaintBox1, qOverload<>(&QWidget::update),
+            Qt::UniqueConnection);
+}
+
+void TFormView::ShowEditRegDialog(int row) {
+  if (TFormEditReg* dlg = TFormEditReg::ShowFor(this, &Regs, EditRegDialog, row))
+    connect(dlg, &TFormEditReg::registerChanged, PaintBox1, qOverload<>(&QWidget::update),
+            Qt::UniqueConnection);
+}
+
+void TFormView::ShowWriteValueDialog(int row) {
+  if (row >= 0 && row < static_cast<int>(Regs.size()))
+    ShowWriteDialog(this, Regs[static_cast<size_t>(row)]);
+}
+
+void TFormView::RepaintRows() { PaintBox1->update(); }
+
 TFormView* TFormView::MenuItem_NewWindowClick() {
-  auto* v = new TFormView();
+  auto* v = new TFormView(ctx_);
   v->show();
   return v;
 }

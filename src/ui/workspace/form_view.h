@@ -1,5 +1,6 @@
 // TFormView: a workspace window. It owns its register list and its add and edit dialogs, draws the
 // list or chart on PaintBox1 every 50 ms, and carries the menu bar, tool bar and file commands.
+// Its parts keep their object names, so tests find them as a user's tools would.
 #pragma once
 
 #include <QFileDialog>
@@ -25,8 +26,10 @@ namespace vx {
 
 class TFormAddReg;
 class TFormEditReg;
+class TFormPort;
 class TFormView;
 class RuleScan;
+struct WorkspaceContext;
 
 // The paint box: forwards painting and the pointer to its window.
 class TPaintBox : public QWidget {
@@ -49,93 +52,57 @@ class TPaintBox : public QWidget {
   bool afterDblClick_ = false;  // the release that ends a double click is no click of its own
 };
 
+// The statistics and log windows, as a window's tool buttons name them.
+enum class TToolWindow { Info, Log };
+
 class TFormView : public QMainWindow {
   Q_OBJECT
  public:
-  // Creates the window with the next number and lists it (FormCreate). No Qt parent: every window
-  // is a top-level of its own and lives until the program ends.
-  TFormView();
+  // Creates the window with the next number and lists it in the context (FormCreate). No Qt
+  // parent: every window is a top-level of its own and lives until the program ends. The context
+  // outlives the window.
+  explicit TFormView(WorkspaceContext& ctx);
   ~TFormView() override;
 
-  // ---- State --------------------------------------------------------------------------------
-  int Tag = 0;  // window number
-  TRegList Regs;
-  TFormAddReg* AddRegDialog = nullptr;   // created on first use, owned by the window
-  TFormEditReg* EditRegDialog = nullptr;
-  TDispAddr DispAddr = daDec;
-  TDispMode DispMode = dmList;
-  int ChartBit = 0;
-  bool ShiftDown = false;
-  int ShiftAnchor = 0;
-  bool CtrlDown = false;
-  int MouseX = 0;
-  int MouseY = 0;
-  int HoverIndex = 0;
-  int SingleSelIndex = 0;  // the only selected row at the last pointer move, else -1
-  bool DragPending = false;
-  int DownX = 0;
-  int DownY = 0;
-  int RuleRegIndex = 0;
+  // The window's rows. Its add and edit dialogs work on them in place, and so does whoever puts
+  // rows in as those dialogs or a loaded file would.
+  TRegList& RegList() { return Regs; }
+  const TRegList& RegList() const { return Regs; }
+
+  // The window's state as its handlers left it: for looking, not for changing.
+  struct TState {
+    int Tag;  // window number
+    TDispAddr DispAddr;
+    TDispMode DispMode;
+    int ChartBit;
+    bool ShiftDown;
+    bool CtrlDown;
+    int MouseX;
+    int MouseY;
+    int HoverIndex;
+    int SingleSelIndex;
+    bool DragPending;
+    bool PopupMenu_PaintAutoPopup;
+  };
+  TState State() const;
   bool Closed() const { return closed_; }
 
-  // ---- Components ---------------------------------------------------------------------------
-  QMenu* MenuItem_File = nullptr;
-  QMenu* MenuItem_Set = nullptr;
-  QMenu* MenuItem_Func = nullptr;
-  QMenu* MenuItem_Window = nullptr;
-  QMenu* MenuItem_Help = nullptr;
-  QAction* MenuItem_FileOpenCFG = nullptr;
-  QAction* MenuItem_FileSaveCFG = nullptr;
-  QAction* MenuItem_Exit = nullptr;
-  QAction* MenuItem_SetPort = nullptr;
-  QMenu* MenuItem_SetReg = nullptr;
-  QAction* MenuItem_AddReg = nullptr;
-  QAction* MenuItem_EditReg = nullptr;
-  QAction* MenuItem_DelReg = nullptr;
-  QMenu* MenuItem_SetDisp = nullptr;
-  QAction* MenuItem_DispModeList = nullptr;
-  QAction* MenuItem_DispModeChartLine = nullptr;
-  QMenu* MenuItem_SetAddr = nullptr;
-  QAction* MenuItem_DispAddrDec = nullptr;
-  QAction* MenuItem_DispAddrHex = nullptr;
-  QAction* MenuItem_DispNickName = nullptr;
-  QAction* MenuItem_FastFrame = nullptr;  // "快速帧检测", one switch for the whole program
-  QAction* MenuItem1 = nullptr;  // "统计信息..."
-  QAction* MenuItem9 = nullptr;  // "日志..."
-  QAction* MenuItem_EditFile = nullptr;
-  QAction* MenuItem_UserCmd = nullptr;
-  QAction* MenuItem_NewWindow = nullptr;
-  QAction* MenuItem_CloseWindow = nullptr;
-  // The arrangement items' names and captions are crossed: the caption says what the item does.
-  QAction* MenuItem_Cascade = nullptr;  // "平铺显示": tiles
-  QAction* MenuItem_Tile = nullptr;     // "层叠显示": cascades
-  QAction* MenuItem_Min = nullptr;
-  QAction* MenuItem_WinSep = nullptr;  // ends the window menu's fixed items
-  QAction* MenuItem_HelpHelp = nullptr;
-  QAction* MenuItem_About = nullptr;
+  // The window's own dialogs as the program opens them through the context's dialog calls (tests
+  // put recorders there instead). The add dialog: with no port asks whether to add one (Yes: the
+  // port dialog), otherwise created on first use, owned by the window and shown. The edit dialog:
+  // created on first use, filled from row `row` and shown. A write dialog of the kind that suits
+  // row `row`, new each time, owned by the window; nothing for a row that is not there. Each
+  // change they make repaints the rows.
+  void ShowAddRegDialog(TFormPort* portDialog);
+  void ShowEditRegDialog(int row);
+  void ShowWriteValueDialog(int row);
+  // Repaints the rows at once, for a change made elsewhere (a port's settings).
+  void RepaintRows();
 
-  QToolBar* ToolBar_Add = nullptr;
-  QToolButton* ToolButton_AddReg = nullptr;
-  QToolButton* ToolButton_EditReg = nullptr;
-  QToolButton* ToolButton_DelReg = nullptr;
-  QToolButton* ToolButton_DispModeList = nullptr;
-  QToolButton* ToolButton_DispModeChartLine = nullptr;
-  QToolButton* ToolButton_Log = nullptr;
-  QToolButton* ToolButton_Info = nullptr;
-  QMenu* PopupMenu_Add = nullptr;
-  QAction* MenuItem_AddRegSub = nullptr;
-  QAction* MenuItem_AddPortSub = nullptr;
-  QMenu* PopupMenu_Paint = nullptr;
-  bool PopupMenu_PaintAutoPopup = false;
-  QAction* MenuItem_Del = nullptr;
-  QAction* MenuItem_Edit = nullptr;
-
-  TPaintBox* PaintBox1 = nullptr;
-  QScrollBar* ScrollBar_Reg = nullptr;
-  QTimer Timer_Loop;
-  QTimer Timer_RuleScan;
-  QFileDialog* OpenCFG1 = nullptr;
-  QFileDialog* SaveCFG1 = nullptr;
+  // The tool button of the statistics or log window, set without running its handler (the window
+  // was shown or closed elsewhere); or pressed: the tool window placed beside this one and shown.
+  void SetToolWindowButton(TToolWindow which, bool down);
+  void ShowToolWindowBeside(TToolWindow which);
 
   // ---- Handlers -----------------------------------------------------------------------------
   void PaintBox1Paint();
@@ -210,6 +177,87 @@ class TFormView : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  WorkspaceContext& ctx_;
+
+  // ---- State --------------------------------------------------------------------------------
+  int Tag = 0;  // window number
+  TRegList Regs;
+  TFormAddReg* AddRegDialog = nullptr;  // created on first use, owned by the window
+  TFormEditReg* EditRegDialog = nullptr;
+  TDispAddr DispAddr = daDec;
+  TDispMode DispMode = dmList;
+  int ChartBit = 0;
+  bool ShiftDown = false;
+  int ShiftAnchor = 0;
+  bool CtrlDown = false;
+  int MouseX = 0;
+  int MouseY = 0;
+  int HoverIndex = 0;
+  int SingleSelIndex = 0;  // the only selected row at the last pointer move, else -1
+  bool DragPending = false;
+  int DownX = 0;
+  int DownY = 0;
+  int RuleRegIndex = 0;
+
+  // ---- Components ---------------------------------------------------------------------------
+  QMenu* MenuItem_File = nullptr;
+  QMenu* MenuItem_Set = nullptr;
+  QMenu* MenuItem_Func = nullptr;
+  QMenu* MenuItem_Window = nullptr;
+  QMenu* MenuItem_Help = nullptr;
+  QAction* MenuItem_FileOpenCFG = nullptr;
+  QAction* MenuItem_FileSaveCFG = nullptr;
+  QAction* MenuItem_Exit = nullptr;
+  QAction* MenuItem_SetPort = nullptr;
+  QMenu* MenuItem_SetReg = nullptr;
+  QAction* MenuItem_AddReg = nullptr;
+  QAction* MenuItem_EditReg = nullptr;
+  QAction* MenuItem_DelReg = nullptr;
+  QMenu* MenuItem_SetDisp = nullptr;
+  QAction* MenuItem_DispModeList = nullptr;
+  QAction* MenuItem_DispModeChartLine = nullptr;
+  QMenu* MenuItem_SetAddr = nullptr;
+  QAction* MenuItem_DispAddrDec = nullptr;
+  QAction* MenuItem_DispAddrHex = nullptr;
+  QAction* MenuItem_DispNickName = nullptr;
+  QAction* MenuItem_FastFrame = nullptr;  // "快速帧检测", one switch for the whole program
+  QAction* MenuItem1 = nullptr;           // "统计信息..."
+  QAction* MenuItem9 = nullptr;           // "日志..."
+  QAction* MenuItem_EditFile = nullptr;
+  QAction* MenuItem_UserCmd = nullptr;
+  QAction* MenuItem_NewWindow = nullptr;
+  QAction* MenuItem_CloseWindow = nullptr;
+  // The arrangement items' names and captions are crossed: the caption says what the item does.
+  QAction* MenuItem_Cascade = nullptr;  // "平铺显示": tiles
+  QAction* MenuItem_Tile = nullptr;     // "层叠显示": cascades
+  QAction* MenuItem_Min = nullptr;
+  QAction* MenuItem_WinSep = nullptr;  // ends the window menu's fixed items
+  QAction* MenuItem_HelpHelp = nullptr;
+  QAction* MenuItem_About = nullptr;
+
+  QToolBar* ToolBar_Add = nullptr;
+  QToolButton* ToolButton_AddReg = nullptr;
+  QToolButton* ToolButton_EditReg = nullptr;
+  QToolButton* ToolButton_DelReg = nullptr;
+  QToolButton* ToolButton_DispModeList = nullptr;
+  QToolButton* ToolButton_DispModeChartLine = nullptr;
+  QToolButton* ToolButton_Log = nullptr;
+  QToolButton* ToolButton_Info = nullptr;
+  QMenu* PopupMenu_Add = nullptr;
+  QAction* MenuItem_AddRegSub = nullptr;
+  QAction* MenuItem_AddPortSub = nullptr;
+  QMenu* PopupMenu_Paint = nullptr;
+  bool PopupMenu_PaintAutoPopup = false;
+  QAction* MenuItem_Del = nullptr;
+  QAction* MenuItem_Edit = nullptr;
+
+  TPaintBox* PaintBox1 = nullptr;
+  QScrollBar* ScrollBar_Reg = nullptr;
+  QTimer Timer_Loop{this};  // children, so they can be found by name as the widgets are
+  QTimer Timer_RuleScan{this};
+  QFileDialog* OpenCFG1 = nullptr;
+  QFileDialog* SaveCFG1 = nullptr;
+
   // The save command; true when the file was written.
   bool SaveSetup();
   // What a saved file would hold of the set-up: everything but the window's place, the program

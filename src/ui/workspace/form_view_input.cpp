@@ -9,10 +9,9 @@
 
 #include "base/user_message.h"
 #include "model/reg_selection.h"
-#include "registry/port_registry.h"
 #include "registry/reg_removal.h"
-#include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_view.h"
+#include "ui/workspace/workspace_context.h"
 
 namespace vx {
 
@@ -70,10 +69,10 @@ void TFormView::PaintBox1Click() {
 }
 
 void TFormView::PaintBox1DblClick() {
-  switch (DoubleClickAction(Regs, DispMode, !Ports().empty(), HoverIndex)) {
+  switch (DoubleClickAction(Regs, DispMode, !ctx_.Ports.empty(), HoverIndex)) {
     case TDblClickAction::WriteValue:
       // The dialog finds its row through HoverIndex, not through the selection.
-      if (Dialogs().ShowWriteValue) Dialogs().ShowWriteValue(this, HoverIndex);
+      if (ctx_.Dialogs.ShowWriteValue) ctx_.Dialogs.ShowWriteValue(this, HoverIndex);
       break;
     case TDblClickAction::Unsupported:
       ShowWarning(QStringLiteral("暂时不支持此功能"));
@@ -90,7 +89,7 @@ void TFormView::PaintBox1MouseDown(int X, int Y) {
 }
 
 void TFormView::PaintBox1MouseMove(int X, int Y) {
-  if (Ports().empty()) {
+  if (ctx_.Ports.empty()) {
     MouseX = MouseY = -1;  // no row can be under the pointer
     return;
   }
@@ -165,7 +164,7 @@ void TFormView::MenuItem_EditRegClick() {
   }
   for (int i = static_cast<int>(Regs.size()) - 1; i >= 0; --i) {
     if (Regs[size_t(i)].Selected) {
-      if (Dialogs().ShowEditReg) Dialogs().ShowEditReg(this, i);
+      if (ctx_.Dialogs.ShowEditReg) ctx_.Dialogs.ShowEditReg(this, i);
       return;
     }
   }

@@ -8,17 +8,14 @@ namespace vx {
 
 class TFormInfo;
 class TFormLogs;
+struct WorkspaceContext;
 
-// The statistics and log windows of the running program (null before start-up and after the end).
-TFormInfo* FormInfo();
-TFormLogs* FormLogs();
-
-// Create the window with `owner` (the control form) as FormInfo() or FormLogs(), keep the
-// ToolButton_Info or ToolButton_Log of every listed workspace window down while it is shown and
-// up while it is closed, and show it beside the first listed window as that window's tool button
-// would: they are created visible. The windows' "统计信息..." and "日志..." then show it where it
-// is.
-TFormInfo* CreateFormInfo(QWidget* owner);
-TFormLogs* CreateFormLogs(QWidget* owner);
+// Create the window with `owner` (the control form) as the context's FormInfo or FormLogs, keep
+// the ToolButton_Info or ToolButton_Log of every listed workspace window down while it is shown
+// and up while it is closed, and show it beside the first listed window as that window's tool
+// button would: they are created visible. The windows' "统计信息..." and "日志..." then show it
+// where it is.
+TFormInfo* CreateFormInfo(QWidget* owner, WorkspaceContext& ctx);
+TFormLogs* CreateFormLogs(QWidget* owner, WorkspaceContext& ctx);
 
 }  // namespace vx

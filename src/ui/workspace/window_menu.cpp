@@ -8,11 +8,9 @@
 
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"
-#include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_view.h"
-#include "ui/workspace/tool_windows.h"
-#include "ui/workspace/view_list.h"
 #include "ui/workspace/window_arrangement.h"
+#include "ui/workspace/workspace_context.h"
 
 namespace vx {
 namespace {
@@ -56,23 +54,23 @@ void ShowInFront(QWidget* w) {
   w->activateWindow();
 }
 
-QWidget* SlotWindow(const ArrangeSlot& s) {
+QWidget* SlotWindow(const WorkspaceContext& ctx, const ArrangeSlot& s) {
   switch (s.Kind) {
     case SlotKind::View:
-      return ViewList()[static_cast<size_t>(s.View)];
+      return ctx.Views[static_cast<size_t>(s.View)];
     case SlotKind::Log:
-      return FormLogs();
+      return ctx.FormLogs;
     case SlotKind::Info:
-      return FormInfo();
+      return ctx.FormInfo;
   }
   return nullptr;
 }
 
 // Empty when there is nothing to arrange; the listed windows come first, so a non-empty list
 // begins with window 0.
-std::vector<ArrangeSlot> CurrentSlots() {
-  if (ViewList().empty()) return {};
-  return ArrangeSlots(static_cast<int>(ViewList().size()), Shown(FormInfo()), Shown(FormLogs()));
+std::vector<ArrangeSlot> CurrentSlots(const WorkspaceContext& ctx) {
+  if (ctx.Views.empty()) return {};
+  return ArrangeSlots(static_cast<int>(ctx.Views.size()), Shown(ctx.FormInfo), Shown(ctx.FormLogs));
 }
 
 }  // namespace
@@ -83,22 +81,22 @@ void TFormView::MenuItem_WinClick() {
     MenuItem_Window->removeAction(items[i]);
     delete items[i];
   }
-  for (TFormView* v : ViewList()) {
+  for (TFormView* v : ctx_.Views) {
     QAction* a = MenuItem_Window->addAction(v->windowTitle() + QString::number(v->Tag));
     a->setCheckable(true);
     a->setChecked(v == this);
     connect(a, &QAction::triggered, v, [v] { ShowInFront(v); });
   }
-  if (Shown(FormInfo()))
-    connect(MenuItem_Window->addAction(QStringLiteral("统计信息")), &QAction::triggered, FormInfo(),
-            [] { ShowInFront(FormInfo()); });
-  if (Shown(FormLogs()))
-    connect(MenuItem_Window->addAction(QStringLiteral("日志")), &QAction::triggered, FormLogs(),
-            [] { ShowInFront(FormLogs()); });
+  if (TFormInfo* info = ctx_.FormInfo; Shown(info))
+    connect(MenuItem_Window->addAction(QStringLiteral("统计信息")), &QAction::triggered, info,
+            [info] { ShowInFront(info); });
+  if (TFormLogs* log = ctx_.FormLogs; Shown(log))
+    connect(MenuItem_Window->addAction(QStringLiteral("日志")), &QAction::triggered, log,
+            [log] { ShowInFront(log); });
 }
 
 void TFormView::ToolButton_InfoClick() {
-  TFormInfo* info = FormInfo();
+  TFormInfo* info = ctx_.FormInfo;
   if (!info) return;
   if (!ToolButton_Info->isChecked()) {
     info->close();
@@ -114,13 +112,13 @@ void TFormView::ToolButton_InfoClick() {
 }
 
 void TFormView::ToolButton_LogClick() {
-  TFormLogs* log = FormLogs();
+  TFormLogs* log = ctx_.FormLogs;
   if (!log) return;
   if (!ToolButton_Log->isChecked()) {
     log->close();
     return;
   }
-  const TFormInfo* info = FormInfo();
+  const TFormInfo* info = ctx_.FormInfo;
   const QRect area = ScreenArea();
   // Below the statistics window when that is shown at the window's top right.
   const int width = 400 + Decoration(log, this).width();
@@ -130,22 +128,35 @@ void TFormView::ToolButton_LogClick() {
   KeepOnScreen(log, area);
 }
 
+void TFormView::SetToolWindowButton(TToolWindow which, bool down) {
+  (which == TToolWindow::Info ? ToolButton_Info : ToolButton_Log)->setChecked(down);
+}
+
+// As if the window's button had been pressed.
+void TFormView::ShowToolWindowBeside(TToolWindow which) {
+  SetToolWindowButton(which, true);
+  if (which == TToolWindow::Info)
+    ToolButton_InfoClick();
+  else
+    ToolButton_LogClick();
+}
+
 void TFormView::MenuItem1Click() {
-  if (Dialogs().ShowInfo) Dialogs().ShowInfo(this);
+  if (ctx_.Dialogs.ShowInfo) ctx_.Dialogs.ShowInfo(this);
 }
 
 void TFormView::MenuItem9Click() {
-  if (Dialogs().ShowLog) Dialogs().ShowLog(this);
+  if (ctx_.Dialogs.ShowLog) ctx_.Dialogs.ShowLog(this);
 }
 
 // Caption "平铺显示": tiles.
 void TFormView::MenuItem_CascadeClick() {
-  const std::vector<ArrangeSlot> order = CurrentSlots();
+  const std::vector<ArrangeSlot> order = CurrentSlots(ctx_);
   if (order.empty()) return;
   const TileGrid grid = ChooseTileGrid(static_cast<int>(order.size()));
   const QRect area = ScreenArea();
   for (size_t i = 0; i < order.size(); ++i) {
-    QWidget* w = SlotWindow(order[i]);
+    QWidget* w = SlotWindow(ctx_, order[i]);
     SetFrame(w, TileFrame(static_cast<int>(i), grid, area), this);
     KeepOnScreen(w, area);
   }
@@ -153,12 +164,12 @@ void TFormView::MenuItem_CascadeClick() {
 
 // Caption "层叠显示": cascades.
 void TFormView::MenuItem_TileClick() {
-  const std::vector<ArrangeSlot> order = CurrentSlots();
+  const std::vector<ArrangeSlot> order = CurrentSlots(ctx_);
   if (order.empty()) return;
   const QRect area = ScreenArea();
   const std::vector<QRect> frames = CascadeFrames(order, frameGeometry(), area);
   for (size_t i = 0; i < order.size(); ++i) {
-    QWidget* w = SlotWindow(order[i]);
+    QWidget* w = SlotWindow(ctx_, order[i]);
     if (order[i].Kind == SlotKind::View) {
       w->show();
       w->raise();
@@ -169,20 +180,21 @@ void TFormView::MenuItem_TileClick() {
 }
 
 void TFormView::MenuItem_MinClick() {
-  if (ViewList().empty()) return;
+  if (ctx_.Views.empty()) return;
   // The smallest size the window system allows is what a request for nothing ends up as.
-  TFormView* first = ViewList().front();
+  TFormView* first = ctx_.Views.front();
   first->resize(0, 0);
   const QSize minimum = first->frameGeometry().size();
   const QRect area = ScreenArea();
-  const int n = static_cast<int>(ViewList().size());
+  const int n = static_cast<int>(ctx_.Views.size());
   for (int i = 0; i < n; ++i) {
-    TFormView* v = ViewList()[static_cast<size_t>(i)];
+    TFormView* v = ctx_.Views[static_cast<size_t>(i)];
     SetFrame(v, MinimisedFrame(i, minimum, area), this);
     KeepOnScreen(v, area);
   }
   const QPoint last = MinimisedFrame(n - 1, minimum, area).topLeft();
-  for (QWidget* tool : {static_cast<QWidget*>(FormInfo()), static_cast<QWidget*>(FormLogs())}) {
+  for (QWidget* tool :
+       {static_cast<QWidget*>(ctx_.FormInfo.data()), static_cast<QWidget*>(ctx_.FormLogs.data())}) {
     if (!Shown(tool)) continue;
     tool->resize(kMinimisedToolSize);
     tool->move(last);
