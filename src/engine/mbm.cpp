@@ -6,15 +6,17 @@
 
 #include "engine/frame_codec.h"
 #include "engine/port_device.h"
+#include "engine/transport_backend.h"
 
 namespace vx {
 
 TMBm::TMBm(std::unique_ptr<SerialDevice> device)
     : device_(std::make_unique<PortDevice>(device ? std::move(device)
-                                                  : std::make_unique<PosixSerialDevice>())) {
-  // A network reply is complete when its length is there: it is dealt with on arrival.
+                                                  : std::make_unique<PosixSerialDevice>())),
+      backend_(&BackendFor(protocolType_)) {
+  // A reply on a stream is complete when its length is there: it is dealt with on arrival.
   device_->SetReadyHandler([this] {
-    if (IsNetworkType(protocolType_)) NetReadable();
+    if (backend_->stream) NetReadable();
   });
   device_->SetLinkHandler([this](bool up) { LinkChanged(up); });
   // Timer events arrive on the thread that owns the engine: the GUI thread.
@@ -294,7 +296,7 @@ bool TMBm::QueueFrame(const uint8_t* bin, int n) {
   if (!IsOpen() || !LinkReady()) return true;
   for (TWriteSlot& slot : writeQueue_) {
     if (slot.Pending) continue;
-    const int len = EncodeFrame(protocolType_, bin, n, slot.Data.data(), kWriteSlotSize);
+    const int len = backend_->encode(0, bin, n, slot.Data.data(), kWriteSlotSize);
     if (len == 0) return true;
     slot.Len = static_cast<uint16_t>(len);
     slot.Pending = true;
@@ -325,14 +327,14 @@ void TMBm::MarkAllTimedOut() {
 namespace {
 // Values per request for a multi-write: the function's limit, lowered so the framed request still
 // fits one write slot (ASCII doubles every byte).
-int RegisterChunk(TMbType type, uint8_t fc, int headerBytes) {
+int RegisterChunk(const TransportBackend& b, uint8_t fc, int headerBytes) {
   int q = WriteLimit(fc);
-  while (WireLength(type, headerBytes + 2 * q) > kWriteSlotSize) --q;
+  while (b.wireLength(headerBytes + 2 * q) > kWriteSlotSize) --q;
   return q;
 }
-int CoilChunk(TMbType type) {
+int CoilChunk(const TransportBackend& b) {
   int q = WriteLimit(0x0F);
-  while (WireLength(type, 7 + (q + 7) / 8) > kWriteSlotSize) q -= 8;
+  while (b.wireLength(7 + (q + 7) / 8) > kWriteSlotSize) q -= 8;
   return q;
 }
 
@@ -356,7 +358,7 @@ bool TMBm::WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* V
 bool TMBm::WriteCoils(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values,
                       bool MultiWr) {
   if (RunsPastLastAddress(Addr, Count)) return true;
-  const int chunk = MultiWr ? CoilChunk(protocolType_) : 1;
+  const int chunk = MultiWr ? CoilChunk(*backend_) : 1;
   uint8_t bin[kWriteSlotSize];
   for (int k = 0; k < Count; k += chunk) {
     const int q = std::min(chunk, Count - k);
@@ -380,7 +382,7 @@ bool TMBm::WriteRegister(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16
 bool TMBm::WriteRegisters(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                           bool MultiWr) {
   if (RunsPastLastAddress(Addr, Count)) return true;
-  const int chunk = MultiWr ? RegisterChunk(protocolType_, 0x10, 7) : 1;
+  const int chunk = MultiWr ? RegisterChunk(*backend_, 0x10, 7) : 1;
   uint8_t bin[kWriteSlotSize];
   for (int k = 0; k < Count; k += chunk) {
     const int q = std::min(chunk, Count - k);
@@ -394,7 +396,7 @@ bool TMBm::WriteRegisters(uint8_t ID, uint32_t Addr, uint16_t Count, const uint1
 bool TMBm::WriteFileRecord(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                            bool MultiWr) {
   if (RunsPastLastAddress(Addr, Count)) return true;
-  const int chunk = MultiWr ? RegisterChunk(protocolType_, 0x15, 10) : 1;
+  const int chunk = MultiWr ? RegisterChunk(*backend_, 0x15, 10) : 1;
   const uint16_t file = static_cast<uint16_t>(Addr >> 16);
   uint8_t bin[kWriteSlotSize];
   for (int k = 0; k < Count; k += chunk) {
@@ -409,7 +411,7 @@ bool TMBm::WriteFileRecord(uint8_t ID, uint32_t Addr, uint16_t Count, const uint
 // ---- Serial line -----------------------------------------------------------------------------
 
 bool TMBm::OpenPort() {
-  settings_.network = IsNetworkType(protocolType_);
+  settings_.network = backend_->stream;
   if (device_->Open(serialPort_, settings_)) return true;
   linkDownSince_ = Now();
   linkDownMarked_ = false;
@@ -511,9 +513,14 @@ void TMBm::ReopenIfOpen() {
   ClosePort();
 }
 
-void TMBm::SetProtocolType(TMbType t) {
-  const bool transportChanges = IsNetworkType(t) != IsNetworkType(protocolType_);
+void TMBm::SetType(TMbType t) {
   protocolType_ = t;
+  backend_ = &BackendFor(t);
+}
+
+void TMBm::SetProtocolType(TMbType t) {
+  const bool transportChanges = BackendFor(t).stream != backend_->stream;
+  SetType(t);
   if (transportChanges) ReopenIfOpen();
 }
 
@@ -550,7 +557,7 @@ bool TMBm::SetLine(const QString& port, const LineSettings& s, TMbType type) {
   settings_.bits = s.bits;
   settings_.parity = s.parity;
   settings_.stops = s.stops;
-  protocolType_ = type;
+  SetType(type);
   if (same || !IsOpen()) return false;
   ReopenIfOpen();
   return !IsOpen();
