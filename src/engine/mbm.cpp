@@ -325,19 +325,6 @@ void TMBm::MarkAllTimedOut() {
 }
 
 namespace {
-// Values per request for a multi-write: the function's limit, lowered so the framed request still
-// fits one write slot (ASCII doubles every byte).
-int RegisterChunk(const TransportBackend& b, uint8_t fc, int headerBytes) {
-  int q = WriteLimit(fc);
-  while (b.wireLength(headerBytes + 2 * q) > kWriteSlotSize) --q;
-  return q;
-}
-int CoilChunk(const TransportBackend& b) {
-  int q = WriteLimit(0x0F);
-  while (b.wireLength(7 + (q + 7) / 8) > kWriteSlotSize) q -= 8;
-  return q;
-}
-
 // A write whose addresses would run past 0xFFFF (record 0xFFFF for files) is refused whole: split
 // into single requests, its tail would wrap to address 0 and change registers nobody addressed.
 bool RunsPastLastAddress(uint32_t Addr, uint16_t Count) {
@@ -345,67 +332,53 @@ bool RunsPastLastAddress(uint32_t Addr, uint16_t Count) {
 }
 }  // namespace
 
-bool TMBm::WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values) {
-  if (RunsPastLastAddress(Addr, Count)) return true;
-  uint8_t bin[8];
-  for (uint32_t k = 0; k < Count; ++k) {
-    const int n = BuildWriteSingleCoil(bin, ID, static_cast<uint16_t>(Addr + k), Values[k] != 0);
+// Values per request for a multi-write: the function's limit, lowered so the framed request still
+// fits one write slot (ASCII doubles every byte).
+int TMBm::WriteChunk(const FunctionCodeRow& row) const {
+  int q = row.maxWrite;
+  while (q > 1 && backend_->wireLength(RequestBytes(row, q)) > kWriteSlotSize) --q;
+  return q;
+}
+
+bool TMBm::WriteRequest(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count,
+                        const uint16_t* Values, bool MultiWr) {
+  const FunctionCodeRow* row = FindFunctionCode(FC);
+  if (!row || row->access != FcAccess::kWrite || RunsPastLastAddress(Addr, Count)) return true;
+  const int chunk = MultiWr ? WriteChunk(*row) : 1;
+  uint8_t bin[kWriteSlotSize];
+  for (int k = 0; k < Count; k += chunk) {
+    const int q = std::min(chunk, Count - k);
+    // Within the file of a file record: the record alone counts on, as checked above.
+    const RequestFields f{.addr = Addr + uint32_t(k), .values = {Values + k, size_t(q)}};
+    const int n = vx::BuildRequest(bin, ID, FC, f);
     if (QueueFrame(bin, n)) return true;
   }
   return false;
+}
+
+bool TMBm::WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values) {
+  const std::vector<uint16_t> bits(Values, Values + Count);
+  return WriteRequest(ID, 0x05, Addr, Count, bits.data(), false);
 }
 
 bool TMBm::WriteCoils(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values,
                       bool MultiWr) {
-  if (RunsPastLastAddress(Addr, Count)) return true;
-  const int chunk = MultiWr ? CoilChunk(*backend_) : 1;
-  uint8_t bin[kWriteSlotSize];
-  for (int k = 0; k < Count; k += chunk) {
-    const int q = std::min(chunk, Count - k);
-    const int n = BuildWriteCoils(bin, ID, static_cast<uint16_t>(Addr + k),
-                                  std::span<const uint8_t>(Values + k, q));
-    if (QueueFrame(bin, n)) return true;
-  }
-  return false;
+  const std::vector<uint16_t> bits(Values, Values + Count);
+  return WriteRequest(ID, 0x0F, Addr, Count, bits.data(), MultiWr);
 }
 
 bool TMBm::WriteRegister(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values) {
-  if (RunsPastLastAddress(Addr, Count)) return true;
-  uint8_t bin[8];
-  for (uint32_t k = 0; k < Count; ++k) {
-    const int n = BuildWriteSingleRegister(bin, ID, static_cast<uint16_t>(Addr + k), Values[k]);
-    if (QueueFrame(bin, n)) return true;
-  }
-  return false;
+  return WriteRequest(ID, 0x06, Addr, Count, Values, false);
 }
 
 bool TMBm::WriteRegisters(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                           bool MultiWr) {
-  if (RunsPastLastAddress(Addr, Count)) return true;
-  const int chunk = MultiWr ? RegisterChunk(*backend_, 0x10, 7) : 1;
-  uint8_t bin[kWriteSlotSize];
-  for (int k = 0; k < Count; k += chunk) {
-    const int q = std::min(chunk, Count - k);
-    const int n = BuildWriteRegisters(bin, ID, static_cast<uint16_t>(Addr + k),
-                                      std::span<const uint16_t>(Values + k, q));
-    if (QueueFrame(bin, n)) return true;
-  }
-  return false;
+  return WriteRequest(ID, 0x10, Addr, Count, Values, MultiWr);
 }
 
 bool TMBm::WriteFileRecord(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                            bool MultiWr) {
-  if (RunsPastLastAddress(Addr, Count)) return true;
-  const int chunk = MultiWr ? RegisterChunk(*backend_, 0x15, 10) : 1;
-  const uint16_t file = static_cast<uint16_t>(Addr >> 16);
-  uint8_t bin[kWriteSlotSize];
-  for (int k = 0; k < Count; k += chunk) {
-    const int q = std::min(chunk, Count - k);
-    const int n = BuildWriteFileRecord(bin, ID, file, static_cast<uint16_t>((Addr & 0xFFFF) + k),
-                                       std::span<const uint16_t>(Values + k, q));
-    if (QueueFrame(bin, n)) return true;
-  }
-  return false;
+  return WriteRequest(ID, 0x15, Addr, Count, Values, MultiWr);
 }
 
 // ---- Serial line -----------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 namespace vx {
 
+struct FunctionCodeRow;
 struct TransportBackend;
 
 class TMBm : public QObject {
@@ -80,6 +81,12 @@ class TMBm : public QObject {
                   uint32_t Status);
 
   // ---- Write queue (true when the write could not be queued completely, or the port is closed)
+  // Count values from Addr (file records: file << 16 | record) with write function FC, laid out
+  // by its row: one request per value, or with MultiWr as few as the function's limit and a
+  // write slot allow. Coils are 0 (off) or anything else (on). The entries below are this with
+  // their function.
+  bool WriteRequest(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count, const uint16_t* Values,
+                    bool MultiWr);
   bool WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values);
   bool WriteCoils(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values, bool MultiWr);
   bool WriteRegister(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values);
@@ -231,6 +238,7 @@ class TMBm : public QObject {
   }
   void ReadRing(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Out) const;
   bool QueueFrame(const uint8_t* bin, int n);
+  int WriteChunk(const FunctionCodeRow& row) const;
   void ReopenIfOpen();
   void StopClosedPort();
   void DeviceGone();
