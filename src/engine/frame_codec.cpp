@@ -115,89 +115,125 @@ bool CheckFrame(TMbType type, const uint8_t* frame, int len) {
   return frame[len - 1] == LrcOfBytes(frame, len - 1);
 }
 
-int BuildReadRequest(uint8_t* out, uint8_t id, uint8_t fc, uint16_t start, uint16_t quantity) {
+namespace {
+
+// Bytes of a request's addresses (after slave and function) and of the data after them.
+int AddressBytes(FcLayout layout) {
+  switch (layout) {
+    case FcLayout::kAddressQuantity: return 4;
+    case FcLayout::kAddressValue: return 2;
+    case FcLayout::kFileRecord: return 8;  // byte count, reference type, file, record, length
+    default: return 0;
+  }
+}
+int DataBytes(const FunctionCodeRow& row, int quantity) {
+  switch (row.data) {
+    case FcData::kCoilValue:
+    case FcData::kWordValue: return 2;
+    case FcData::kPackedBits: return 1 + (quantity + 7) / 8;
+    case FcData::kWords: return (row.layout == FcLayout::kFileRecord ? 0 : 1) + 2 * quantity;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int RequestBytes(const FunctionCodeRow& row, int quantity) {
+  return 2 + AddressBytes(row.layout) + DataBytes(row, quantity);
+}
+
+int BuildRequest(uint8_t* out, uint8_t id, uint8_t fc, const RequestFields& f) {
+  const FunctionCodeRow* row = FindFunctionCode(fc);
+  if (!row || row->layout == FcLayout::kNoAddress) return 0;
+  const bool writes = row->data != FcData::kNone;
+  if (writes && f.values.empty()) return 0;
+  const int q = writes ? static_cast<int>(f.values.size()) : f.quantity;
+  const uint16_t first = static_cast<uint16_t>(f.addr & 0xFFFF);
   out[0] = id;
   out[1] = fc;
-  Put16(out + 2, start);
-  Put16(out + 4, quantity);
-  return 6;
+  int k = 2;
+  switch (row->layout) {
+    case FcLayout::kAddressQuantity:
+      Put16(out + 2, first);
+      Put16(out + 4, static_cast<uint16_t>(q));
+      k = 6;
+      break;
+    case FcLayout::kAddressValue:
+      Put16(out + 2, first);
+      k = 4;
+      break;
+    default:  // one sub-request: its length in bytes, reference type 6, file, record, length
+      out[2] = static_cast<uint8_t>(RequestBytes(*row, q) - 3);
+      out[3] = 0x06;
+      Put16(out + 4, static_cast<uint16_t>(f.addr >> 16));
+      Put16(out + 6, first);
+      Put16(out + 8, static_cast<uint16_t>(q));
+      k = 10;
+      break;
+  }
+  switch (row->data) {
+    case FcData::kCoilValue:
+      out[k++] = f.values[0] ? 0xFF : 0x00;
+      out[k++] = 0x00;
+      break;
+    case FcData::kWordValue:
+      Put16(out + k, f.values[0]);
+      k += 2;
+      break;
+    case FcData::kPackedBits: {
+      const int nbytes = (q + 7) / 8;
+      out[k++] = static_cast<uint8_t>(nbytes);
+      std::fill(out + k, out + k + nbytes, uint8_t{0});
+      for (int i = 0; i < q; ++i)
+        if (f.values[i]) out[k + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+      k += nbytes;
+      break;
+    }
+    case FcData::kWords:
+      if (row->layout != FcLayout::kFileRecord) out[k++] = static_cast<uint8_t>(2 * q);
+      for (int i = 0; i < q; ++i, k += 2) Put16(out + k, f.values[i]);
+      break;
+    default:
+      break;
+  }
+  return k;
+}
+
+int BuildReadRequest(uint8_t* out, uint8_t id, uint8_t fc, uint16_t start, uint16_t quantity) {
+  return BuildRequest(out, id, fc, {.addr = start, .quantity = quantity});
 }
 
 int BuildReadFileRequest(uint8_t* out, uint8_t id, uint16_t file, uint16_t record,
                          uint16_t length) {
-  out[0] = id;
-  out[1] = 0x14;
-  out[2] = 0x07;
-  out[3] = 0x06;
-  Put16(out + 4, file);
-  Put16(out + 6, record);
-  Put16(out + 8, length);
-  return 10;
+  return BuildRequest(out, id, 0x14, {.addr = uint32_t{file} << 16 | record, .quantity = length});
 }
 
 int BuildPollRequest(uint8_t* out, uint8_t id, uint8_t fc, uint32_t addr, uint16_t quantity) {
-  const FunctionCodeRow* row = FindFunctionCode(fc);
-  if (!row || row->access != FcAccess::kRead) return 0;
-  if (row->layout == FcLayout::kFileRecord)
-    return BuildReadFileRequest(out, id, static_cast<uint16_t>(addr >> 16),
-                                static_cast<uint16_t>(addr & 0xFFFF), quantity);
-  return BuildReadRequest(out, id, fc, static_cast<uint16_t>(addr), quantity);
+  if (!IsReadFunction(fc)) return 0;
+  return BuildRequest(out, id, fc, {.addr = addr, .quantity = quantity});
 }
 
 int BuildWriteSingleCoil(uint8_t* out, uint8_t id, uint16_t addr, bool on) {
-  out[0] = id;
-  out[1] = 0x05;
-  Put16(out + 2, addr);
-  out[4] = on ? 0xFF : 0x00;
-  out[5] = 0x00;
-  return 6;
+  const uint16_t value = on;
+  return BuildRequest(out, id, 0x05, {.addr = addr, .values = {&value, 1}});
 }
 
 int BuildWriteSingleRegister(uint8_t* out, uint8_t id, uint16_t addr, uint16_t value) {
-  out[0] = id;
-  out[1] = 0x06;
-  Put16(out + 2, addr);
-  Put16(out + 4, value);
-  return 6;
+  return BuildRequest(out, id, 0x06, {.addr = addr, .values = {&value, 1}});
 }
 
 int BuildWriteCoils(uint8_t* out, uint8_t id, uint16_t addr, std::span<const uint8_t> values) {
-  const int q = static_cast<int>(values.size());
-  const int nbytes = (q + 7) / 8;
-  out[0] = id;
-  out[1] = 0x0F;
-  Put16(out + 2, addr);
-  Put16(out + 4, static_cast<uint16_t>(q));
-  out[6] = static_cast<uint8_t>(nbytes);
-  for (int i = 0; i < nbytes; ++i) out[7 + i] = 0;
-  for (int k = 0; k < q; ++k)
-    if (values[k]) out[7 + k / 8] |= static_cast<uint8_t>(1u << (k % 8));
-  return 7 + nbytes;
+  const std::vector<uint16_t> bits(values.begin(), values.end());
+  return BuildRequest(out, id, 0x0F, {.addr = addr, .values = bits});
 }
 
 int BuildWriteRegisters(uint8_t* out, uint8_t id, uint16_t addr, std::span<const uint16_t> values) {
-  const int q = static_cast<int>(values.size());
-  out[0] = id;
-  out[1] = 0x10;
-  Put16(out + 2, addr);
-  Put16(out + 4, static_cast<uint16_t>(q));
-  out[6] = static_cast<uint8_t>(2 * q);
-  for (int k = 0; k < q; ++k) Put16(out + 7 + 2 * k, values[k]);
-  return 7 + 2 * q;
+  return BuildRequest(out, id, 0x10, {.addr = addr, .values = values});
 }
 
 int BuildWriteFileRecord(uint8_t* out, uint8_t id, uint16_t file, uint16_t record,
                          std::span<const uint16_t> values) {
-  const int q = static_cast<int>(values.size());
-  out[0] = id;
-  out[1] = 0x15;
-  out[2] = static_cast<uint8_t>(7 + 2 * q);
-  out[3] = 0x06;
-  Put16(out + 4, file);
-  Put16(out + 6, record);
-  Put16(out + 8, static_cast<uint16_t>(q));
-  for (int k = 0; k < q; ++k) Put16(out + 10 + 2 * k, values[k]);
-  return 10 + 2 * q;
+  return BuildRequest(out, id, 0x15, {.addr = uint32_t{file} << 16 | record, .values = values});
 }
 
 // A checksum of two bytes follows what the rule measures.

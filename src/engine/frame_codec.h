@@ -75,7 +75,23 @@ int RtuReplyLength(std::span<const uint8_t> buf);
 // CR LF). Same results as RtuReplyLength; ASCII text that does not start with ':' gives -1.
 int ReplyWireLength(TMbType type, const uint8_t* raw, int n);
 
-// Binary request layouts (no checksum). Each returns the number of bytes written to `out`.
+// What a request says beyond its slave and function; the row of its code lays it out.
+struct RequestFields {
+  uint32_t addr = 0;      // the first address (file records: file << 16 | record)
+  uint16_t quantity = 0;  // items a read asks for; a write's quantity is that of its values
+  std::span<const uint16_t> values{};  // what a write writes (coils: 0 off, anything else on)
+};
+
+// Bytes of the binary request (no checksum) of `row` that reads or writes `quantity` items.
+int RequestBytes(const FunctionCodeRow& row, int quantity);
+
+// The binary request (slave ID through last data byte, no checksum) of function `fc`, laid out as
+// its row's address and data layout say. Returns the bytes written to `out` (RequestBytes of
+// them), 0 for a code the master does not send or a single write without its value.
+int BuildRequest(uint8_t* out, uint8_t id, uint8_t fc, const RequestFields& f);
+
+// Binary request layouts (no checksum) of single codes, as BuildRequest lays them out. Each
+// returns the number of bytes written to `out`. `fc` is a read of address and quantity.
 int BuildReadRequest(uint8_t* out, uint8_t id, uint8_t fc, uint16_t start, uint16_t quantity);
 int BuildReadFileRequest(uint8_t* out, uint8_t id, uint16_t file, uint16_t record, uint16_t length);
 // The read of `quantity` items from `addr` (file records: file << 16 | record) in the layout of

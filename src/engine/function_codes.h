@@ -1,6 +1,6 @@
 // The Modbus function codes, one row each: what the code does, the table it works on, how many
 // items one request may carry, how long its request and reply are, where a request keeps its
-// addresses and how a reply is tied to its request. The codec, the request cycle, the simulator,
+// addresses and what it carries after them, and how a reply is tied to its request. The codec, the request cycle, the simulator,
 // the .qcf reader, the register dialogs, the command-line tool and the fuzzers all read these rows:
 // a code is added or changed here, and a code without a row is unknown to every one of them.
 #pragma once
@@ -41,6 +41,16 @@ enum class FcLayout : uint8_t {
                      // length (writes: followed by the records); the master sends one
 };
 
+// What a request carries after its addresses.
+enum class FcData : uint8_t {
+  kNone,        // nothing: a read
+  kCoilValue,   // one coil as a value: 0xFF00 on, 0x0000 off
+  kWordValue,   // one register value
+  kPackedBits,  // a byte count, then the coils eight to a byte, the first in bit 0
+  kWords,       // the registers; a byte count before them, except for file records, where the
+                // sub-request's own byte count at 2 covers them
+};
+
 // How a reply from the request's slave, with the request's function code, is known to answer it.
 // An exception reply (code | 0x80 and a non-zero exception code) answers any request.
 enum class FcMatch : uint8_t {
@@ -75,40 +85,42 @@ struct FunctionCodeRow {
   FcLength request;
   FcLength reply;     // the normal reply
   FcLayout layout;
+  FcData data;
   FcMatch match;
 };
 
 // The rows, by code: name, access, table, maximum read and write quantity, request and reply
-// length, address layout, match. File records: a read's response data length (0x07-0xF5) takes
+// length, address layout, data layout, match. File records: a read's response data length (0x07-0xF5) takes
 // 2 + 2 x length, a write's request data length (0x09-0xFB) 7 + 2 x length.
 inline constexpr auto kFunctionCodes = [] {
   using enum FcAccess;
   using enum FcTable;
   using enum FcLayout;
+  using enum FcData;
   using enum FcMatch;
   // clang-format off
   return std::to_array<FunctionCodeRow>({
-    {1,  "Read Coils",                       kRead,      kCoils,            2000, 0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kByteCount},
-    {2,  "Read Discrete Inputs",             kRead,      kDiscreteInputs,   2000, 0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kByteCount},
-    {3,  "Read Holding Registers",           kRead,      kHoldingRegisters, 125,  0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kByteCount},
-    {4,  "Read Input Registers",             kRead,      kInputRegisters,   125,  0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kByteCount},
-    {5,  "Write Single Coil",                kWrite,     kCoils,            0,    1,    Fixed(6),        Fixed(6),       kAddressValue,    kEchoHead},
-    {6,  "Write Single Register",            kWrite,     kHoldingRegisters, 0,    1,    Fixed(6),        Fixed(6),       kAddressValue,    kEchoHead},
-    {7,  "Read Exception Status",            kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNever},
-    {8,  "Diagnostics",                      kNotServed, kNoTable,          0,    0,    Fixed(6),        kUnknownLength, kNoAddress,       kNever},
-    {11, "Get Comm Event Counter",           kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNever},
-    {12, "Get Comm Event Log",               kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNever},
-    {15, "Write Multiple Coils",             kWrite,     kCoils,            0,    1968, CountAt(6, 7),   Fixed(6),       kAddressQuantity, kEchoHead},
-    {16, "Write Multiple Registers",         kWrite,     kHoldingRegisters, 0,    123,  CountAt(6, 7),   Fixed(6),       kAddressQuantity, kEchoHead},
-    {17, "Report Server ID",                 kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNever},
-    {20, "Read File Record",                 kRead,      kFileRecords,      121,  0,    CountAt(2, 3),   CountAt(2, 3),  kFileRecord,      kByteCount},
+    {1,  "Read Coils",                       kRead,      kCoils,            2000, 0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kNone,       kByteCount},
+    {2,  "Read Discrete Inputs",             kRead,      kDiscreteInputs,   2000, 0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kNone,       kByteCount},
+    {3,  "Read Holding Registers",           kRead,      kHoldingRegisters, 125,  0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kNone,       kByteCount},
+    {4,  "Read Input Registers",             kRead,      kInputRegisters,   125,  0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kNone,       kByteCount},
+    {5,  "Write Single Coil",                kWrite,     kCoils,            0,    1,    Fixed(6),        Fixed(6),       kAddressValue,    kCoilValue,  kEchoHead},
+    {6,  "Write Single Register",            kWrite,     kHoldingRegisters, 0,    1,    Fixed(6),        Fixed(6),       kAddressValue,    kWordValue,  kEchoHead},
+    {7,  "Read Exception Status",            kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNone,       kNever},
+    {8,  "Diagnostics",                      kNotServed, kNoTable,          0,    0,    Fixed(6),        kUnknownLength, kNoAddress,       kNone,       kNever},
+    {11, "Get Comm Event Counter",           kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNone,       kNever},
+    {12, "Get Comm Event Log",               kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNone,       kNever},
+    {15, "Write Multiple Coils",             kWrite,     kCoils,            0,    1968, CountAt(6, 7),   Fixed(6),       kAddressQuantity, kPackedBits, kEchoHead},
+    {16, "Write Multiple Registers",         kWrite,     kHoldingRegisters, 0,    123,  CountAt(6, 7),   Fixed(6),       kAddressQuantity, kWords,      kEchoHead},
+    {17, "Report Server ID",                 kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNone,       kNever},
+    {20, "Read File Record",                 kRead,      kFileRecords,      121,  0,    CountAt(2, 3),   CountAt(2, 3),  kFileRecord,      kNone,       kByteCount},
     // 121 records, not the 122 a PDU holds: the answer echoes the whole request, and a frame
     // longer than kMaxBinaryFrame (255 bytes) is no frame to this master.
-    {21, "Write File Record",                kWrite,     kFileRecords,      0,    121,  CountAt(2, 3),   CountAt(2, 3),  kFileRecord,      kEchoWhole},
-    {22, "Mask Write Register",              kNotServed, kNoTable,          0,    0,    Fixed(8),        kUnknownLength, kNoAddress,       kNever},
-    {23, "Read/Write Multiple Registers",    kNotServed, kNoTable,          0,    0,    CountAt(10, 11), kUnknownLength, kNoAddress,       kNever},
-    {24, "Read FIFO Queue",                  kNotServed, kNoTable,          0,    0,    Fixed(4),        kUnknownLength, kNoAddress,       kNever},
-    {43, "Encapsulated Interface Transport", kNotServed, kNoTable,          0,    0,    Fixed(5),        kUnknownLength, kNoAddress,       kNever},
+    {21, "Write File Record",                kWrite,     kFileRecords,      0,    121,  CountAt(2, 3),   CountAt(2, 3),  kFileRecord,      kWords,      kEchoWhole},
+    {22, "Mask Write Register",              kNotServed, kNoTable,          0,    0,    Fixed(8),        kUnknownLength, kNoAddress,       kNone,       kNever},
+    {23, "Read/Write Multiple Registers",    kNotServed, kNoTable,          0,    0,    CountAt(10, 11), kUnknownLength, kNoAddress,       kNone,       kNever},
+    {24, "Read FIFO Queue",                  kNotServed, kNoTable,          0,    0,    Fixed(4),        kUnknownLength, kNoAddress,       kNone,       kNever},
+    {43, "Encapsulated Interface Transport", kNotServed, kNoTable,          0,    0,    Fixed(5),        kUnknownLength, kNoAddress,       kNone,       kNever},
   });
   // clang-format on
 }();
@@ -143,12 +155,17 @@ constexpr bool ServedRowsComplete() {
     if (row.access == FcAccess::kRead && (row.maxRead == 0 || row.match != FcMatch::kByteCount))
       return false;
     if (row.access == FcAccess::kWrite && row.maxWrite == 0) return false;
+    // A write carries its values; a read or a code never sent carries none.
+    if ((row.access == FcAccess::kWrite) != (row.data != FcData::kNone)) return false;
+    const bool single = row.data == FcData::kCoilValue || row.data == FcData::kWordValue;
+    if (single != (row.layout == FcLayout::kAddressValue) || (single && row.maxWrite != 1))
+      return false;
   }
   return true;
 }
 static_assert(EachCodeOnce(), "one row per function code, codes 1 to 127");
 static_assert(ServedRowsComplete(),
-              "a served code needs its lengths, layout, table, limit and match");
+              "a served code needs its lengths, layouts, table, limit and match");
 
 constexpr size_t CountAccess(FcAccess access) {
   size_t n = 0;

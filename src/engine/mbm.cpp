@@ -6,15 +6,17 @@
 
 #include "engine/frame_codec.h"
 #include "engine/port_device.h"
+#include "engine/transport_backend.h"
 
 namespace vx {
 
 TMBm::TMBm(std::unique_ptr<SerialDevice> device)
     : device_(std::make_unique<PortDevice>(device ? std::move(device)
-                                                  : std::make_unique<PosixSerialDevice>())) {
-  // A network reply is complete when its length is there: it is dealt with on arrival.
+                                                  : std::make_unique<PosixSerialDevice>())),
+      backend_(&BackendFor(protocolType_)) {
+  // A reply on a stream is complete when its length is there: it is dealt with on arrival.
   device_->SetReadyHandler([this] {
-    if (IsNetworkType(protocolType_)) NetReadable();
+    if (backend_->stream) NetReadable();
   });
   device_->SetLinkHandler([this](bool up) { LinkChanged(up); });
   // Timer events arrive on the thread that owns the engine: the GUI thread.
@@ -294,7 +296,7 @@ bool TMBm::QueueFrame(const uint8_t* bin, int n) {
   if (!IsOpen() || !LinkReady()) return true;
   for (TWriteSlot& slot : writeQueue_) {
     if (slot.Pending) continue;
-    const int len = EncodeFrame(protocolType_, bin, n, slot.Data.data(), kWriteSlotSize);
+    const int len = backend_->encode(0, bin, n, slot.Data.data(), kWriteSlotSize);
     if (len == 0) return true;
     slot.Len = static_cast<uint16_t>(len);
     slot.Pending = true;
@@ -323,19 +325,6 @@ void TMBm::MarkAllTimedOut() {
 }
 
 namespace {
-// Values per request for a multi-write: the function's limit, lowered so the framed request still
-// fits one write slot (ASCII doubles every byte).
-int RegisterChunk(TMbType type, uint8_t fc, int headerBytes) {
-  int q = WriteLimit(fc);
-  while (WireLength(type, headerBytes + 2 * q) > kWriteSlotSize) --q;
-  return q;
-}
-int CoilChunk(TMbType type) {
-  int q = WriteLimit(0x0F);
-  while (WireLength(type, 7 + (q + 7) / 8) > kWriteSlotSize) q -= 8;
-  return q;
-}
-
 // A write whose addresses would run past 0xFFFF (record 0xFFFF for files) is refused whole: split
 // into single requests, its tail would wrap to address 0 and change registers nobody addressed.
 bool RunsPastLastAddress(uint32_t Addr, uint16_t Count) {
@@ -343,73 +332,59 @@ bool RunsPastLastAddress(uint32_t Addr, uint16_t Count) {
 }
 }  // namespace
 
-bool TMBm::WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values) {
-  if (RunsPastLastAddress(Addr, Count)) return true;
-  uint8_t bin[8];
-  for (uint32_t k = 0; k < Count; ++k) {
-    const int n = BuildWriteSingleCoil(bin, ID, static_cast<uint16_t>(Addr + k), Values[k] != 0);
+// Values per request for a multi-write: the function's limit, lowered so the framed request still
+// fits one write slot (ASCII doubles every byte).
+int TMBm::WriteChunk(const FunctionCodeRow& row) const {
+  int q = row.maxWrite;
+  while (q > 1 && backend_->wireLength(RequestBytes(row, q)) > kWriteSlotSize) --q;
+  return q;
+}
+
+bool TMBm::WriteRequest(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count,
+                        const uint16_t* Values, bool MultiWr) {
+  const FunctionCodeRow* row = FindFunctionCode(FC);
+  if (!row || row->access != FcAccess::kWrite || RunsPastLastAddress(Addr, Count)) return true;
+  const int chunk = MultiWr ? WriteChunk(*row) : 1;
+  uint8_t bin[kWriteSlotSize];
+  for (int k = 0; k < Count; k += chunk) {
+    const int q = std::min(chunk, Count - k);
+    // Within the file of a file record: the record alone counts on, as checked above.
+    const RequestFields f{.addr = Addr + uint32_t(k), .values = {Values + k, size_t(q)}};
+    const int n = vx::BuildRequest(bin, ID, FC, f);
     if (QueueFrame(bin, n)) return true;
   }
   return false;
+}
+
+bool TMBm::WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values) {
+  const std::vector<uint16_t> bits(Values, Values + Count);
+  return WriteRequest(ID, 0x05, Addr, Count, bits.data(), false);
 }
 
 bool TMBm::WriteCoils(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values,
                       bool MultiWr) {
-  if (RunsPastLastAddress(Addr, Count)) return true;
-  const int chunk = MultiWr ? CoilChunk(protocolType_) : 1;
-  uint8_t bin[kWriteSlotSize];
-  for (int k = 0; k < Count; k += chunk) {
-    const int q = std::min(chunk, Count - k);
-    const int n = BuildWriteCoils(bin, ID, static_cast<uint16_t>(Addr + k),
-                                  std::span<const uint8_t>(Values + k, q));
-    if (QueueFrame(bin, n)) return true;
-  }
-  return false;
+  const std::vector<uint16_t> bits(Values, Values + Count);
+  return WriteRequest(ID, 0x0F, Addr, Count, bits.data(), MultiWr);
 }
 
 bool TMBm::WriteRegister(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values) {
-  if (RunsPastLastAddress(Addr, Count)) return true;
-  uint8_t bin[8];
-  for (uint32_t k = 0; k < Count; ++k) {
-    const int n = BuildWriteSingleRegister(bin, ID, static_cast<uint16_t>(Addr + k), Values[k]);
-    if (QueueFrame(bin, n)) return true;
-  }
-  return false;
+  return WriteRequest(ID, 0x06, Addr, Count, Values, false);
 }
 
 bool TMBm::WriteRegisters(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                           bool MultiWr) {
-  if (RunsPastLastAddress(Addr, Count)) return true;
-  const int chunk = MultiWr ? RegisterChunk(protocolType_, 0x10, 7) : 1;
-  uint8_t bin[kWriteSlotSize];
-  for (int k = 0; k < Count; k += chunk) {
-    const int q = std::min(chunk, Count - k);
-    const int n = BuildWriteRegisters(bin, ID, static_cast<uint16_t>(Addr + k),
-                                      std::span<const uint16_t>(Values + k, q));
-    if (QueueFrame(bin, n)) return true;
-  }
-  return false;
+  return WriteRequest(ID, 0x10, Addr, Count, Values, MultiWr);
 }
 
 bool TMBm::WriteFileRecord(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                            bool MultiWr) {
-  if (RunsPastLastAddress(Addr, Count)) return true;
-  const int chunk = MultiWr ? RegisterChunk(protocolType_, 0x15, 10) : 1;
-  const uint16_t file = static_cast<uint16_t>(Addr >> 16);
-  uint8_t bin[kWriteSlotSize];
-  for (int k = 0; k < Count; k += chunk) {
-    const int q = std::min(chunk, Count - k);
-    const int n = BuildWriteFileRecord(bin, ID, file, static_cast<uint16_t>((Addr & 0xFFFF) + k),
-                                       std::span<const uint16_t>(Values + k, q));
-    if (QueueFrame(bin, n)) return true;
-  }
-  return false;
+  return WriteRequest(ID, 0x15, Addr, Count, Values, MultiWr);
 }
 
 // ---- Serial line -----------------------------------------------------------------------------
 
 bool TMBm::OpenPort() {
-  settings_.network = IsNetworkType(protocolType_);
+  settings_.network = backend_->stream;
   if (device_->Open(serialPort_, settings_)) return true;
   linkDownSince_ = Now();
   linkDownMarked_ = false;
@@ -511,9 +486,14 @@ void TMBm::ReopenIfOpen() {
   ClosePort();
 }
 
-void TMBm::SetProtocolType(TMbType t) {
-  const bool transportChanges = IsNetworkType(t) != IsNetworkType(protocolType_);
+void TMBm::SetType(TMbType t) {
   protocolType_ = t;
+  backend_ = &BackendFor(t);
+}
+
+void TMBm::SetProtocolType(TMbType t) {
+  const bool transportChanges = BackendFor(t).stream != backend_->stream;
+  SetType(t);
   if (transportChanges) ReopenIfOpen();
 }
 
@@ -550,7 +530,7 @@ bool TMBm::SetLine(const QString& port, const LineSettings& s, TMbType type) {
   settings_.bits = s.bits;
   settings_.parity = s.parity;
   settings_.stops = s.stops;
-  protocolType_ = type;
+  SetType(type);
   if (same || !IsOpen()) return false;
   ReopenIfOpen();
   return !IsOpen();

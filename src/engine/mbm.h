@@ -21,6 +21,9 @@
 
 namespace vx {
 
+struct FunctionCodeRow;
+struct TransportBackend;
+
 class TMBm : public QObject {
   Q_OBJECT
 
@@ -78,6 +81,12 @@ class TMBm : public QObject {
                   uint32_t Status);
 
   // ---- Write queue (true when the write could not be queued completely, or the port is closed)
+  // Count values from Addr (file records: file << 16 | record) with write function FC, laid out
+  // by its row: one request per value, or with MultiWr as few as the function's limit and a
+  // write slot allow. Coils are 0 (off) or anything else (on). The entries below are this with
+  // their function.
+  bool WriteRequest(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count, const uint16_t* Values,
+                    bool MultiWr);
   bool WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values);
   bool WriteCoils(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values, bool MultiWr);
   bool WriteRegister(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values);
@@ -176,8 +185,8 @@ class TMBm : public QObject {
   // Fills buf (kTxBufSize bytes) with the next frame to send; returns its length, 0 for none.
   int BuildRequest(uint8_t* buf);
   void SendFrame(const uint8_t* buf, int len);
-  // Stores the values of the checked frame in Frame/FrameLen when it answers the last request sent;
-  // returns false (and stores nothing) for any other frame.
+  // Stores the values of the checked payload in Frame/FrameLen when it answers the last request
+  // sent; returns false (and stores nothing) for any other payload.
   bool ProcessReply();
   // True while the engine waits for the line to fall silent before it sends again: after a
   // timeout or a block that was not the awaited reply, a late answer to an earlier request could
@@ -229,6 +238,7 @@ class TMBm : public QObject {
   }
   void ReadRing(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Out) const;
   bool QueueFrame(const uint8_t* bin, int n);
+  int WriteChunk(const FunctionCodeRow& row) const;
   void ReopenIfOpen();
   void StopClosedPort();
   void DeviceGone();
@@ -252,8 +262,6 @@ class TMBm : public QObject {
   void RememberSent();
   // The outstanding request got its answer (`reply`: binary, no checksum).
   void RequestAnswered(const uint8_t* reply, int len);
-  // Modbus TCP: cuts whole frames off the receive buffer by their MBAP length.
-  void CutMbapFrames();
   void AppendLog(const char* dir, const uint8_t* bytes, int n);
   void AppendNote(const QString& text);
   void FastRxTick();
@@ -262,12 +270,13 @@ class TMBm : public QObject {
   void DealHead(int n);
   void StartFastRead();
   void StopFastRead();
-  void DealMbapFrame(const uint8_t* raw, int len);
-  void SendMbap(const uint8_t* buf, int len);
+  // Stores the protocol and chooses its framing backend.
+  void SetType(TMbType t);
 
   std::unique_ptr<SerialDevice> device_;
   std::vector<TPollGroup> pollTable_;
   TMbType protocolType_ = mtRTU;
+  const TransportBackend* backend_;  // the framing of protocolType_
   std::vector<THistoryRing> historyTable_;
   uint16_t historyRecSize_ = 100;
   std::array<TWriteSlot, kWriteQueueSlots> writeQueue_{};
@@ -280,7 +289,7 @@ class TMBm : public QObject {
   QTimer reconnectTimer_;
   std::array<uint8_t, kRxBufSize> rxBuf_{};
   uint16_t rxCount_ = 0;
-  std::array<uint8_t, kRxBufSize> frame_{};
+  std::array<uint8_t, kRxBufSize> frame_{};  // the payload of the block being dealt with
   uint16_t frameLen_ = 0;
   bool poll_ = false;
   QString serialPort_;
@@ -291,7 +300,7 @@ class TMBm : public QObject {
   uint32_t cntRecvFrames_ = 0;
   std::array<uint8_t, kLastRequestSize> lastRequest_{};
   uint16_t lastRequestLen_ = 0;
-  uint16_t lastTid_ = 0;  // Modbus TCP: transaction ID of the last request sent
+  uint16_t lastTid_ = 0;  // transaction ID of the last request sent (stamped by Modbus TCP)
   bool busy_ = false;
   bool guard_ = false;
   int silentTicks_ = 0;  // receive ticks in a row that read nothing

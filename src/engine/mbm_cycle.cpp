@@ -16,6 +16,7 @@
 
 #include "engine/frame_codec.h"
 #include "engine/mbm.h"
+#include "engine/transport_backend.h"
 
 namespace vx {
 namespace {
@@ -55,14 +56,14 @@ QString LogHead(const QString& port, qsizetype more) {
 
 }  // namespace
 
-// "[hh:nn:ss.zzz][port][T] " + the frame (RTU as upper-case hex, ASCII without CR and LF). Built
+// "[hh:nn:ss.zzz][port][T] " + the frame (upper-case hex, ASCII text without CR and LF). Built
 // by hand into one string: a line is written for every frame on the line, and must cost less than
 // the transaction it records.
 void TMBm::AppendLog(const char* dir, const uint8_t* bytes, int n) {
   if (!logLines_) return;
   QString line = LogHead(serialPort_, 4 + 2 * n);
   line.append(QLatin1String(dir));
-  if (protocolType_ != mtASCII) {
+  if (!backend_->textLog) {
     for (int i = 0; i < n; ++i)
       line.append(QLatin1Char(kHexDigits[bytes[i] >> 4]))
           .append(QLatin1Char(kHexDigits[bytes[i] & 15]));
@@ -104,7 +105,7 @@ int TMBm::GuardTicks() const {
 }
 
 void TMBm::RxTick() {
-  if (IsNetworkType(protocolType_)) return NetRxTick();
+  if (backend_->stream) return NetRxTick();
   if (fastFrame_) return FastRxTick();
   uint8_t buf[kRxReadChunk];
   const int n = device_->Read(buf, kRxReadChunk);
@@ -113,7 +114,7 @@ void TMBm::RxTick() {
     silentTicks_ = 0;
     // Longer than any frame: a line that never falls silent. Its bytes end as a block of their
     // own (logged, a bad frame) instead of filling the buffer unseen.
-    if (rxCount_ > WireLength(protocolType_, kMaxBinaryFrame)) DealFrame();
+    if (rxCount_ > backend_->wireLength(kMaxBinaryFrame)) DealFrame();
   } else {
     if (silentTicks_ < INT32_MAX) ++silentTicks_;
     // A silent tick ends the reply. One to three bytes are too short for any frame: they stay and
@@ -127,25 +128,30 @@ void TMBm::RxTick() {
   ResumeScan();
 }
 
+// One received block, whatever the transport: a serial block that a silence or its length ended,
+// or a frame cut from a stream.
 void TMBm::DealFrame() {
   rxDealTimer_.stop();
-  const int len = DecodeFrame(protocolType_, rxBuf_.data(), rxCount_, frame_.data(), kRxBufSize);
+  const int len = backend_->decode(rxBuf_.data(), rxCount_, frame_.data());
   frameLen_ = static_cast<uint16_t>(len > 0 ? len : 0);
   AppendLog("[R] ", rxBuf_.data(), rxCount_);
   const QByteArray raw = Heard(&TMBm::blockProcessed)
                              ? QByteArray(reinterpret_cast<const char*>(rxBuf_.data()), rxCount_)
                              : QByteArray();
-  rxCount_ = 0;
-  const bool valid = frameLen_ > 0 && CheckFrame(protocolType_, frame_.data(), frameLen_);
+  const bool valid = frameLen_ > 0;
   if (valid) ++cntRecvFrames_;  // a statistic of the line: every frame with a good checksum
   // Only the awaited reply ends the wait. Anything else (noise, a broken or foreign frame, a late
   // answer to an earlier request) stores nothing and leaves the request to its own reply or its
-  // timeout, and the next request waits for the line to fall silent.
-  const bool answered = valid && busy_ && ProcessReply();
+  // timeout, and the next request waits for the line to fall silent where the backend asks so.
+  const bool awaited = valid && busy_ &&
+                       backend_->answers({rxBuf_.data(), rxCount_}, {frame_.data(), frameLen_},
+                                         lastTid_, {lastRequest_.data(), lastRequestLen_});
+  rxCount_ = 0;
+  const bool answered = awaited && ProcessReply();
   if (answered) {
     busy_ = false;
   } else {
-    if (valid) LearnLateness(frame_.data(), PayloadLength(protocolType_, frameLen_));
+    if (valid) LearnLateness(frame_.data(), frameLen_);
     StartGuard();
   }
   frameLen_ = 0;
@@ -154,7 +160,7 @@ void TMBm::DealFrame() {
 }
 
 bool TMBm::ProcessReply() {
-  const int payloadLen = PayloadLength(protocolType_, frameLen_);
+  const int payloadLen = frameLen_;
   if (payloadLen < 2) return false;
   const ReplyStore r =
       InterpretReply(std::span<const uint8_t>(frame_.data(), payloadLen),
@@ -250,7 +256,7 @@ int TMBm::BuildRequest(uint8_t* buf) {
   uint8_t bin[16];
   const int n = BuildPollRequest(bin, group.ID, group.FC, file << 16 | start,
                                  static_cast<uint16_t>(quantity));
-  return EncodeFrame(protocolType_, bin, n, buf, kTxBufSize);
+  return backend_->encode(0, bin, n, buf, kTxBufSize);
 }
 
 int TMBm::RequestsPerCycle() const {
@@ -272,23 +278,27 @@ int TMBm::RequestsPerCycle() const {
   return requestsPerCycle_ + pendingWrites_;
 }
 
+// `buf` is a request framed for the wire (a poll or a queued write). What goes out is its binary
+// form framed again as this send's transaction; bytes with no binary form go out as they are, and
+// only their timeout ends the wait.
 void TMBm::SendFrame(const uint8_t* buf, int len) {
-  if (protocolType_ == mtTCP) {
-    SendMbap(buf, len);
-    return;
+  // What is waiting in the input now was sent before this request and can never be its reply;
+  // a stream cut by length keeps it, being perhaps the start of a frame.
+  if (!backend_->cutByLength) {
+    device_->DiscardInput();
+    rxCount_ = 0;
   }
-  // What is waiting in the input now was sent before this request and can never be its reply.
-  device_->DiscardInput();
-  rxCount_ = 0;
   guard_ = false;
   busy_ = true;
-  if (WireFraming(protocolType_) == mtRTU) {
-    lastRequestLen_ = static_cast<uint16_t>(std::max(0, std::min(len - 2, kLastRequestSize)));
-    std::copy(buf, buf + lastRequestLen_, lastRequest_.begin());
-  } else {
-    // Binary form of the characters, LRC excluded.
-    const int n = DecodeFrame(mtASCII, buf, len, lastRequest_.data(), kLastRequestSize);
-    lastRequestLen_ = static_cast<uint16_t>(n > 1 ? n - 1 : 0);
+  // The binary form is what the reply is checked against and what the timeout marks.
+  lastRequestLen_ =
+      static_cast<uint16_t>(backend_->requestOf(buf, len, lastRequest_.data(), kLastRequestSize));
+  ++lastTid_;
+  uint8_t tx[kTxBufSize];
+  const int n = backend_->encode(lastTid_, lastRequest_.data(), lastRequestLen_, tx, kTxBufSize);
+  if (n > 0) {
+    buf = tx;
+    len = n;
   }
   RememberSent();
   cntSendBytes_ += static_cast<uint32_t>(len);

@@ -8,12 +8,11 @@
 // frame cut at 1.75 ms would be lost on them. Every block still goes through DealFrame, so the
 // checks, the reply matching, the guard and the log are those of the tick mode.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "engine/frame_codec.h"
-#include "engine/line_timing.h"
 #include "engine/mbm.h"
+#include "engine/transport_backend.h"
 
 namespace vx {
 
@@ -31,14 +30,11 @@ void TMBm::SetFastFrame(bool on) {
 }
 
 int TMBm::FastSilenceMs() const {
-  // Over TCP, bytes that cannot be sized have no line timing: they end at the next pause.
-  if (IsNetworkType(protocolType_)) return 1;
-  const double ms = std::ceil(FrameSilenceUs(EffectiveRate(settings_.speed)) / 1000.0);
-  return std::clamp(static_cast<int>(ms), 1, std::max(1, rxTimer_.interval()));
+  return backend_->unsizedSilenceMs(settings_.speed, rxTimer_.interval());
 }
 
 void TMBm::StartFastRead() {
-  if (!fastFrame_ || IsNetworkType(protocolType_) || !IsOpen() || rxNotifier_) return;
+  if (!fastFrame_ || backend_->stream || !IsOpen() || rxNotifier_) return;
   const int fd = device_->NotifyHandle();
   if (fd < 0) return;  // no descriptor to watch: the receive tick reads
   rxNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
@@ -80,11 +76,19 @@ void TMBm::FastReadable() {
   if (rxNotifier_) rxNotifier_->setEnabled(false);
 }
 
+// Ends every reply the received bytes complete, on a serial line in fast mode and on any stream.
 void TMBm::FastEndFrames() {
   for (;;) {
-    const int need = ReplyWireLength(protocolType_, rxBuf_.data(), rxCount_);
+    const int need = backend_->replyLength(rxBuf_.data(), rxCount_);
     if (need > 0 && rxCount_ >= need) {
       DealHead(need);
+      continue;
+    }
+    // Bytes that cannot be sized on a stream cut by length: where a next frame would start cannot
+    // be known, so they go as one bad block with all that waits behind them.
+    if (need < 0 && backend_->cutByLength) {
+      device_->DiscardInput();
+      DealFrame();
       continue;
     }
     if (rxCount_ == 0) {
@@ -94,12 +98,14 @@ void TMBm::FastEndFrames() {
       return;
     }
     // Longer than any frame: a line that never falls silent would otherwise hold them for ever.
-    if (rxCount_ > WireLength(protocolType_, kMaxBinaryFrame)) {
+    if (rxCount_ > backend_->wireLength(kMaxBinaryFrame)) {
       DealFrame();
       continue;
     }
     // Bytes left over: what follows a complete reply at once, or the start of a frame still
-    // coming. Nothing is sent until they have ended as a block of their own.
+    // coming. Nothing is sent until they have ended as a block of their own; on a stream cut by
+    // length only the frame's rest ends it, however late.
+    if (backend_->cutByLength) return;
     silenceTimer_.start(need < 0 ? FastSilenceMs() : std::max(1, rxTimer_.interval()));
     return;
   }

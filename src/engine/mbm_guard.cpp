@@ -17,6 +17,7 @@
 #include "engine/frame_codec.h"
 #include "engine/line_timing.h"
 #include "engine/mbm.h"
+#include "engine/transport_backend.h"
 
 namespace vx {
 namespace {
@@ -37,7 +38,7 @@ uint32_t TMBm::GuardCeilingMs() const {
 
 void TMBm::StartGuard() {
   // Modbus TCP needs no quiet line: transaction IDs tell a late reply from the awaited one.
-  if (protocolType_ == mtTCP) return;
+  if (!backend_->quietLine) return;
   // The ceiling counts from the first block of a noisy stretch, not from the latest one.
   if (!guard_) guardSince_ = Now();
   guard_ = true;
@@ -79,7 +80,7 @@ void TMBm::RequestAnswered(const uint8_t* reply, int len) {
 }
 
 void TMBm::LearnLateness(const uint8_t* payload, int len) {
-  if (protocolType_ == mtTCP || len < 2) return;
+  if (!backend_->quietLine || len < 2) return;
   const TDateTime now = Now();
   const size_t n = recent_.size();
   // Newest first; the request still outstanding had its chance to match in ProcessReply.

@@ -42,6 +42,48 @@ TEST(FrameCodec, RequestVectors) {
   EXPECT_EQ(QByteArray(reinterpret_cast<char*>(bin), n21), Hex("01150B060004000700020" "00A0102"));
 }
 
+// One builder lays out every code the master sends, from its row's address and data layout; what
+// it builds is as long as the row's request length rule says.
+TEST(FrameCodec, BuildRequestFollowsTheRowOfEveryServedCode) {
+  const uint16_t one = 0xABCD, regs[2] = {0x000A, 0x0102};
+  const uint16_t coils[10] = {1, 0, 1, 1, 0, 0, 1, 1, 1, 0};
+  struct Case {
+    uint8_t fc;
+    RequestFields fields;
+    const char* bin;
+  };
+  const Case cases[] = {
+      {1, {.addr = 0x13, .quantity = 37}, "010100130025"},
+      {2, {.addr = 0xC4, .quantity = 22}, "010200C40016"},
+      {3, {.addr = 0x6B, .quantity = 3}, "0103006B0003"},
+      {4, {.addr = 0x08, .quantity = 1}, "010400080001"},
+      {5, {.addr = 0xAC, .values = {&one, 1}}, "010500ACFF00"},
+      {5, {.addr = 0xAC, .values = {coils + 1, 1}}, "010500AC0000"},
+      {6, {.addr = 0x01, .values = {&one, 1}}, "01060001ABCD"},
+      {15, {.addr = 0x13, .values = coils}, "010F0013000A02CD01"},
+      {16, {.addr = 0x01, .values = regs}, "01100001000204000A0102"},
+      {20, {.addr = 4u << 16 | 1, .quantity = 2}, "01140706000400010002"},
+      {21, {.addr = 4u << 16 | 7, .values = regs}, "01150B0600040007000200" "0A0102"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "function " << int(c.fc));
+    uint8_t bin[64];
+    const int n = BuildRequest(bin, 1, c.fc, c.fields);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(bin), n), Hex(c.bin));
+    const int items = c.fields.values.empty() ? c.fields.quantity : int(c.fields.values.size());
+    EXPECT_EQ(n, RequestBytes(*FindFunctionCode(c.fc), items));
+    const QByteArray wire = Encode(mtRTU, bin, n);
+    const std::span<const uint8_t> framed(reinterpret_cast<const uint8_t*>(wire.data()),
+                                          size_t(wire.size()));
+    EXPECT_EQ(RtuRequestLength(framed), wire.size());
+  }
+  // Codes the master never sends have no layout, and a single write needs its value.
+  uint8_t bin[64];
+  for (uint8_t fc : {7, 8, 23, 43, 99})
+    EXPECT_EQ(BuildRequest(bin, 1, fc, {.quantity = 1}), 0) << int(fc);
+  EXPECT_EQ(BuildRequest(bin, 1, 6, {.addr = 1}), 0);
+}
+
 TEST(FrameCodec, WireLengthsMatchTheLayouts) {
   uint8_t bin[300];
   const uint16_t regs[4] = {1, 2, 3, 4};
@@ -437,6 +479,20 @@ TEST(WriteQueue, MultiWriteIsOneRequestOtherwiseOnePerRegister) {
   EXPECT_EQ(frame(1), Hex("0110006400010212" "34"));
   EXPECT_EQ(frame(2), Hex("0110006500010256" "78"));
   EXPECT_FALSE(m.WriteQueue()[3].Pending);
+}
+
+// The one write entry queues only write functions of the table.
+TEST(WriteQueue, WriteRequestTakesOnlyWriteFunctions) {
+  test::FakeLine line;
+  TMBm m(std::make_unique<test::FakeDevice>(&line));
+  OpenOn(m);
+  const uint16_t v[2] = {7, 8};
+  for (uint8_t fc : {3, 20, 23, 99}) EXPECT_TRUE(m.WriteRequest(1, fc, 0, 2, v, true)) << int(fc);
+  EXPECT_FALSE(m.WriteQueue()[0].Pending);
+  EXPECT_FALSE(m.WriteRequest(1, 16, 0, 2, v, true));
+  const TWriteSlot& s = m.WriteQueue()[0];
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(s.Data.data()), s.Len - 2),
+            Hex("0110000000020400070008"));
 }
 
 TEST(WriteQueue, FullQueueRefusesAndKeepsOrder) {
