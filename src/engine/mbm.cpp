@@ -10,8 +10,11 @@
 namespace vx {
 
 TMBm::TMBm(std::unique_ptr<SerialDevice> device)
-    : device_(std::make_unique<PortDevice>(device ? std::move(device)
-                                                  : std::make_unique<PosixSerialDevice>())) {
+    : TMBm(std::make_unique<PortDevice>(DeviceMaker(), std::move(device))) {}
+
+TMBm::TMBm(DeviceMaker make) : TMBm(std::make_unique<PortDevice>(std::move(make))) {}
+
+TMBm::TMBm(std::unique_ptr<PortDevice> device) : device_(std::move(device)) {
   // A network reply is complete when its length is there: it is dealt with on arrival.
   device_->SetReadyHandler([this] {
     if (IsNetworkType(protocolType_)) NetReadable();
@@ -517,7 +520,7 @@ void TMBm::SetProtocolType(TMbType t) {
   if (transportChanges) ReopenIfOpen();
 }
 
-const TcpDevice* TMBm::Tcp() const { return static_cast<const PortDevice*>(device_.get())->Tcp(); }
+const TcpDevice* TMBm::Tcp() const { return device_->Tcp(); }
 
 void TMBm::SetSerialPort(const QString& v) {
   serialPort_ = v;
