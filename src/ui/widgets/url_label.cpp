@@ -1,6 +1,8 @@
 // The link label: blue text, a pointing hand, underlined while the pointer is over it.
 #include "ui/widgets/url_label.h"
 
+#include "base/test_seams.h"
+
 #include <QDesktopServices>
 #include <QMouseEvent>
 
@@ -13,9 +15,13 @@ TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent) {
   setPalette(p);
 }
 
+// Global because every link label opens its address through it; tests replace it.
 TUrlLabel::Opener& TUrlLabel::OpenUrl() {
   static Opener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   return opener;
+}
+namespace {
+[[maybe_unused]] const bool kUrlSeam = RegisterSeam("link opener", &TUrlLabel::OpenUrl);
 }
 
 void TUrlLabel::mouseReleaseEvent(QMouseEvent* e) {

@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "base/test_seams.h"
 #include "config/config_file.h"
 #include "config/qcf_file.h"
 #include "ui/workspace/config_io.h"
@@ -9,6 +10,7 @@
 
 namespace vx {
 
+// Global because the file menu of every window saves and loads through it; tests replace it.
 ConfigIo& ConfigFiles() {
   // The window has no use for the reason a refused file gets beside its message box.
   static ConfigIo io{SaveConfigFile, [](const QString& path, TRegList& regs, TFormGeometry& form,
@@ -16,6 +18,10 @@ ConfigIo& ConfigFiles() {
                        return LoadConfigFile(path, regs, form, desktop);
                      }};
   return io;
+}
+
+namespace {
+[[maybe_unused]] const bool kConfigFilesSeam = RegisterSeam("configuration files", &ConfigFiles);
 }
 
 void TFormView::MenuItem_FileSaveCFGClick() { SaveSetup(); }

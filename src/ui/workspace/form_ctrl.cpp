@@ -7,9 +7,15 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "base/test_seams.h"
+
 namespace vx {
 namespace {
+// Global because the windows close with the control form, which the program makes once at start.
 TFormCtrl* g_formCtrl = nullptr;
+[[maybe_unused]] const bool kFormCtrlSeam = RegisterSeam("control form", [] {
+  return std::function<void()>([was = g_formCtrl] { g_formCtrl = was; });
+});
 }
 
 TFormCtrl* FormCtrl() { return g_formCtrl; }
