@@ -9,7 +9,6 @@
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
-#include "seam_guard.h"
 
 namespace vx {
 namespace {
@@ -21,7 +20,6 @@ class PortRegistryTest : public ::testing::Test {
     return AddPort(name, speed, 8, 0, 1, "nick", mtRTU, 0, 1000, 50, history);
   }
 
-  test::SeamGuard guard_;
   test::FakeLines lines_;
 };
 
@@ -248,7 +246,6 @@ TEST_F(PortRegistryTest, AFloodOfLongFramesKeepsTheProgramLogWithinItsByteBound)
   EXPECT_EQ(log.Bytes(), log.Lines().size() * lineBytes);
   EXPECT_EQ(log.Dropped() + log.Lines().size(), blocks);
   EXPECT_TRUE(log.Lines().last().endsWith("][ttyUSB0][R] " + QString("5A").repeated(250)));
-  ProgramLog().Clear();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Scripted lines behind the port registry: installs a device factory that gives every engine
 // AddPort creates a FakeDevice on the line of its device name, for a serial line and a network
 // connection alike (settings.network tells which one the engine opened), so tests reach the
-// engines exactly as the program does and still see and script every byte. The test's SeamGuard
-// puts the previous factory back. Header-only.
+// engines exactly as the program does and still see and script every byte. The guard around every
+// test puts the previous factory back. Header-only.
 #pragma once
 
 #include <QString>

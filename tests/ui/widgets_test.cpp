@@ -9,7 +9,6 @@
 #include <QTest>
 #include <memory>
 
-#include "seam_guard.h"
 #include "ui/widgets/data_check.h"
 #include "ui/widgets/data_valid.h"
 #include "ui/widgets/url_label.h"
@@ -116,7 +115,6 @@ TEST(DataValid, ShowsItsVerdictAndForgetsADeletedField) {
 }
 
 TEST(UrlLabel, AClickOpensItsLinkThroughTheOpener) {
-  test::SeamGuard guard;
   QList<QUrl> opened;
   TUrlLabel::OpenUrl() = [&opened](const QUrl& u) { opened << u; };
   TUrlLabel label;

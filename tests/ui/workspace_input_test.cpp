@@ -13,7 +13,6 @@
 #include "base/user_message.h"
 #include "fake_lines.h"
 #include "registry/port_registry.h"
-#include "seam_guard.h"
 #include "ui/workspace/dialog_calls.h"
 #include "ui/workspace/form_view.h"
 #include "wait.h"
@@ -116,7 +115,6 @@ class RowInput : public ::testing::Test {
     QCoreApplication::sendEvent(view_->PaintBox1, &e);
   }
 
-  test::SeamGuard guard_;
   test::FakeLines lines_;
   std::vector<UserMessage> messages_;
   std::unique_ptr<TFormView> view_;

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "seam_guard.h"
+#include "registry/port_registry.h"
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"
 #include "ui/workspace/app_start.h"
@@ -204,7 +204,6 @@ class WindowMenu : public ::testing::Test {
     }
   }
 
-  test::SeamGuard guard_;
   StartedForms started_;
 };
 
