@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 #include "ui/widgets/data_check.h"
 #include "ui/widgets/data_valid.h"
@@ -116,7 +118,10 @@ TEST(DataValid, ShowsItsVerdictAndForgetsADeletedField) {
 
 TEST(UrlLabel, AClickOpensItsLinkThroughTheOpener) {
   QList<QUrl> opened;
-  TUrlLabel::OpenUrl() = [&opened](const QUrl& u) { opened << u; };
+  // The widgets see nothing of the core's seam list, so this seam is put back by hand.
+  const TUrlLabel::Opener program =
+      std::exchange(TUrlLabel::OpenUrl(), [&opened](const QUrl& u) { opened << u; });
+  const auto putBack = qScopeGuard([&] { TUrlLabel::OpenUrl() = program; });
   TUrlLabel label;
   label.setText(QStringLiteral("Veltrapax"));
   label.SetURL(QStringLiteral("https://example.com/veltrapax"));

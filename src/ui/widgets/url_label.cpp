@@ -1,8 +1,6 @@
 // The link label: blue text, a pointing hand, underlined while the pointer is over it.
 #include "ui/widgets/url_label.h"
 
-#include "base/test_seams.h"
-
 #include <QDesktopServices>
 #include <QMouseEvent>
 
@@ -19,9 +17,6 @@ TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent) {
 TUrlLabel::Opener& TUrlLabel::OpenUrl() {
   static Opener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   return opener;
-}
-namespace {
-[[maybe_unused]] const bool kUrlSeam = RegisterSeam("link opener", &TUrlLabel::OpenUrl);
 }
 
 void TUrlLabel::mouseReleaseEvent(QMouseEvent* e) {
