@@ -3,12 +3,16 @@
 
 #include <ctime>
 
+#include "base/test_seams.h"
+
 namespace vx {
 namespace {
+// Global because every layer asks the time through Now() and none is handed a clock; tests replace it.
 std::function<TDateTime()>& ClockHook() {
   static std::function<TDateTime()> hook;
   return hook;
 }
+[[maybe_unused]] const bool kClockSeam = RegisterSeam("clock", &ClockHook);
 const QDateTime& Epoch() {
   static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
   return epoch;
@@ -33,6 +37,7 @@ namespace {
 // call: asking for the local time re-reads the zone file each time, which cost more than the
 // traffic log line or the row that wanted the time stamp.
 TDateTime SystemNow() {
+  // Global (per process) because the zone offset is a fact of the machine, cached for one second.
   static time_t offsetSecond = -1;
   static long offset = 0;
   timespec ts;

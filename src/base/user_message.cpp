@@ -4,13 +4,17 @@
 #include <cstdio>
 
 #include "base/terminal_text.h"
+#include "base/test_seams.h"
 
 namespace vx {
 namespace {
+// Global because messages are raised from every layer, far from any window that could be passed in;
+// the desktop program installs its message boxes here, tests their recorder.
 MessageHandler& Handler() {
   static MessageHandler handler;
   return handler;
 }
+[[maybe_unused]] const bool kMessageSeam = RegisterSeam("user messages", &Handler);
 }  // namespace
 
 MsgAnswer ShowMessage(const UserMessage& m) {

@@ -11,9 +11,12 @@
 namespace vx {
 
 TMBm::TMBm(std::unique_ptr<SerialDevice> device)
-    : device_(std::make_unique<PortDevice>(device ? std::move(device)
-                                                  : std::make_unique<PosixSerialDevice>())),
-      backend_(&BackendFor(protocolType_)) {
+    : TMBm(std::make_unique<PortDevice>(DeviceMaker(), std::move(device))) {}
+
+TMBm::TMBm(DeviceMaker make) : TMBm(std::make_unique<PortDevice>(std::move(make))) {}
+
+TMBm::TMBm(std::unique_ptr<PortDevice> device)
+    : device_(std::move(device)), backend_(&BackendFor(protocolType_)) {
   // A reply on a stream is complete when its length is there: it is dealt with on arrival.
   device_->SetReadyHandler([this] {
     if (backend_->stream) NetReadable();
@@ -497,7 +500,7 @@ void TMBm::SetProtocolType(TMbType t) {
   if (transportChanges) ReopenIfOpen();
 }
 
-const TcpDevice* TMBm::Tcp() const { return static_cast<const PortDevice*>(device_.get())->Tcp(); }
+const TcpDevice* TMBm::Tcp() const { return device_->Tcp(); }
 
 void TMBm::SetSerialPort(const QString& v) {
   serialPort_ = v;

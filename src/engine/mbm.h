@@ -16,6 +16,7 @@
 
 #include "engine/line_sink.h"
 #include "engine/mb_types.h"
+#include "engine/port_device.h"
 #include "engine/serial_line.h"
 #include "engine/tcp_device.h"
 
@@ -40,9 +41,12 @@ class TMBm : public QObject {
   // The most a learned late answer may hold the line before the next request (see LateGuardMs).
   static constexpr uint32_t kMaxLateGuardMs = 10000;
 
-  // A null device means the POSIX serial line. Whoever creates an engine owns it alone (the port
-  // registry, for the program's ports); it takes no Qt parent that could destroy it a second time.
+  // A null device means the POSIX serial line; a network protocol runs over the program's TCP
+  // connection. Whoever creates an engine owns it alone (the port registry, for the program's
+  // ports); it takes no Qt parent that could destroy it a second time.
   explicit TMBm(std::unique_ptr<SerialDevice> device = nullptr);
+  // Every device, serial or network, from the maker, made when the port first opens on it.
+  explicit TMBm(DeviceMaker make);
   ~TMBm() override;  // closes the device
 
   // ---- Poll table --------------------------------------------------------------------------
@@ -221,6 +225,8 @@ class TMBm : public QObject {
   void requestAnswered(const QByteArray& request, const QByteArray& reply);
 
  private:
+  explicit TMBm(std::unique_ptr<PortDevice> device);
+
   int FindGroup(uint8_t ID, uint8_t FC) const;
   int FindItem(const TPollGroup& g, uint32_t Addr) const;
   int FindRing(uint8_t ID, uint8_t FC, uint32_t Addr) const;
@@ -273,7 +279,7 @@ class TMBm : public QObject {
   // Stores the protocol and chooses its framing backend.
   void SetType(TMbType t);
 
-  std::unique_ptr<SerialDevice> device_;
+  std::unique_ptr<PortDevice> device_;
   std::vector<TPollGroup> pollTable_;
   TMbType protocolType_ = mtRTU;
   const TransportBackend* backend_;  // the framing of protocolType_

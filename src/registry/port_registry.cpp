@@ -1,6 +1,7 @@
 // Port list, lookups and port creation.
 #include "registry/port_registry.h"
 
+#include "base/test_seams.h"
 #include "registry/view_lists.h"
 
 namespace vx {
@@ -14,21 +15,45 @@ PortList::Engines& Engines() {
 
 // Global because AddPort, the one place engines are made, takes no device: the factory is the seam
 // tests replace to run real engines on scripted lines, and nothing above the registry can tell.
-SerialDeviceFactory& DeviceFactory() {
-  static SerialDeviceFactory factory;
+DeviceFactory& InstalledFactory() {
+  static DeviceFactory factory;
   return factory;
 }
 
-// One setting for the whole program, as the menu item that switches it: ports made later follow it.
+// Global as the setting it holds: one for the whole program, as the menu item that switches it;
+// ports made later follow it.
 bool& FastFrame() {
   static bool on = false;
   return on;
 }
 
-std::unique_ptr<SerialDevice> NewDevice(const QString& SerialPort) {
-  if (DeviceFactory())
-    if (std::unique_ptr<SerialDevice> device = DeviceFactory()(SerialPort)) return device;
-  return std::make_unique<PosixSerialDevice>();
+[[maybe_unused]] const bool kFactorySeam = RegisterSeam("device factory", &InstalledFactory);
+[[maybe_unused]] const bool kFastFrameSeam = RegisterSeam("fast frame", &FastFrame);
+// What a test wrote to the traffic log is no other test's traffic: the log's lines are put back.
+[[maybe_unused]] const bool kLogSeam = RegisterSeam("traffic log", [] {
+  return std::function<void()>([was = ProgramLog().Lines()] {
+    if (ProgramLog().Lines().isSharedWith(was)) return;  // nothing was written
+    ProgramLog().Clear();
+    for (const QString& line : was) ProgramLog().AddLine(line);
+  });
+});
+
+// A test ends the ports it made; those left behind are named and destroyed, so that the next test
+// starts without them.
+[[maybe_unused]] const bool kPortsCheck = RegisterEndCheck("ports", [] {
+  if (Ports().empty()) return QString();
+  QStringList names;
+  for (const TMBm* m : Ports()) names << m->SerialPort();
+  ClearPorts();
+  return QStringLiteral("the test left ports behind: ") + names.join(QStringLiteral(", "));
+});
+
+// The engine asks for each kind of device when it first opens on it, from the factory installed
+// when the port was added and by the name it was added with.
+DeviceMaker MakerFor(const QString& SerialPort) {
+  return [factory = InstalledFactory(), SerialPort](DeviceKind kind) {
+    return factory ? factory(SerialPort, kind) : nullptr;
+  };
 }
 }  // namespace
 
@@ -54,7 +79,7 @@ int32_t AddPort(const QString& SerialPort, uint32_t SerialSpeed, uint8_t SerialB
   if (found >= 0) return found;
   if (Ports().size() >= size_t(kMaxPorts)) return -1;
 
-  Engines().push_back(std::make_unique<TMBm>(NewDevice(SerialPort)));
+  Engines().push_back(std::make_unique<TMBm>(MakerFor(SerialPort)));
   TMBm* m = Engines().back().get();
   LineSettings line;
   line.speed = SerialSpeed;
@@ -91,12 +116,13 @@ void ClearPorts() {
   while (!Engines().empty()) RemovePort(static_cast<int32_t>(Engines().size() - 1));
 }
 
-SerialDeviceFactory SetSerialDeviceFactory(SerialDeviceFactory Factory) {
-  SerialDeviceFactory previous = std::move(DeviceFactory());
-  DeviceFactory() = std::move(Factory);
+DeviceFactory SetDeviceFactory(DeviceFactory Factory) {
+  DeviceFactory previous = std::move(InstalledFactory());
+  InstalledFactory() = std::move(Factory);
   return previous;
 }
 
+// Global because every port writes into the one log the log window shows.
 LineList& ProgramLog() {
   static LineList log;
   return log;

@@ -12,6 +12,7 @@
 
 #include "engine/line_sink.h"
 #include "engine/mbm.h"
+#include "engine/port_device.h"
 #include "engine/serial_line.h"
 
 namespace vx {
@@ -92,14 +93,17 @@ void RemovePort(int32_t Index);
 // Destroys every port (program end, tests).
 void ClearPorts();
 
-// Makes the serial device of each engine AddPort creates, given the port's device name. Tests put
-// in scripted devices here rather than replacing anything above the registry.
-using SerialDeviceFactory = std::function<std::unique_ptr<SerialDevice>(const QString& SerialPort)>;
+// Makes the devices of each engine AddPort creates, serial lines and network connections alike,
+// given the port's device name as it was added (a terminal such as pts/7, or HOST:PORT) and the
+// kind of device its protocol needs. Tests put in scripted devices here rather than replacing
+// anything above the registry.
+using DeviceFactory =
+    std::function<std::unique_ptr<SerialDevice>(const QString& SerialPort, DeviceKind Kind)>;
 
 // Installs the factory for engines created from now on and returns the previous one. An empty
-// factory, or one that returns no device, means the POSIX serial line. Engines already created
-// keep their devices.
-SerialDeviceFactory SetSerialDeviceFactory(SerialDeviceFactory Factory);
+// factory, or one that returns no device, means the program's own device of that kind (the POSIX
+// serial line, the TCP connection). Engines already created keep the factory they were made with.
+DeviceFactory SetDeviceFactory(DeviceFactory Factory);
 
 // The one traffic log every engine writes into; the log window shows it.
 LineList& ProgramLog();

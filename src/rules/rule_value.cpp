@@ -4,6 +4,8 @@
 namespace vx::rules {
 
 namespace {
+// Global (per thread) because every array of every run counts into it, however deep in values it
+// sits; it only counts, so there is nothing for a test to replace.
 thread_local int64_t g_liveElements = 0;
 }
 

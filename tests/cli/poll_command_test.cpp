@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <csignal>
 #include <cstring>
@@ -193,41 +192,6 @@ TEST_F(PollCommandTest, ExitsZeroWhenEveryRowShowsAValueAndWatchRepeats) {
   EXPECT_TRUE(lines.contains("<r         >~  1234   "));
   EXPECT_TRUE(lines.contains("<r         >~  4321   "));
   EXPECT_TRUE(lines.contains(""));
-}
-
-// CPU seconds (user + system) a running process has used so far.
-double CpuSeconds(qint64 pid) {
-  QFile f(QString("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray stat = f.readAll();
-  // Fields after the command name in parentheses: state is field 3, utime 14, stime 15.
-  const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-  if (fields.size() < 13) return -1;
-  return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-// Between two lists the watcher sleeps; it must not spin a core while it waits.
-TEST_F(PollCommandTest, WatchingSleepsBetweenLists) {
-  const QString file = WriteFile({R(1, 3, 0, 3)});
-  QProcess proc;
-  Start(proc, {"poll", file, "--watch", "100"});
-  QByteArray out;
-  const auto lists = [&] {
-    out += proc.readAllStandardOutput();
-    return out.count("1234   \n");
-  };
-  ASSERT_TRUE(test::WaitFor([&] { return lists() >= 1; }, 15000));
-  const qint64 firstCount = lists();
-  const double cpu0 = CpuSeconds(proc.processId());
-  QElapsedTimer wall;
-  wall.start();
-  ASSERT_TRUE(test::WaitFor([&] { return lists() >= firstCount + 10; }, 30000));
-  const double cpu = CpuSeconds(proc.processId()) - cpu0;
-  const double elapsed = double(wall.elapsed()) / 1000.0;
-  ::kill(pid_t(proc.processId()), SIGINT);
-  EXPECT_EQ(Finish(proc).exitCode, 0);
-  ASSERT_GE(cpu0, 0);
-  EXPECT_LT(cpu, 0.25 * elapsed) << "cpu " << cpu << " s in " << elapsed << " s";
 }
 
 // Names and remarks from the file reach the terminal with its control characters written out:

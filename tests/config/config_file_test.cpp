@@ -18,7 +18,7 @@
 #include "registry/port_registry.h"
 #include "registry/row_reader.h"
 #include "registry/view_lists.h"
-#include "seam_guard.h"
+#include "base/clock.h"
 
 namespace vx {
 namespace {
@@ -71,7 +71,6 @@ class ConfigFileTest : public ::testing::Test {
     return l;
   }
 
-  test::SeamGuard guard;
   QTemporaryDir dir;
   QStringList messages;
   bool answerYes = true;

@@ -13,7 +13,6 @@ class PollTableTest : public ::testing::Test {
   void SetUp() override {
     SetClockForTesting([this] { return now_; });
   }
-  void TearDown() override { SetClockForTesting({}); }
   std::vector<std::pair<int, int>> Keys() const {
     std::vector<std::pair<int, int>> k;
     for (const TPollGroup& g : m_.PollTable()) k.emplace_back(g.ID, g.FC);

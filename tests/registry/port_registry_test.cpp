@@ -9,7 +9,6 @@
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
-#include "seam_guard.h"
 
 namespace vx {
 namespace {
@@ -21,7 +20,6 @@ class PortRegistryTest : public ::testing::Test {
     return AddPort(name, speed, 8, 0, 1, "nick", mtRTU, 0, 1000, 50, history);
   }
 
-  test::SeamGuard guard_;
   test::FakeLines lines_;
 };
 
@@ -105,23 +103,34 @@ TEST_F(PortRegistryTest, AtMost255Ports) {
   EXPECT_EQ(Ports().size(), size_t(kMaxPorts));
 }
 
-// Each engine talks through a device the factory made for its name, and the registry alone ends
-// it: removing a port stops polling, closes the line and destroys the engine.
+// Each engine talks through devices the factory made for its name, serial and network alike, and
+// the registry alone ends them: removing a port stops polling, closes the line and destroys the
+// engine.
 TEST_F(PortRegistryTest, EnginesUseTheFactorysDevicesAndEndWithTheirPort) {
   QStringList made;
-  SetSerialDeviceFactory([&](const QString& name) {
-    made << name;
+  SetDeviceFactory([&](const QString& name, DeviceKind kind) {
+    made << name + (kind == DeviceKind::Network ? " net" : " serial");
     return std::make_unique<test::FakeDevice>(&lines_[name]);
   });
   Add("ttyS0");
   Add("ttyS1");
-  Add("ttyS0");  // already registered: no second device
-  EXPECT_EQ(made, (QStringList{"ttyS0", "ttyS1"}));
+  Add("ttyS0");  // already registered: no second engine
+  AddPort("127.0.0.1:502", 9600, 8, 0, 1, "plc", mtTCP, 0, 1000, 50, 100);
 
   for (TMBm* m : Ports()) m->SetPoll(true);
+  EXPECT_EQ(made, (QStringList{"ttyS0 serial", "ttyS1 serial", "127.0.0.1:502 net"}));
   EXPECT_TRUE(lines_["ttyS0"].open);
   EXPECT_TRUE(lines_["ttyS1"].open);
   EXPECT_EQ(lines_["ttyS1"].settings.speed, 9600u);
+  EXPECT_TRUE(lines_["127.0.0.1:502"].open);
+  EXPECT_TRUE(lines_["127.0.0.1:502"].settings.network);
+  EXPECT_EQ(Ports()[2]->Tcp(), nullptr);  // the program's own connection was never made
+
+  // A port that changes to a network protocol asks for a network device by the name it was added
+  // with, and leaves its serial line.
+  Ports()[1]->SetProtocolType(mtRTUoverTCP);
+  EXPECT_EQ(made.last(), "ttyS1 net");
+  EXPECT_TRUE(lines_["ttyS1"].settings.network);
 
   int first = 0, second = 0;
   QObject::connect(Ports()[0], &QObject::destroyed, [&] { ++first; });
@@ -133,6 +142,7 @@ TEST_F(PortRegistryTest, EnginesUseTheFactorysDevicesAndEndWithTheirPort) {
   ClearPorts();
   EXPECT_EQ(second, 1);
   EXPECT_FALSE(lines_["ttyS1"].open);
+  EXPECT_FALSE(lines_["127.0.0.1:502"].open);
   EXPECT_TRUE(Ports().empty());
 }
 
@@ -236,7 +246,6 @@ TEST_F(PortRegistryTest, AFloodOfLongFramesKeepsTheProgramLogWithinItsByteBound)
   EXPECT_EQ(log.Bytes(), log.Lines().size() * lineBytes);
   EXPECT_EQ(log.Dropped() + log.Lines().size(), blocks);
   EXPECT_TRUE(log.Lines().last().endsWith("][ttyUSB0][R] " + QString("5A").repeated(250)));
-  ProgramLog().Clear();
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "registry/reg_removal.h"
 #include "registry/row_reader.h"
 #include "registry/view_lists.h"
-#include "seam_guard.h"
+#include "base/clock.h"
 
 namespace vx {
 namespace {
@@ -35,7 +35,6 @@ class RegAccessTest : public ::testing::Test {
         out << QByteArray(reinterpret_cast<const char*>(s.Data.data()), s.Len).toHex(' ').toUpper();
     return out;
   }
-  test::SeamGuard guard_;
   test::FakeLines lines_;
   TMBm* m = nullptr;
 };

@@ -13,7 +13,7 @@
 
 #include "registry/port_registry.h"
 #include "scripted_peer.h"
-#include "seam_guard.h"
+#include "base/clock.h"
 #include "sim/pty_slave.h"
 #include "wait.h"
 
@@ -63,7 +63,6 @@ class RegistryLineTest : public ::testing::Test {
     });
   }
 
-  test::SeamGuard guard_;
   std::vector<uint32_t> rows_{0, 10, 20, 30};
   std::map<uint32_t, TDateTime> lastStore_;
   int wrongBefore_ = 0, wrongAfterLearning_ = 0;

@@ -3,8 +3,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
+#include "base/user_message.h"
 #include "engine/null_device.h"
 #include "fake_lines.h"
+#include "registry/port_registry.h"
+#include "registry/view_lists.h"
 #include "seam_guard.h"
 
 namespace vx {
@@ -19,7 +23,7 @@ TEST(SeamGuard, PutsBackWhatItFound) {
   });
   SetClockForTesting([] { return 1.0; });
   QStringList made;
-  SetSerialDeviceFactory([&](const QString& name) {
+  SetDeviceFactory([&](const QString& name, DeviceKind) {
     made << name;
     return std::make_unique<NullSerialDevice>();
   });
@@ -32,12 +36,17 @@ TEST(SeamGuard, PutsBackWhatItFound) {
     SetClockForTesting([] { return 2.0; });
     test::FakeLines lines;
     ViewRegLists().clear();
+    SetPortsFastFrame(true);
+    ProgramLog().AddLine("inner traffic");
   }
 
   ShowWarning("back");
   EXPECT_EQ(shown, QStringList{"back"});
   EXPECT_EQ(Now(), 1.0);
+  EXPECT_FALSE(PortsFastFrame());
+  EXPECT_FALSE(ProgramLog().Lines().contains("inner traffic"));
   AddPort("ttyS3", 9600, 8, 0, 1, "", mtRTU, 0, 1000, 10, 4);
+  Ports()[0]->SetPoll(true);  // a port asks for its device when it opens
   EXPECT_EQ(made, QStringList{"ttyS3"});
   ClearPorts();
   EXPECT_EQ(ViewRegLists(), std::vector<TRegList*>{&window});

@@ -246,7 +246,6 @@ INSTANTIATE_TEST_SUITE_P(LibraryMore, LanguageTest, ::testing::ValuesIn(kLibrary
 TEST(LanguageClock, NowDateTimeComeFromTheProgramClock) {
   vx::SetClockForTesting([] { return 45000.75; });
   const Outcome o = RunText("begin SHOWMESSAGE(FloatToStr(Now) + ' ' + FloatToStr(Date) + ' ' + FloatToStr(Time)) end.");
-  vx::SetClockForTesting({});
   ASSERT_FALSE(o.runFailed) << qPrintable(o.runError.ToString());
   EXPECT_EQ(o.shown.join('|').toStdString(), "45000.75 45000 0.75");
 }

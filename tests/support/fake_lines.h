@@ -1,7 +1,8 @@
-// Scripted serial lines behind the port registry: installs a device factory that gives every
-// engine AddPort creates a FakeDevice on the line of its device name, so tests reach the engines
-// exactly as the program does and still see and script every byte. The test's SeamGuard puts the
-// previous factory back. Header-only.
+// Scripted lines behind the port registry: installs a device factory that gives every engine
+// AddPort creates a FakeDevice on the line of its device name, for a serial line and a network
+// connection alike (settings.network tells which one the engine opened), so tests reach the
+// engines exactly as the program does and still see and script every byte. The guard around every
+// test puts the previous factory back. Header-only.
 #pragma once
 
 #include <QString>
@@ -17,7 +18,7 @@ class FakeLines {
  public:
   FakeLines() : lines_(std::make_shared<Lines>()) {
     // The factory shares the lines, so engines may outlive this object without dangling.
-    SetSerialDeviceFactory([lines = lines_](const QString& name) {
+    SetDeviceFactory([lines = lines_](const QString& name, DeviceKind) {
       return std::make_unique<FakeDevice>(LineOf(*lines, name));
     });
   }

@@ -14,7 +14,6 @@
 #include <QValidator>
 
 #include "config/config_file.h"
-#include "seam_guard.h"
 #include "ui/dialogs/form_about.h"
 #include "ui/dialogs/form_edit_file.h"
 #include "ui/widgets/url_label.h"
@@ -23,7 +22,6 @@ namespace vx {
 namespace {
 
 TEST(AboutBox, ShowsNameVersionDescriptionAndTwoLinks) {
-  test::SeamGuard guard;
   QList<QUrl> opened;
   TUrlLabel::OpenUrl() = [&opened](const QUrl& u) { opened << u; };
   TFormAbout about;

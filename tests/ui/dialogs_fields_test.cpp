@@ -74,7 +74,6 @@ TEST(FunctionCodes, IndexAndCodeMapping) {
 }
 
 TEST(DeviceScan, OrderRangesWriteAccessAndSerialOpen) {
-  test::SeamGuard guard;
   test::FakeDevTree dev;
   for (const char* n : {"ttyS0", "ttyS3", "ttyS4", "ttyUSB15", "ttyUSB16", "ttyUSB0", "ttyACM2",
                         "pts/3", "pts/0", "cua1", "cuaU0", "rfcomm7", "ttyUSB010", "ttyAMA0"})
@@ -93,7 +92,6 @@ TEST(DeviceScan, OrderRangesWriteAccessAndSerialOpen) {
 // Past the fixed list: the terminals the kernel lists with a device behind them, a ttyS one only
 // when its driver found a UART there, then udev's stable by-id names.
 TEST(DeviceScan, KernelTerminalsAndStableNamesFollowTheFixedList) {
-  test::SeamGuard guard;
   test::FakeDevTree dev;
   dev.Add("ttyUSB0");
   dev.Add("ttyS0");
@@ -151,7 +149,6 @@ TEST(DeviceScan, TypedNamesLoseBlanksAndTheDevFolder) {
 }
 
 TEST(DeviceScan, EmptyTreeOffersNothing) {
-  test::SeamGuard guard;
   test::FakeDevTree dev;
   EXPECT_TRUE(ScanSerialDevices().isEmpty());
 }

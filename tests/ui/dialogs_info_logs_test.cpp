@@ -20,7 +20,6 @@
 #include "engine/frame_codec.h"
 #include "fake_lines.h"
 #include "registry/port_registry.h"
-#include "seam_guard.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"
@@ -58,12 +57,8 @@ class ToolWindowTest : public ::testing::Test {
       return MsgAnswer::Ok;
     });
   }
-  ~ToolWindowTest() override {
-    ClearPorts();
-    ProgramLog().Clear();
-  }
+  ~ToolWindowTest() override { ClearPorts(); }
 
-  test::SeamGuard guard_;
   test::FakeLines lines_;
   std::vector<UserMessage> messages_;
 };

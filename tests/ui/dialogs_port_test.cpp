@@ -43,7 +43,6 @@ class PortDialog : public ::testing::Test {
     return l;
   }
 
-  test::SeamGuard guard;
   test::Messages msgs;
   test::FakeDevTree dev;
   TFormPort form;
@@ -566,8 +565,10 @@ TEST_F(PortDialog, ListShowsWholeLines) {
         << qPrintable(line);
 }
 
-// A network protocol takes a typed HOST:PORT and has no line settings; the list shows the address.
+// A network protocol takes a typed HOST:PORT and has no line settings; the list shows the address,
+// and the port connects through a network device made for that address.
 TEST_F(PortDialog, NetworkProtocolTakesATypedAddress) {
+  test::FakeLines lines;
   dev.Add("ttyUSB0");
   form.ComboBox_ComPortDropDown();
   Pick(form.ComboBox_ComPort, "ttyUSB0");
@@ -589,6 +590,8 @@ TEST_F(PortDialog, NetworkProtocolTakesATypedAddress) {
   EXPECT_EQ(Ports()[0]->SerialPort(), "127.0.0.1:1502");
   EXPECT_EQ(Ports()[0]->ProtocolType(), mtTCP);
   EXPECT_TRUE(Ports()[0]->GetPoll());  // connecting goes on in the background
+  EXPECT_TRUE(lines["127.0.0.1:1502"].open);
+  EXPECT_TRUE(lines["127.0.0.1:1502"].settings.network);
   ASSERT_EQ(Lines().size(), 1);
   EXPECT_TRUE(Lines()[0].contains("127.0.0.1:1502") && Lines()[0].contains("TCP   Master Run"))
       << qPrintable(Lines()[0]);

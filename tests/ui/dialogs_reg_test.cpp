@@ -53,7 +53,6 @@ class RegDialogs : public ::testing::Test {
     add->Edit_Num->setText(num);
   }
 
-  test::SeamGuard guard_;
   test::Messages msgs;
   test::FakeDevTree dev_;
   TFormPort portForm;

@@ -51,7 +51,6 @@ class RuleEditor : public ::testing::Test {
     return edit->FormRule;
   }
 
-  test::SeamGuard guard_;
   test::Messages msgs;
   test::FakeDevTree dev_;
   QWidget window;  // owns the dialogs, and they their editors

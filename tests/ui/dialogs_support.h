@@ -1,6 +1,6 @@
 // Shared fixtures of the dialog tests: captured user messages with scripted answers, a fake device
 // tree and a pseudo terminal to stand in for a real serial device. The messages and the device
-// tree are seams: the test's SeamGuard puts the program's own back.
+// tree are seams: the guard around every test puts the program's own back.
 #pragma once
 
 #include <fcntl.h>
@@ -19,7 +19,6 @@
 #include "engine/mbm.h"
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
-#include "seam_guard.h"
 #include "ui/dialogs/device_scan.h"
 
 namespace vx::test {

@@ -70,7 +70,6 @@ class WriteDialogs : public ::testing::Test {
     return frames.join(' ').toStdString();
   }
 
-  test::SeamGuard guard_;
   test::Messages msgs;
   test::FakeLines lines;
   QWidget window;  // owns the dialogs

@@ -5,11 +5,12 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <utility>
 
-#include "seam_guard.h"
 #include "ui/widgets/data_check.h"
 #include "ui/widgets/data_valid.h"
 #include "ui/widgets/url_label.h"
@@ -116,9 +117,11 @@ TEST(DataValid, ShowsItsVerdictAndForgetsADeletedField) {
 }
 
 TEST(UrlLabel, AClickOpensItsLinkThroughTheOpener) {
-  test::SeamGuard guard;
   QList<QUrl> opened;
-  TUrlLabel::OpenUrl() = [&opened](const QUrl& u) { opened << u; };
+  // The widgets see nothing of the core's seam list, so this seam is put back by hand.
+  const TUrlLabel::Opener program =
+      std::exchange(TUrlLabel::OpenUrl(), [&opened](const QUrl& u) { opened << u; });
+  const auto putBack = qScopeGuard([&] { TUrlLabel::OpenUrl() = program; });
   TUrlLabel label;
   label.setText(QStringLiteral("Veltrapax"));
   label.SetURL(QStringLiteral("https://example.com/veltrapax"));

@@ -18,7 +18,6 @@
 #include "fake_lines.h"
 #include "registry/port_registry.h"
 #include "registry/row_reader.h"
-#include "seam_guard.h"
 #include "ui/workspace/chart_layout.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/workspace_context.h"
@@ -122,7 +121,6 @@ class ChartLayoutTest : public ::testing::Test {
     store(0xDEAD);  // the value now, not yet history
   }
 
-  test::SeamGuard guard_;
   test::FakeLines lines_;
 };
 

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include "base/user_message.h"
-#include "seam_guard.h"
 #include "sim/pty_slave.h"
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/form_view.h"
@@ -21,7 +20,6 @@ namespace {
 QString SourceDir() { return QStringLiteral(VELTRAPAX_SOURCE_DIR); }
 
 TEST(Demo, DemoConfigurationShowsLiveValues) {
-  test::SeamGuard guard;
   std::vector<QString> messages;
   SetMessageHandler([&](const UserMessage& m) {
     messages.push_back(m.text);

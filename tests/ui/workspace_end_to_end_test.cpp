@@ -10,7 +10,6 @@
 
 #include "base/user_message.h"
 #include "registry/port_registry.h"
-#include "seam_guard.h"
 #include "sim/pty_slave.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_add_reg.h"
@@ -48,7 +47,6 @@ void Choose(QComboBox* box, const QString& text) {
 }
 
 TEST(EndToEnd, DialogsAddPortAndRegistersThenSaveAndLoadIntoANewWindow) {
-  test::SeamGuard guard;
   std::vector<UserMessage> messages;
   SetMessageHandler([&](const UserMessage& m) {
     messages.push_back(m);

@@ -6,7 +6,6 @@
 
 #include "fake_lines.h"
 #include "registry/port_registry.h"
-#include "seam_guard.h"
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/fast_frame_setting.h"
 #include "ui/workspace/form_view.h"
@@ -33,7 +32,6 @@ class FastFrameMenu : public ::testing::Test {
     AddPort(name, 9600, 8, 0, 1, "", mtRTU, 0, 1000, 50, 100);
   }
 
-  test::SeamGuard guard_;
   test::FakeLines lines_;
   QTemporaryDir settingsDir_;
   WorkspaceContext workspace_;  // outlives the forms: TearDown ends them

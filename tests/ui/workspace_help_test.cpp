@@ -10,7 +10,6 @@
 
 #include "base/user_message.h"
 #include "config/config_file.h"
-#include "seam_guard.h"
 #include "ui/dialogs/form_about.h"
 #include "ui/dialogs/form_edit_file.h"
 #include "ui/widgets/url_label.h"
@@ -56,7 +55,6 @@ class HelpMenu : public ::testing::Test {
     return path;
   }
 
-  test::SeamGuard guard_;
   QTemporaryDir settingsDir_;
   QList<QUrl> opened_;
   bool openerWorks_ = true;

@@ -13,7 +13,6 @@
 #include "base/user_message.h"
 #include "fake_lines.h"
 #include "registry/port_registry.h"
-#include "seam_guard.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/workspace_context.h"
 #include "wait.h"
@@ -117,7 +116,6 @@ class RowInput : public ::testing::Test {
     QCoreApplication::sendEvent(test::PaintBox(view_.get()), &e);
   }
 
-  test::SeamGuard guard_;
   test::FakeLines lines_;
   std::vector<UserMessage> messages_;
   WorkspaceContext workspace_;  // outlives the window

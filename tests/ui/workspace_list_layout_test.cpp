@@ -11,7 +11,7 @@
 #include "fake_lines.h"
 #include "registry/port_registry.h"
 #include "registry/row_reader.h"
-#include "seam_guard.h"
+#include "base/clock.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/list_layout.h"
 #include "ui/workspace/sys_colors.h"
@@ -137,7 +137,6 @@ class ListLayoutTest : public ::testing::Test {
     now_ = kNow;
   }
 
-  test::SeamGuard guard_;
   test::FakeLines lines_;
   TDateTime now_ = kNow;
 };

@@ -11,7 +11,7 @@
 #include "fake_lines.h"
 #include "registry/port_registry.h"
 #include "registry/row_reader.h"
-#include "seam_guard.h"
+#include "base/clock.h"
 #include "ui/workspace/list_canvas.h"
 #include "ui/workspace/list_paint.h"
 #include "ui/workspace/sys_colors.h"
@@ -222,7 +222,6 @@ struct CanvasTest : public ::testing::Test {
     return {};
   }
 
-  test::SeamGuard guard_;
   test::FakeLines lines_;
   TDateTime now_ = kNow;
   TMBm* port_ = nullptr;

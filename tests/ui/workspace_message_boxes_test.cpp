@@ -12,7 +12,6 @@
 #include <functional>
 
 #include "base/user_message.h"
-#include "seam_guard.h"
 #include "ui/workspace/message_boxes.h"
 
 namespace vx {
@@ -63,7 +62,6 @@ class MessageBoxes : public ::testing::Test {
     window1.activateWindow();
   }
 
-  test::SeamGuard guard_;
   QWidget window1;
   QWidget window2;
   QDialog dialog{&window2};  // window 2's dialog

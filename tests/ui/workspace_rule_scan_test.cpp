@@ -13,7 +13,6 @@
 #include "rules/rule_check.h"
 #include "rules/rule_engine.h"
 #include "rules/rule_host_functions.h"
-#include "seam_guard.h"
 #include "sim/pty_slave.h"
 #include "ui/dialogs/form_edit_reg.h"
 #include "ui/workspace/app_start.h"
@@ -94,7 +93,6 @@ class RuleScanEndToEnd : public ::testing::Test {
     return rows.join(" | ").toStdString();
   }
 
-  test::SeamGuard guard;
   std::vector<UserMessage> messages;
   std::function<MsgAnswer(const UserMessage&)> onMessage;
   sim::PtySlave slave{mtRTU};

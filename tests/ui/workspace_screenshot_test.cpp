@@ -11,7 +11,6 @@
 
 #include "fake_lines.h"
 #include "registry/port_registry.h"
-#include "seam_guard.h"
 #include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_port.h"
 #include "ui/workspace/form_view.h"
@@ -33,7 +32,6 @@ TViewReg Reg(const QString& port, uint8_t fc, uint32_t addr, TRegType t, const c
 }
 
 TEST(Screenshot, ListWindowRendersToPng) {
-  test::SeamGuard guard;
   test::FakeLines lines;
   const int32_t index = AddPort("pts/3", 9600, 8, 0, 1, "", mtRTU, 0, 1000, 50, 10);
   TMBm* port = Ports()[static_cast<size_t>(index)];
@@ -82,7 +80,6 @@ bool SaveShot(QWidget& w, const char* name) {
 // The port dialog with two ports, one selected, and the add dialog with its port list dropped
 // down once: dialogs_port.png and dialogs_add.png beside the test program.
 TEST(Screenshot, DialogsRenderToPng) {
-  test::SeamGuard guard;
   test::FakeLines lines;
   AddPort("pts/3", 9600, 8, 0, 1, "NewSerial", mtRTU, 0, 1000, 50, 100);
   AddPort("ttyUSB0", 115200, 7, 2, 2, "Line2", mtASCII, 0, 1000, 50, 100);

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "seam_guard.h"
+#include "registry/port_registry.h"
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"
 #include "ui/workspace/app_start.h"
@@ -205,7 +205,6 @@ class WindowMenu : public ::testing::Test {
     }
   }
 
-  test::SeamGuard guard_;
   WorkspaceContext workspace_;  // outlives the forms: TearDown ends them
   StartedForms started_;
 };

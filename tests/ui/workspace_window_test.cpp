@@ -18,7 +18,6 @@
 #include "fake_lines.h"
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
-#include "seam_guard.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_edit_reg.h"
@@ -78,7 +77,6 @@ class Workspace : public ::testing::Test {
     return Ports()[static_cast<size_t>(AddPort(name, 9600, 8, 0, 1, "", mtRTU, 0, 1000, 50, 10))];
   }
 
-  test::SeamGuard guard_;
   test::FakeLines lines_;
   Messages messages_;
   WorkspaceContext workspace_;  // outlives the forms: TearDown ends them

@@ -16,7 +16,7 @@
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "registry/reg_access.h"
-#include "seam_guard.h"
+#include "base/clock.h"
 #include "sim/pty_slave.h"
 #include "ui/dialogs/form_write_bool.h"
 #include "ui/dialogs/form_write_coil.h"
@@ -82,7 +82,6 @@ bool LogHasRequest(const QString& frame) {
 }
 
 TEST(WriteEndToEnd, EachFamilyWritesTheMeantValueWithItsFunction) {
-  test::SeamGuard guard;
   std::vector<UserMessage> messages;
   SetMessageHandler([&](const UserMessage& m) {
     messages.push_back(m);

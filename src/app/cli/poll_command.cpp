@@ -105,6 +105,7 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
   return false;
 }
 
+// Global because a signal handler can reach nothing else.
 volatile std::sig_atomic_t g_interrupted = 0;
 void OnSignal(int) { g_interrupted = 1; }
 

@@ -2,6 +2,8 @@
 // what the kernel's terminal class and the udev by-id links add.
 #include "ui/dialogs/device_scan.h"
 
+#include "base/test_seams.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -110,9 +112,13 @@ bool DeviceTree::AccessWritable(const QByteArray& path) {
   return ::access(path.constData(), W_OK) == 0;
 }
 
+// Global because it is the machine's one device tree, the default of every scan; tests replace it.
 DeviceTree& Devices() {
   static DeviceTree tree;
   return tree;
+}
+namespace {
+[[maybe_unused]] const bool kDevicesSeam = RegisterSeam("device tree", &Devices);
 }
 
 QStringList ScanSerialDevices(const DeviceTree& tree) {

@@ -1,6 +1,8 @@
 // Shared dialog window set-up and placement.
 #include "ui/dialogs/dialog_frame.h"
 
+#include "base/test_seams.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -73,11 +75,15 @@ void CloseOwnedWindows(QWidget* owner) {
     if (w && w->isVisible()) w->close();
 }
 
+// Global because every file dialog of the program runs through it; tests answer in its place.
 std::function<QString(QFileDialog*)>& FileDialogRunner() {
   static std::function<QString(QFileDialog*)> run = [](QFileDialog* d) {
     return d->exec() == QDialog::Accepted ? d->selectedFiles().value(0) : QString();
   };
   return run;
+}
+namespace {
+[[maybe_unused]] const bool kFileDialogSeam = RegisterSeam("file dialog runner", &FileDialogRunner);
 }
 
 QIcon ImageListIcon(int index) {

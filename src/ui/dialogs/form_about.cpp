@@ -6,11 +6,17 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "base/test_seams.h"
 #include "config/config_file.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/widgets/url_label.h"
 
 namespace vx {
+namespace {
+// The link labels' opener is global because every label opens its address through it; it is
+// registered here, where the program makes its labels, since the widgets see nothing of the core.
+[[maybe_unused]] const bool kLinkOpenerSeam = RegisterSeam("link opener", &TUrlLabel::OpenUrl);
+}  // namespace
 
 // No public address exists yet; a reserved domain makes that plain rather than pointing at a
 // stranger's mailbox.

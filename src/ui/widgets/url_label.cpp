@@ -13,6 +13,7 @@ TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent) {
   setPalette(p);
 }
 
+// Global because every link label opens its address through it; tests replace it.
 TUrlLabel::Opener& TUrlLabel::OpenUrl() {
   static Opener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   return opener;

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+
 namespace vx {
 
 TFormCtrl::TFormCtrl(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {

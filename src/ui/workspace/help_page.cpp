@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "base/test_seams.h"
 #include "base/user_message.h"
 
 #ifndef VELTRAPAX_GUIDE_FROM_BIN
@@ -47,9 +48,13 @@ QUrl HelpUrl() {
   return QDir::isAbsolutePath(text) ? QUrl::fromLocalFile(text) : QUrl(text);
 }
 
+// Global because the help menu of every window opens the page through it; tests replace it.
 HelpOpener& OpenHelpUrl() {
   static HelpOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   return opener;
+}
+namespace {
+[[maybe_unused]] const bool kHelpSeam = RegisterSeam("help page opener", &OpenHelpUrl);
 }
 
 void OpenHelpPage(QWidget* window) {
