@@ -1,8 +1,8 @@
-// The engine over real pseudo terminals against the simulated slave: what goes on the line, what
-// is stored, and how the engine lives through slow, broken, foreign and vanishing replies.
+// The engine over real pseudo terminals against the simulated slave, in what a serial line alone
+// does: how requests are merged and split, how a broken reply is dropped, and how the engine lives
+// through a vanishing device. What every transport does alike: tests/registry/transport_e2e_test.cpp.
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -93,56 +93,6 @@ TEST_P(PtyEngineTest, CoilLimitAndRoundRobin) {
   EXPECT_EQ(Get(1, 1, 1999).status, stOk);
 }
 
-TEST_P(PtyEngineTest, QueuedWriteGoesOutBeforeTheNextPoll) {
-  m_.AddItems(1, 3, 0, 1, true, false, "", true);
-  Start();
-  ASSERT_TRUE(WaitFor([&] { return sim_->RequestCount() >= 2; }));
-  const uint16_t regs[2] = {0x1234, 0x5678};
-  const uint8_t coils[3] = {1, 0, 1};
-  ASSERT_FALSE(m_.WriteRegisters(1, 100, 2, regs, true));
-  ASSERT_FALSE(m_.WriteCoils(1, 10, 3, coils, true));
-  ASSERT_FALSE(m_.WriteCoil(1, 20, 1, coils));
-  ASSERT_FALSE(m_.WriteRegister(1, 30, 1, regs));
-  const int before = sim_->RequestCount();
-  ASSERT_TRUE(WaitFor([&] { return sim_->RequestCount() >= before + 5; }));
-  std::vector<int> fcs;
-  for (size_t i = before; i < sim_->Requests().size(); ++i) fcs.push_back(sim_->Requests()[i].binary[1]);
-  // The poll outstanding when the writes were queued may come first; then the writes, in order.
-  if (fcs.front() == 3) fcs.erase(fcs.begin());
-  fcs.resize(4);
-  EXPECT_EQ(fcs, (std::vector<int>{16, 15, 5, 6}));
-  ASSERT_TRUE(WaitFor([&] { return sim_->Data(1).Holding(30) == 0x1234; }));
-  EXPECT_EQ(sim_->Data(1).Holding(101), 0x5678);
-  EXPECT_TRUE(sim_->Data(1).Coil(12));
-  EXPECT_FALSE(sim_->Data(1).Coil(11));
-  EXPECT_TRUE(sim_->Data(1).Coil(20));
-}
-
-// A reply after the timeout answers nothing outstanding: the row keeps showing the timeout.
-TEST_P(PtyEngineTest, LateReplyAfterTimeoutIsNotStored) {
-  m_.SetRxTimeOut(100);
-  m_.SetScanDelay(100000);  // one request, sent by hand
-  sim_->Data(1).SetHolding(0, 77);
-  sim_->Faults().delay_ms = 300;
-  m_.AddItems(1, 3, 0, 1, true, false, "", true);
-  Start();
-  m_.ScanTick();
-  ASSERT_TRUE(WaitFor([&] { return Get(1, 3, 0).status == stTimeOut; }));
-  ASSERT_TRUE(WaitFor([&] { return m_.CntRecvFrames() == 1; }));  // the late reply, dealt with
-  EXPECT_EQ(Get(1, 3, 0).status, stTimeOut);
-  EXPECT_EQ(Get(1, 3, 0).value, 0);
-}
-
-TEST_P(PtyEngineTest, ExceptionReplies) {
-  sim_->Faults().exceptions.push_back({3, 100, 104, 2});
-  m_.AddItems(1, 3, 100, 5, true, false, "", true);
-  m_.AddItems(1, 3, 110, 1, true, false, "", true);
-  Start();
-  ASSERT_TRUE(WaitFor([&] { return Get(1, 3, 104).status == 4 && Get(1, 3, 110).status == stOk; }));
-  EXPECT_EQ(Get(1, 3, 100).status, 4u);
-  EXPECT_EQ(Get(1, 3, 100).value, 0);
-}
-
 TEST_P(PtyEngineTest, BrokenRepliesStoreNothing) {
   m_.SetScanDelay(100000);  // one request at a time, sent by hand
   sim_->Data(1).SetHolding(0, 5);
@@ -187,43 +137,6 @@ TEST_P(PtyEngineTest, BrokenRepliesStoreNothing) {
   ASSERT_TRUE(transaction());
   EXPECT_EQ(Get(1, 3, 0).status, stOk);
   EXPECT_EQ(Get(1, 3, 0).value, 5);
-}
-
-TEST_P(PtyEngineTest, ForeignSlaveReplyIsNotStored) {
-  m_.SetScanDelay(1000);
-  sim_->SetIds({1, 3});
-  sim_->Data(3).SetHolding(0, 99);
-  m_.AddItems(1, 3, 0, 1, true, false, "", true);
-  m_.AddItems(3, 3, 0, 1, true, false, "", true);
-  sim_->ReplyFromIdOnce(3);
-  Start();
-  m_.ScanTick();
-  ASSERT_TRUE(WaitFor([&] { return sim_->ReplyCount() == 1 && !m_.Busy(); }));
-  EXPECT_EQ(Get(1, 3, 0).status, stTimeOut);  // its request waited for its own reply, in vain
-  EXPECT_EQ(Get(3, 3, 0).status, stInit);
-  EXPECT_EQ(m_.CntRecvFrames(), 1u);  // a good frame on the line, all the same
-  EXPECT_GT(m_.CntRecvBytes(), 0u);
-}
-
-TEST_P(PtyEngineTest, CountersAndLogLines) {
-  m_.AddItems(1, 4, 0, 3, true, false, "", true);
-  Start();
-  ASSERT_TRUE(WaitFor([&] { return m_.CntRecvFrames() >= 5; }));
-  m_.SetPoll(false);
-  ASSERT_TRUE(WaitFor([&] { return !m_.Busy(); }));
-  const int sent = log_.Lines().filter("[T] ").size();
-  const int received = log_.Lines().filter("[R] ").size();
-  EXPECT_EQ(static_cast<uint32_t>(sent), m_.CntSendFrames());
-  EXPECT_EQ(static_cast<uint32_t>(received), m_.CntRecvFrames());
-  const bool rtu = GetParam() == mtRTU;
-  EXPECT_EQ(m_.CntSendBytes(), m_.CntSendFrames() * (rtu ? 8u : 17u));
-  EXPECT_EQ(m_.CntRecvBytes(), m_.CntRecvFrames() * (rtu ? 11u : 23u));
-  const QString pattern =
-      QStringLiteral(R"(^\[\d\d:\d\d:\d\d\.\d\d\d\]\[%1\]\[T\] %2$)")
-          .arg(QRegularExpression::escape(sim_->DeviceName()),
-               rtu ? "010400000003B00B" : ":010400000003F8");
-  EXPECT_TRUE(QRegularExpression(pattern).match(log_.Lines().first()).hasMatch())
-      << log_.Lines().first().toStdString();
 }
 
 // A vanished device shows as timeouts; the port stops writing into it and waits for it to come

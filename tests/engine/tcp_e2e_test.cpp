@@ -1,7 +1,6 @@
 // The engine over loopback TCP connections against the simulator's server, in Modbus TCP and in
-// RTU over TCP: the four tables, every write, a server that hangs up or is not there at all, and a
-// late reply that must not be stored for the request after it.
-#include <algorithm>
+// RTU over TCP, in what a network port alone does: a reply in pieces, a server that hangs up or is
+// not there at all. What every transport does alike: tests/registry/transport_e2e_test.cpp.
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
@@ -53,54 +52,6 @@ class TcpEngineTest : public ::testing::TestWithParam<TMbType> {
   LineList log_;
 };
 
-TEST_P(TcpEngineTest, ReadsAllFourTables) {
-  sim::SlaveData& d = sim_->Data(1);
-  d.SetCoil(3, true);
-  d.SetDiscreteInput(4, true);
-  for (int a = 0; a < 125; ++a) d.SetHolding(uint16_t(a), uint16_t(a * 7));
-  d.SetInput(9, 0xBEEF);
-  m_.AddItems(1, 1, 0, 8, true, false, "", true);
-  m_.AddItems(1, 2, 4, 1, true, false, "", true);
-  m_.AddItems(1, 3, 0, 125, true, false, "", true);
-  m_.AddItems(1, 4, 9, 1, true, false, "", true);
-  Start();
-  EXPECT_TRUE(m_.IsOpen());
-  ASSERT_TRUE(WaitFor([&] {
-    return Shows(1, 3, 1) && Shows(2, 4, 1) && Shows(3, 124, 868) && Shows(4, 9, 0xBEEF);
-  }));
-  EXPECT_TRUE(Shows(1, 2, 0));
-  EXPECT_EQ(m_.CntRecvFrames(), m_.CntSendFrames() - (m_.Busy() ? 1 : 0));
-  // The traffic log shows the frames as hex under the HOST:PORT name.
-  const QString sent = QStringLiteral("[%1][T] ").arg(Address(sim_->Port()));
-  EXPECT_TRUE(std::any_of(log_.Lines().begin(), log_.Lines().end(),
-                          [&](const QString& line) { return line.contains(sent); }));
-}
-
-TEST_P(TcpEngineTest, WritesWithEveryFunction) {
-  m_.AddItems(1, 3, 0, 1, true, false, "", true);
-  Start();
-  ASSERT_TRUE(WaitFor([&] { return sim_->RequestCount() >= 2; }));
-  const uint16_t regs[3] = {0x1234, 0x5678, 0x9ABC};
-  const uint8_t coils[3] = {1, 0, 1};
-  ASSERT_FALSE(m_.WriteCoil(1, 20, 1, coils));
-  ASSERT_FALSE(m_.WriteRegister(1, 30, 1, regs));
-  ASSERT_FALSE(m_.WriteCoils(1, 10, 3, coils, true));
-  ASSERT_FALSE(m_.WriteRegisters(1, 100, 2, regs, true));
-  ASSERT_FALSE(m_.WriteFileRecord(1, (4u << 16) | 7, 3, regs, true));
-  sim::SlaveData& d = sim_->Data(1);
-  ASSERT_TRUE(WaitFor([&] { return d.FileRecord(4, 9) == 0x9ABC; }));
-  EXPECT_TRUE(d.Coil(20));
-  EXPECT_EQ(d.Holding(30), 0x1234);
-  EXPECT_TRUE(d.Coil(10));
-  EXPECT_FALSE(d.Coil(11));
-  EXPECT_TRUE(d.Coil(12));
-  EXPECT_EQ(d.Holding(101), 0x5678);
-  EXPECT_EQ(d.FileRecord(4, 7), 0x1234);
-  // Every write was acknowledged: polling goes on without a timeout in between.
-  d.SetHolding(0, 77);
-  ASSERT_TRUE(WaitFor([&] { return Shows(3, 0, 77); }));
-}
-
 // TCP keeps no message boundaries: a reply arriving in pieces is one reply.
 TEST_P(TcpEngineTest, ReplyInPiecesIsJoined) {
   sim_->Data(1).SetHolding(5, 0x4242);
@@ -142,28 +93,6 @@ TEST_P(TcpEngineTest, ServerNotThereTimesOutUntilItComes) {
   ASSERT_FALSE(sim_->Listen(port)) << sim_->ErrorString().toStdString();
   sim_->Data(1).SetHolding(5, 33);
   ASSERT_TRUE(WaitFor([&] { return Shows(3, 5, 33); }, 10000));
-}
-
-// The first request is answered after the engine gave up on it, while the second is outstanding,
-// with a value the second must never show.
-TEST_P(TcpEngineTest, LateReplyIsNeverStored) {
-  sim_->Data(1).SetHolding(5, 1);
-  m_.AddItems(1, 3, 5, 1, true, false, "", true);
-  m_.SetRxTimeOut(300);
-  int seen = 0;
-  QObject::connect(sim_.get(), &sim::TcpSlave::requestReceived, sim_.get(), [&] {
-    ++seen;
-    sim_->Data(1).SetHolding(5, seen == 1 ? 111 : 222);
-    sim_->Faults().delay_ms = seen == 1 ? 450 : seen == 2 ? 600 : 0;
-  });
-  bool lateStored = false;
-  QObject::connect(&m_, &TMBm::blockProcessed, &m_, [&] {
-    if (Get(1, 3, 5).value == 111) lateStored = true;
-  });
-  Start();
-  ASSERT_TRUE(WaitFor([&] { return Shows(3, 5, 222); }, 10000));
-  EXPECT_FALSE(lateStored);
-  EXPECT_GE(seen, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Net, TcpEngineTest, ::testing::Values(mtTCP, mtRTUoverTCP),
