@@ -1,6 +1,7 @@
 // Port list, lookups and port creation.
 #include "registry/port_registry.h"
 
+#include "engine/port_device.h"
 #include "registry/view_lists.h"
 
 namespace vx {
@@ -95,6 +96,10 @@ SerialDeviceFactory SetSerialDeviceFactory(SerialDeviceFactory Factory) {
   SerialDeviceFactory previous = std::move(DeviceFactory());
   DeviceFactory() = std::move(Factory);
   return previous;
+}
+
+std::unique_ptr<SerialDevice> NewPortDevice(const QString& SerialPort) {
+  return std::make_unique<PortDevice>(NewDevice(SerialPort));
 }
 
 LineList& ProgramLog() {

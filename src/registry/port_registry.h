@@ -101,6 +101,10 @@ using SerialDeviceFactory = std::function<std::unique_ptr<SerialDevice>(const QS
 // keep their devices.
 SerialDeviceFactory SetSerialDeviceFactory(SerialDeviceFactory Factory);
 
+// A device for `SerialPort` from the installed factory, as AddPort gives one to its engine (the
+// network connection included): for what talks to a line without a polling engine, the bus scan.
+std::unique_ptr<SerialDevice> NewPortDevice(const QString& SerialPort);
+
 // The one traffic log every engine writes into; the log window shows it.
 LineList& ProgramLog();
 
