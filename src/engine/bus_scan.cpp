@@ -92,6 +92,7 @@ void BusScan::Start(const ScanPlan& plan) {
   done_ = 0;
   settingIndex_ = 0;
   error_.clear();
+  openFailed_ = false;
   running_ = true;
   if (ids == 0) settings_.clear();
   // The first step runs from the event loop, so the caller's code after Start() sees the scan
@@ -120,6 +121,7 @@ void BusScan::OpenSetting() {
   previous_ = {};
   if (device_->Open(plan_.device, s.line)) {
     const QString why = device_->LastError();
+    openFailed_ = true;
     Finish(QStringLiteral("端口打开异常!Port:") + plan_.device + (why.isEmpty() ? "" : " (" + why + ")"));
     return;
   }

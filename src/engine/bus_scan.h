@@ -79,6 +79,8 @@ class BusScan : public QObject {
   // Why the last scan ended early (device not opened, connection failed, device gone); empty when
   // it ran to its end or was stopped.
   QString Error() const { return error_; }
+  // The last scan ended because its device could not be opened (rather than connected or kept).
+  bool OpenFailed() const { return openFailed_; }
   // The current wait for an answer (it grows when a late answer shows the line is slower).
   int TimeoutMs() const { return timeoutMs_; }
 
@@ -130,6 +132,7 @@ class BusScan : public QObject {
   unsigned run_ = 0;     // counts Start() calls: a first step queued by an earlier one is dropped
   uint64_t sends_ = 0;   // requests written: tells whether a step has already moved on
   QString error_;
+  bool openFailed_ = false;
   int timeoutMs_ = 0;
 
   Probe probe_;
