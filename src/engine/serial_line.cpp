@@ -76,6 +76,10 @@ termios BuildTermios(const LineSettings& s) {
   if (s.parity == 1) t.c_cflag |= PARENB | PARODD;
   if (s.parity == 2) t.c_cflag |= PARENB;
   if (s.stops == 2) t.c_cflag |= CSTOPB;
+  // Parity checked on input: a character whose parity fails reads as 0 and spoils its frame's
+  // check. A pseudo terminal drops PARENB from what it is given but keeps this flag, so a slave
+  // played on one can tell even parity from none.
+  if (s.parity == 1 || s.parity == 2) t.c_iflag |= INPCK;
   cfsetispeed(&t, speed);
   cfsetospeed(&t, speed);
   return t;

@@ -61,7 +61,7 @@ bool IsSafeDeviceName(const QString& name);
 speed_t SpeedConstant(uint32_t rate);
 
 // The complete terminal attributes for the settings: raw mode, VMIN = VTIME = 0, CREAD | CLOCAL,
-// character size, parity and stop bits; every other field zero.
+// character size, parity (with INPCK) and stop bits; every other field zero.
 termios BuildTermios(const LineSettings& s);
 
 // The POSIX implementation used by the program.

@@ -2,6 +2,7 @@
 #include "registry/port_registry.h"
 
 #include "base/test_seams.h"
+#include "engine/port_device.h"
 #include "registry/view_lists.h"
 
 namespace vx {
@@ -120,6 +121,10 @@ DeviceFactory SetDeviceFactory(DeviceFactory Factory) {
   DeviceFactory previous = std::move(InstalledFactory());
   InstalledFactory() = std::move(Factory);
   return previous;
+}
+
+std::unique_ptr<SerialDevice> NewPortDevice(const QString& SerialPort) {
+  return std::make_unique<PortDevice>(MakerFor(SerialPort));
 }
 
 // Global because every port writes into the one log the log window shows.

@@ -105,6 +105,10 @@ using DeviceFactory =
 // serial line, the TCP connection). Engines already created keep the factory they were made with.
 DeviceFactory SetDeviceFactory(DeviceFactory Factory);
 
+// A device for `SerialPort` from the installed factory, as AddPort gives one to its engine (the
+// network connection included): for what talks to a line without a polling engine, the bus scan.
+std::unique_ptr<SerialDevice> NewPortDevice(const QString& SerialPort);
+
 // The one traffic log every engine writes into; the log window shows it.
 LineList& ProgramLog();
 

@@ -71,6 +71,8 @@ TEST(SerialLine, AttributesReadBack) {
     EXPECT_EQ(bool(built.c_cflag & PARENB), r.parenb);
     EXPECT_EQ(bool(built.c_cflag & PARODD), r.parodd);
     EXPECT_EQ(bool(t.c_cflag & PARODD), r.parodd);
+    // What the pty keeps of the parity: the simulator tells even from none by it.
+    EXPECT_EQ(bool(t.c_iflag & INPCK), r.parenb);
     EXPECT_EQ(bool(t.c_cflag & CSTOPB), r.cstopb);
     EXPECT_TRUE(t.c_cflag & CREAD);
     EXPECT_TRUE(t.c_cflag & CLOCAL);

@@ -66,7 +66,7 @@ warnings=$(gzip -dc "$man" | groff -man -ww -z 2>&1)
 page=$(gzip -dc "$man")
 grep -q "Veltrapax $version" <<<"$page" || fail "the manual page does not carry version $version"
 cli=$prefix/bin/veltrapax-cli
-usage=$("$cli" --help; "$cli" poll --help; "$cli" write --help)
+usage=$("$cli" --help; "$cli" poll --help; "$cli" write --help; "$cli" scan --help)
 for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$usage" | sort -u); do
   grep -qF -- "${option//-/\\-}" <<<"$page" || fail "the manual page does not document $option"
 done

@@ -24,6 +24,7 @@
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"
 #include "ui/dialogs/form_port.h"
+#include "ui/dialogs/form_scan.h"
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/form_ctrl.h"
 #include "ui/workspace/form_view.h"
@@ -127,6 +128,7 @@ TEST_F(Workspace, MenuItemsCarryTheirCaptionsAndShortcuts) {
       {test::Action(v, "MenuItem_FileSaveCFG"), "保存配置文件...", {}, true},
       {test::Action(v, "MenuItem_Exit"), "退出程序", {}, true},
       {test::Action(v, "MenuItem_SetPort"), "端口...", QKeySequence("Ctrl+Alt+P"), true},
+      {test::Action(v, "MenuItem_ScanBus"), "扫描总线...", {}, true},
       {test::Action(v, "MenuItem_AddReg"), "添加...", QKeySequence("Ctrl+Alt+A"), true},
       {test::Action(v, "MenuItem_EditReg"), "修改...", {}, false},
       {test::Action(v, "MenuItem_DelReg"), "删除", {}, false},
@@ -376,6 +378,21 @@ TEST_F(Workspace, AddAndPortCommandsReachTheirDialogs) {
   test::Action(v, "MenuItem_SetPort")->trigger();
   test::Action(v, "MenuItem_AddPortSub")->trigger();
   EXPECT_EQ(port, 2);
+}
+
+// "扫描总线..." shows the one scan dialog of the program, without waiting.
+TEST_F(Workspace, ScanBusOpensTheScanDialogForTheWindow) {
+  TFormView* v = First();
+  test::Action(v, "MenuItem_ScanBus")->trigger();
+  auto* scan = workspace_.FormCtrl->findChild<TFormScan*>();
+  ASSERT_NE(scan, nullptr);
+  EXPECT_TRUE(scan->isVisible());
+  EXPECT_FALSE(scan->isModal());
+  scan->close();
+  test::Action(v, "MenuItem_ScanBus")->trigger();
+  EXPECT_EQ(workspace_.FormCtrl->findChildren<TFormScan*>().size(), 1);
+  EXPECT_TRUE(scan->isVisible());
+  scan->close();
 }
 
 TEST_F(Workspace, EditingOpensTheHighestSelectedRow) {

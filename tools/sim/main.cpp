@@ -81,6 +81,10 @@ int main(int argc, char* argv[]) {
       {"delay", "Reply MS milliseconds after each request.", "MS"},
       {"pace", "Behave like a line at BAUD: a reply starts 3.5 character times after the request "
                "would have ended and goes out at 11 bits a byte.", "BAUD"},
+      {"baud", "Answer only while the master's side of the pty is set to BAUD (default: any).",
+       "BAUD"},
+      {"parity", "Answer only at parity N, E or O (default: any).", "P"},
+      {"stop", "Answer only at 1 or 2 stop bits (default: any).", "S"},
       {"no-reply", "Never reply (requests are not executed either)."},
       {"bad-crc", "Spoil the checksum of every reply."},
       {"split", "Write the first K bytes of a reply, pause MS milliseconds, then the rest.", "K:MS"},
@@ -106,6 +110,8 @@ int main(int argc, char* argv[]) {
   if (tcp && rtuOverTcp) Fail(QStringLiteral("--tcp and --rtu-over-tcp exclude each other"));
   if ((tcp || rtuOverTcp) && parser.isSet("ascii"))
     Fail(QStringLiteral("--ascii is for a pseudo terminal, not with --tcp or --rtu-over-tcp"));
+  if ((tcp || rtuOverTcp) && (parser.isSet("baud") || parser.isSet("parity") || parser.isSet("stop")))
+    Fail(QStringLiteral("--baud, --parity and --stop are for a pseudo terminal, not a TCP server"));
   if ((tcp || rtuOverTcp) && (parser.isSet("link") || parser.isSet("unplug")))
     Fail(QStringLiteral("--link and --unplug are for a pseudo terminal, not a TCP server"));
 
@@ -116,6 +122,15 @@ int main(int argc, char* argv[]) {
   vx::sim::FaultSettings& f = sim.Faults();
   if (parser.isSet("delay")) f.delay_ms = int(ParseNumber("delay", parser.value("delay"), 0, 600000));
   if (parser.isSet("pace")) sim.SetPace(uint32_t(ParseNumber("pace", parser.value("pace"), 50, 4000000)));
+  vx::sim::LineFilter line;
+  if (parser.isSet("baud")) line.speed = uint32_t(ParseNumber("baud", parser.value("baud"), 50, 4000000));
+  if (parser.isSet("parity")) {
+    const QString p = parser.value("parity").toUpper();
+    if (p != "N" && p != "E" && p != "O") Fail(QStringLiteral("--parity: '%1' is not N, E or O").arg(p));
+    line.parity = uint8_t(p[0].toLatin1());
+  }
+  if (parser.isSet("stop")) line.stops = uint8_t(ParseNumber("stop", parser.value("stop"), 1, 2));
+  sim.SetLineFilter(line);
   f.no_reply = parser.isSet("no-reply");
   f.short_reply = parser.isSet("short-reply");
   f.bad_checksum = parser.isSet("bad-crc");

@@ -176,7 +176,7 @@ QByteArray PtySlave::LastRequest() const {
 
 void PtySlave::ClearLog() {
   requests_.clear();
-  request_count_ = bad_frame_count_ = reply_count_ = 0;
+  request_count_ = bad_frame_count_ = reply_count_ = wrong_line_count_ = 0;
   last_reply_.clear();
 }
 
@@ -208,7 +208,25 @@ void PtySlave::OnReadable() {
   }
 }
 
+// On Linux a pty master reports its slave's attributes. The pty keeps the rate, CSTOPB, PARODD
+// and INPCK of what the master set but drops PARENB, so parity is read from INPCK (which the
+// master sets with parity) and PARODD.
+bool PtySlave::LineMatches() const {
+  if (!filter_.speed && !filter_.parity && !filter_.stops) return true;
+  termios t{};
+  if (master_fd_ < 0 || tcgetattr(master_fd_, &t) != 0) return false;
+  if (filter_.speed && cfgetospeed(&t) != SpeedConstant(filter_.speed)) return false;
+  const uint8_t parity = !(t.c_iflag & INPCK) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
+  if (filter_.parity && parity != filter_.parity) return false;
+  const uint8_t stops = (t.c_cflag & CSTOPB) ? 2 : 1;
+  return !filter_.stops || stops == filter_.stops;
+}
+
 void PtySlave::HandleFrame(const RequestFrame& frame) {
+  if (!LineMatches()) {
+    ++wrong_line_count_;
+    return;
+  }
   if (!frame.checksum_ok) {
     ++bad_frame_count_;
     emit badFrameReceived(Bytes(frame.wire));

@@ -36,6 +36,14 @@ struct FaultSettings {
   std::vector<ExceptionRule> exceptions;  // first matching rule wins
 };
 
+// The line setting a slave listens at. A master whose side of the pty is set otherwise gets no
+// answer, as a slave on a real line hears only garbage then. 0 in a field: any.
+struct LineFilter {
+  uint32_t speed = 0;
+  uint8_t parity = 0;  // 'N', 'E' or 'O'; 0: any
+  uint8_t stops = 0;   // 1 or 2; 0: any
+};
+
 class PtySlave : public QObject {
   Q_OBJECT
 
@@ -94,6 +102,13 @@ class PtySlave : public QObject {
   // reply starts 3.5 character times after it and goes out byte by byte at that rate. 0: at once.
   void SetPace(uint32_t baud) { pace_baud_ = baud; }
   uint32_t Pace() const { return pace_baud_; }
+
+  // Answers only while the master's side is set to `filter` (read from the pty at each request).
+  void SetLineFilter(const LineFilter& filter) { filter_ = filter; }
+  // True when the master's side of the pty is set as the filter asks.
+  bool LineMatches() const;
+  // Requests left unanswered because the master's line setting was another.
+  int WrongLineCount() const { return wrong_line_count_; }
 
   // Silence after which a partial RTU request is discarded (default 20 ms).
   void SetResyncGapMs(int ms) { gap_ms_ = ms; }
@@ -163,6 +178,8 @@ class PtySlave : public QObject {
 
   int request_count_ = 0;
   int bad_frame_count_ = 0;
+  int wrong_line_count_ = 0;
+  LineFilter filter_;
   int reply_count_ = 0;
   std::vector<RequestFrame> requests_;
   QByteArray last_reply_;

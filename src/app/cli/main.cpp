@@ -5,6 +5,7 @@
 
 #include "app/cli/poll_command.h"
 #include "app/cli/prompt_exit.h"
+#include "app/cli/scan_command.h"
 #include "app/cli/write_command.h"
 #include "base/terminal_text.h"
 #include "base/version.h"
@@ -20,6 +21,8 @@ const char* const kUsage =
     "                    poll the registers of a configuration file and print them\n"
     "  write DEVICE --id N --addr A [--type TYPE] [--fc F] [options] [--] VALUE\n"
     "                    write one value to a slave and wait for its answer\n"
+    "  scan DEVICE [--ids 1-247] [--bauds B,...] [--parity N,E,O] [--stop 1,2] [options]\n"
+    "                    find the slaves on a line and the line setting they answer at\n"
     "  check-rule FILE   compile a rule script, run it once against test values, report\n"
     "  --help            this text; COMMAND --help for a command's own\n"
     "  --version         the program's version\n";
@@ -42,6 +45,7 @@ int Run(QStringList args) {
   if (command == "poll") return vx::PollMain(args);
   if (command == "check-rule") return vx::CheckRuleMain(args);
   if (command == "write") return vx::WriteMain(args);
+  if (command == "scan") return vx::ScanMain(args);
   std::fprintf(stderr, "veltrapax-cli: unknown command \"%s\"\n%s",
                vx::EscapeForTerminal(command).toUtf8().constData(), kUsage);
   return 2;

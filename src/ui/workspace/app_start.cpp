@@ -15,6 +15,7 @@
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"
 #include "ui/dialogs/form_port.h"
+#include "ui/dialogs/form_scan.h"
 #include "ui/dialogs/form_write_show.h"
 #include "ui/widgets/url_label.h"
 #include "ui/workspace/dialog_calls.h"
@@ -38,6 +39,15 @@ void ConnectDialogCalls(TFormPort* port, WorkspaceContext& ctx) {
   QObject::connect(port, &TFormPort::portsChanged, port, [&ctx] {
     for (TFormView* v : ctx.Views) v->RepaintRows();
   });
+  // Made on first use (it is no form of the start-up); one for the program, adding to the window
+  // that last opened it.
+  d.ShowBusScan = [&ctx, scan = QPointer<TFormScan>()](TFormView* w) mutable {
+    if (!scan) scan = new TFormScan(ctx.FormCtrl);
+    scan->SetTarget(&w->RegList());
+    QObject::disconnect(scan, &TFormScan::rowsAdded, nullptr, nullptr);
+    QObject::connect(scan, &TFormScan::rowsAdded, w, [w] { w->RepaintRows(); });
+    ShowCentredOver(scan, w);
+  };
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ struct DialogCalls {
   std::function<void(QWidget* window)> ShowLog;
   std::function<void(QWidget* window)> ShowAbout;
   std::function<void(QWidget* window)> ShowFileRecord;
+  // The bus scan dialog, made on first use, shown without waiting; "添加到窗口" adds to `window`.
+  std::function<void(TFormView* window)> ShowBusScan;
 };
 
 }  // namespace vx

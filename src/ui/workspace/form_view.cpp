@@ -147,6 +147,10 @@ void TFormView::BuildMenus() {
   MenuItem_Set = menu(mb->addMenu(QStringLiteral("设置")), "MenuItem_Set");
   MenuItem_SetPort = item(MenuItem_Set, "MenuItem_SetPort", QStringLiteral("端口..."),
                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+  MenuItem_ScanBus = item(MenuItem_Set, "MenuItem_ScanBus", QStringLiteral("扫描总线..."));
+  connect(MenuItem_ScanBus, &QAction::triggered, this, [this] {
+    if (ctx_.Dialogs.ShowBusScan) ctx_.Dialogs.ShowBusScan(this);
+  });
   MenuItem_SetReg = menu(MenuItem_Set->addMenu(QStringLiteral("寄存器")), "MenuItem_SetReg");
   MenuItem_AddReg = item(MenuItem_SetReg, "MenuItem_AddReg", QStringLiteral("添加..."),
                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));

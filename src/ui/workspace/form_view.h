@@ -209,6 +209,7 @@ class TFormView : public QMainWindow {
   QAction* MenuItem_FileSaveCFG = nullptr;
   QAction* MenuItem_Exit = nullptr;
   QAction* MenuItem_SetPort = nullptr;
+  QAction* MenuItem_ScanBus = nullptr;
   QMenu* MenuItem_SetReg = nullptr;
   QAction* MenuItem_AddReg = nullptr;
   QAction* MenuItem_EditReg = nullptr;

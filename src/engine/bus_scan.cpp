@@ -1,0 +1,326 @@
+// The bus scan's state machine, top to bottom: open a setting, probe each ID (holding register,
+// then input register after an exception), read and examine what comes back, time out, retry once
+// after a spoiled answer, move on.
+#include "engine/bus_scan.h"
+
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cmath>
+
+#include "engine/frame_codec.h"
+#include "engine/line_timing.h"
+#include "engine/transport_backend.h"
+
+namespace vx {
+namespace {
+
+// What a slave may take to start its answer plus what a USB adapter may hold it back (an FTDI
+// chip's latency timer is 16 ms): added to the characters' own time on the line.
+constexpr double kTurnRoundMs = 25;
+// Bytes of a one-register read request and of its answer, slave ID through last data byte.
+constexpr int kProbeRequestBytes = 6;
+constexpr int kProbeReplyBytes = 5;
+// Bytes read from the device per turn of the event loop.
+constexpr int kReadChunk = 512;
+
+}  // namespace
+
+BusScan::BusScan(std::unique_ptr<SerialDevice> device, QObject* parent)
+    : QObject(parent), device_(std::move(device)) {
+  qRegisterMetaType<ScanSlave>();
+  timeout_.setSingleShot(true);
+  timeout_.setTimerType(Qt::PreciseTimer);
+  connect(&timeout_, &QTimer::timeout, this, &BusScan::TimedOut);
+  readTick_.setInterval(2);
+  readTick_.setTimerType(Qt::PreciseTimer);
+  connect(&readTick_, &QTimer::timeout, this, &BusScan::Readable);
+  connectWait_.setSingleShot(true);
+  connect(&connectWait_, &QTimer::timeout, this, [this] {
+    const QString why = device_->LastError();
+    Finish("cannot connect to " + plan_.device + ": " +
+           (why.isEmpty() ? QStringLiteral("no connection within the time allowed") : why));
+  });
+  device_->SetReadyHandler([this] {
+    if (running_ && !connectWait_.isActive()) Readable();
+  });
+  device_->SetLinkHandler([this](bool up) {
+    if (up && running_ && connectWait_.isActive()) Connected();
+  });
+}
+
+BusScan::~BusScan() {
+  StopReading();
+  device_->Close();
+}
+
+std::vector<ScanSetting> BusScan::Sweep(const ScanPlan& plan) {
+  std::vector<ScanSetting> out;
+  if (IsNetworkType(plan.type)) {
+    ScanSetting s;
+    s.type = plan.type;
+    s.line.network = true;
+    out.push_back(s);
+    return out;
+  }
+  for (uint32_t baud : plan.bauds)
+    for (uint8_t parity : plan.parities)
+      for (uint8_t stops : plan.stops) {
+        ScanSetting s;
+        s.type = plan.type;
+        s.line.speed = baud;
+        s.line.parity = parity;
+        s.line.stops = stops;
+        out.push_back(s);
+      }
+  return out;
+}
+
+int BusScan::ProbeTimeoutMs(const ScanSetting& s) {
+  if (IsNetworkType(s.type)) return kNetworkProbeTimeoutMs;
+  const uint32_t rate = EffectiveRate(s.line.speed);
+  const int chars = WireLength(s.type, kProbeRequestBytes) + WireLength(s.type, kProbeReplyBytes);
+  const double us = chars * CharTimeUs(rate) + 2 * FrameSilenceUs(rate);
+  return std::min(kMaxProbeTimeoutMs, int(std::ceil(us / 1000 + kTurnRoundMs)));
+}
+
+void BusScan::Start(const ScanPlan& plan) {
+  Stop();
+  plan_ = plan;
+  settings_ = Sweep(plan);
+  const int ids = plan.lastId >= plan.firstId ? plan.lastId - plan.firstId + 1 : 0;
+  total_ = int(settings_.size()) * ids;
+  done_ = 0;
+  settingIndex_ = 0;
+  error_.clear();
+  openFailed_ = false;
+  running_ = true;
+  if (ids == 0) settings_.clear();
+  // The first step runs from the event loop, so the caller's code after Start() sees the scan
+  // running and every signal comes after it.
+  QTimer::singleShot(0, this, [this, run = ++run_] {
+    if (running_ && run == run_) OpenSetting();
+  });
+}
+
+void BusScan::Stop() {
+  if (running_) Finish({});
+}
+
+void BusScan::OpenSetting() {
+  StopReading();
+  device_->Close();
+  if (settingIndex_ >= settings_.size()) {
+    Finish({});
+    return;
+  }
+  const ScanSetting& s = settings_[settingIndex_];
+  backend_ = &BackendFor(s.type);
+  timeoutMs_ = plan_.timeoutMs > 0 ? plan_.timeoutMs : ProbeTimeoutMs(s);
+  nextId_ = plan_.firstId;
+  probe_ = {};
+  previous_ = {};
+  if (device_->Open(plan_.device, s.line)) {
+    const QString why = device_->LastError();
+    openFailed_ = true;
+    Finish(QStringLiteral("端口打开异常!Port:") + plan_.device + (why.isEmpty() ? "" : " (" + why + ")"));
+    return;
+  }
+  if (!device_->Ready()) {
+    connectWait_.start(kConnectTimeoutMs);
+    return;
+  }
+  Connected();
+}
+
+void BusScan::Connected() {
+  connectWait_.stop();
+  StartReading();
+  NextId();
+}
+
+void BusScan::NextId() {
+  if (!running_) return;
+  if (nextId_ > plan_.lastId) {
+    ++settingIndex_;
+    OpenSetting();
+    return;
+  }
+  probe_.id = uint8_t(nextId_++);
+  retried_ = false;
+  holdingException_.clear();
+  Send(3);
+}
+
+void BusScan::Send(uint8_t fc) {
+  uint8_t bin[16];
+  const int n = BuildReadRequest(bin, probe_.id, fc, 0, 1);
+  probe_.fc = fc;
+  probe_.tid = ++tid_;
+  probe_.request.assign(bin, bin + n);
+  uint8_t wire[64];
+  const int len = backend_->encode(probe_.tid, bin, n, wire, int(sizeof wire));
+  // On a line, what waits at a send came before the request and cannot be its answer; a late
+  // answer to the probe before is read (and taken) before the next goes out, in TimedOut.
+  if (!backend_->cutByLength) device_->DiscardInput();
+  rx_.clear();
+  spoiled_ = false;
+  ++sends_;
+  device_->Write(wire, len);
+  probe_.sent.start();
+  if (device_->Gone()) {
+    Finish(QStringLiteral("the device went away: ") + plan_.device);
+    return;
+  }
+  timeout_.start(timeoutMs_);
+}
+
+void BusScan::Readable() {
+  if (!running_ || !backend_) return;
+  uint8_t buf[kReadChunk];
+  bool got = false;
+  for (;;) {
+    const int n = device_->Read(buf, kReadChunk);
+    if (n <= 0) break;
+    got = true;
+    rx_.insert(rx_.end(), buf, buf + n);
+    if (n < kReadChunk) break;
+  }
+  if (!got && device_->Gone()) {
+    Finish(QStringLiteral("the device went away: ") + plan_.device);
+    return;
+  }
+  if (got) Examine();
+}
+
+// Cuts the received bytes into frames by their length and looks at each: the awaited answer, a
+// late answer to the probe before, or something spoiled.
+void BusScan::Examine() {
+  while (running_ && !rx_.empty()) {
+    const int need = backend_->replyLength(rx_.data(), int(rx_.size()));
+    if (need < 0) {
+      // Bytes that cannot be sized: nothing after them can be found either.
+      spoiled_ = true;
+      rx_.clear();
+      return;
+    }
+    if (need == 0 || int(rx_.size()) < need) return;  // the rest is still coming
+    const std::vector<uint8_t> frame(rx_.begin(), rx_.begin() + need);
+    rx_.erase(rx_.begin(), rx_.begin() + need);
+    std::vector<uint8_t> payload(size_t(need), 0);
+    const int len = backend_->decode(frame.data(), need, payload.data());
+    if (len < 2) {
+      spoiled_ = true;
+      continue;
+    }
+    payload.resize(size_t(len));
+    if (backend_->answers(frame, payload, probe_.tid, probe_.request)) {
+      Answered(payload);
+      return;
+    }
+    if (previous_.id != 0 && backend_->answers(frame, payload, previous_.tid, previous_.request)) {
+      // The slave before was there but slower than the wait: it is found, the wait grows, and the
+      // request now outstanding, which its answer may have run into, goes again.
+      Report(previous_.id, previous_.fc, payload, previous_.sent.nsecsElapsed() / 1e6);
+      previous_ = {};
+      timeoutMs_ = std::min(kMaxProbeTimeoutMs, std::max(timeoutMs_, timeoutMs_ * 2));
+      timeout_.stop();
+      Send(probe_.fc);
+      return;
+    }
+    spoiled_ = true;
+  }
+}
+
+void BusScan::Answered(const std::vector<uint8_t>& payload) {
+  timeout_.stop();
+  previous_ = {};
+  const double ms = probe_.sent.nsecsElapsed() / 1e6;
+  const bool exception = payload[1] & 0x80;
+  if (probe_.fc == 3 && exception) {
+    // There, but without holding register 0: its input register may say more.
+    holdingException_ = payload;
+    holdingMs_ = ms;
+    retried_ = false;
+    Send(4);
+    return;
+  }
+  if (probe_.fc == 4 && exception)
+    Report(probe_.id, 3, holdingException_, holdingMs_);
+  else
+    Report(probe_.id, probe_.fc, payload, ms);
+  FinishId();
+}
+
+void BusScan::TimedOut() {
+  // An answer that came within the wait but was not read yet is still the answer.
+  const uint64_t sends = sends_;
+  Readable();
+  if (!running_ || sends_ != sends) return;
+  if ((spoiled_ || !rx_.empty()) && !retried_) {
+    retried_ = true;
+    Send(probe_.fc);
+    return;
+  }
+  if (probe_.fc == 4) {
+    Report(probe_.id, 3, holdingException_, holdingMs_);
+    previous_ = {};
+  } else {
+    previous_ = probe_;  // silent: its answer may still come, late
+  }
+  FinishId();
+}
+
+void BusScan::FinishId() {
+  ++done_;
+  emit progress(done_, total_);
+  NextId();
+}
+
+void BusScan::Report(uint8_t id, uint8_t fc, const std::vector<uint8_t>& payload, double ms) {
+  ScanSlave s;
+  s.id = id;
+  s.setting = settings_[settingIndex_];
+  s.fc = fc;
+  s.reply = QByteArray(reinterpret_cast<const char*>(payload.data()), qsizetype(payload.size()));
+  if (payload.size() >= 3 && (payload[1] & 0x80)) {
+    s.status = stOk + payload[2];
+  } else if (payload.size() >= 5) {
+    s.status = stOk;
+    s.value = uint16_t(payload[3] << 8 | payload[4]);
+  }
+  s.responseMs = ms;
+  emit found(s);
+}
+
+void BusScan::Finish(const QString& error) {
+  running_ = false;
+  timeout_.stop();
+  connectWait_.stop();
+  StopReading();
+  device_->Close();
+  error_ = error;
+  emit finished();
+}
+
+void BusScan::StartReading() {
+  const int fd = device_->NotifyHandle();
+  if (fd >= 0) {
+    notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &BusScan::Readable);
+  } else {
+    readTick_.start();
+  }
+}
+
+// Before the descriptor closes: a notifier must never watch a closed (or reused) descriptor.
+void BusScan::StopReading() {
+  readTick_.stop();
+  if (notifier_) {
+    notifier_->setEnabled(false);
+    notifier_->disconnect(this);
+    // It may be the notifier whose signal is being delivered right now.
+    notifier_.release()->deleteLater();
+  }
+}
+
+}  // namespace vx
