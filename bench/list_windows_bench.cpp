@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_goal.h"
+#include "ui/workspace/workspace_context.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "ui/workspace/form_view.h"
@@ -95,18 +96,21 @@ void BM_TenWindows(benchmark::State& state) {
     sims.push_back(std::move(sim));
   }
 
+  vx::WorkspaceContext workspace;  // outlives the windows
   std::vector<std::unique_ptr<vx::TFormView>> views;
   std::vector<std::unique_ptr<PaintCounter>> counters;
   for (int i = 0; i < kWindows; ++i) {
     vx::TMBm* m = vx::Ports()[size_t(i)];
-    auto v = std::make_unique<vx::TFormView>();
-    v->Regs = Rows(m->SerialPort());
+    auto v = std::make_unique<vx::TFormView>(workspace);
+    QWidget* paintBox = v->findChild<QWidget*>(QStringLiteral("PaintBox1"));
+    QTimer* loop = v->findChild<QTimer*>(QStringLiteral("Timer_Loop"));
+    v->RegList() = Rows(m->SerialPort());
     v->setGeometry(20 + 10 * i, 20 + 10 * i, 1200, 760);  // all 200 rows on the page
     auto c = std::make_unique<PaintCounter>();
-    v->PaintBox1->installEventFilter(c.get());
-    QObject::connect(&v->Timer_Loop, &QTimer::timeout, c.get(), [c = c.get()] { ++c->ticks; });
+    paintBox->installEventFilter(c.get());
+    QObject::connect(loop, &QTimer::timeout, c.get(), [c = c.get()] { ++c->ticks; });
     // Registered up front, so that hidden windows poll the same addresses as painted ones.
-    for (const vx::TViewReg& r : v->Regs)
+    for (const vx::TViewReg& r : v->RegList())
       m->AddItems(r.ID, r.FC, r.Addr, uint16_t(vx::RegWidth(r.RegType)), true, true, "r", true);
     if (shown) v->show();
     m->SetPoll(true);
@@ -116,7 +120,7 @@ void BM_TenWindows(benchmark::State& state) {
   RunEvents(3000);  // the first paints register the rows; the engines start answering
 
   int registers = 0;
-  for (const vx::TViewReg& r : views[0]->Regs) registers += vx::RegWidth(r.RegType);
+  for (const vx::TViewReg& r : views[0]->RegList()) registers += vx::RegWidth(r.RegType);
   double bound = 0;
   for (int i = 0; i < kWindows; ++i) bound += BoundTxPerSecond(registers, *vx::Ports()[size_t(i)]);
 
@@ -158,7 +162,7 @@ void BM_TenWindows(benchmark::State& state) {
                          {{"cpu_share", cpu, "goal", kGoalCpu, 1, true},
                           {"polling_of_bound", polling, "cycle bound", 1, kGoalPolling}});
 
-  for (auto& v : views) v->Timer_Loop.stop();
+  for (auto& v : views) v->findChild<QTimer*>(QStringLiteral("Timer_Loop"))->stop();
   for (vx::TMBm* m : vx::Ports()) m->SetPoll(false);
   views.clear();
   vx::ClearPorts();

@@ -36,6 +36,7 @@
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/tool_windows.h"
+#include "ui/workspace/workspace_context.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ class Program {
       std::fprintf(stderr, "%s: %s\n", qPrintable(m.caption), qPrintable(m.text));
       return vx::MsgAnswer::Ok;
     });
-    forms_ = vx::CreateForms(vx::ProgramForms());
+    forms_ = vx::CreateForms(workspace_, vx::ProgramForms());
     // "快速帧检测" on: the eight ports then write the some 550 lines a second of a busy site.
     vx::SetPortsFastFrame(true);
     QObject::connect(&vx::ProgramLog(), &vx::LineList::lineAdded, [this] { ++lines_; });
@@ -109,7 +110,7 @@ class Program {
         error = QStringLiteral("cannot open ") + device;
         return false;
       }
-      vx::AddRegisters(forms_.FirstView->Regs, device, 1, 3, 0, "", vx::rtDec16, vx::TRules{},
+      vx::AddRegisters(forms_.FirstView->RegList(), device, 1, 3, 0, "", vx::rtDec16, vx::TRules{},
                        vx::otLoByteFirst, vx::otLoRegFirst, true, true, kRowsPerPort);
     }
     RunFor(500);  // every row registered, the cycle running
@@ -117,7 +118,7 @@ class Program {
   }
 
   ~Program() {
-    vx::DestroyForms();
+    vx::DestroyForms(workspace_);
     for (auto& sim : sims_) {
       sim->terminate();
       sim->waitForFinished(2000);
@@ -126,9 +127,11 @@ class Program {
 
   long Lines() const { return lines_; }
   vx::TFormView* FirstView() const { return forms_.FirstView; }
+  vx::TFormLogs* FormLogs() const { return workspace_.FormLogs; }
 
  private:
   std::vector<std::unique_ptr<QProcess>> sims_;
+  vx::WorkspaceContext workspace_;  // outlives the forms: DestroyForms ends them
   vx::StartedForms forms_;
   long lines_ = 0;
 };
@@ -145,7 +148,7 @@ long SentFrames() {
 // bounds, as after a day of traffic), where every batch also drops as many lines from the top.
 void BM_ProgramCpuShare(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
-  vx::TFormLogs* log = vx::FormLogs();
+  vx::TFormLogs* log = g_program->FormLogs();
   log->close();
   ResetPeakMemory();
   if (mode == 2) {
@@ -267,7 +270,7 @@ class MenuProbe {
 // program's (GUI) thread: the flooding device and the clicking thread live in this process too.
 void BM_Flood(benchmark::State& state) {
   const int registers = static_cast<int>(state.range(0));
-  vx::TFormLogs* log = vx::FormLogs();
+  vx::TFormLogs* log = g_program->FormLogs();
   log->show();
   vx::bench::FloodServer device(registers);
   if (device.Port() == 0) {
@@ -277,7 +280,7 @@ void BM_Flood(benchmark::State& state) {
   const QString name = QStringLiteral("127.0.0.1:%1").arg(device.Port());
   const int32_t index = vx::AddPort(name, 9600, 8, 0, 1, "", vx::mtTCP, 0, 1000, 10, 100);
   vx::TMBm* m = vx::Ports()[static_cast<size_t>(index)];
-  vx::AddRegisters(g_program->FirstView()->Regs, name, 1, 3, 0, "", vx::rtDec16, vx::TRules{},
+  vx::AddRegisters(g_program->FirstView()->RegList(), name, 1, 3, 0, "", vx::rtDec16, vx::TRules{},
                    vx::otLoByteFirst, vx::otLoRegFirst, true, true, 1);
   ResetPeakMemory();
   const long lines0 = g_program->Lines();
@@ -285,7 +288,7 @@ void BM_Flood(benchmark::State& state) {
   QElapsedTimer wall;
   wall.start();
   m->SetPoll(true);
-  MenuProbe probe(g_program->FirstView()->MenuItem_File);
+  MenuProbe probe(g_program->FirstView()->findChild<QMenu*>(QStringLiteral("MenuItem_File")));
   for (auto _ : state) RunFor(1000);
   const double seconds = wall.nsecsElapsed() / 1e9;
   const double cpu = 100.0 * (CpuSeconds(RUSAGE_THREAD) - cpu0) / seconds;
@@ -313,7 +316,7 @@ void BM_Flood(benchmark::State& state) {
                      .arg(registers)
                      .arg(ok ? "ok" : "BELOW GOAL")
                      .toStdString());
-  std::erase_if(g_program->FirstView()->Regs,
+  std::erase_if(g_program->FirstView()->RegList(),
                 [&](const vx::TViewReg& r) { return r.PortName == name; });
   vx::RemovePort(vx::FindPort(name));
 }

@@ -42,7 +42,6 @@ class ScanDialog : public ::testing::Test {
     return out;
   }
 
-  test::SeamGuard guard;
   test::Messages msgs;
   sim::PtySlave sim{mtRTU};
   TRegList regs;
