@@ -561,6 +561,47 @@ TEST(WriteQueue, WriteRequestTakesOnlyWriteFunctions) {
             Hex("0110000000020400070008"));
 }
 
+// The one-shot entry queues any served code whose data is as long as its request takes, and its
+// answer comes back through requestAnswered as a write's does.
+TEST(WriteQueue, TransactQueuesRequestsOfTheirRowsLengthAndHearsTheAnswer) {
+  test::FakeLine line;
+  TMBm m(std::make_unique<test::FakeDevice>(&line));
+  OpenOn(m);
+  struct Case {
+    uint8_t fc;
+    const char* data;
+    bool refused;
+  };
+  const Case cases[] = {
+      {0x2B, "0E0100", false}, {0x2B, "0E01", true},   {0x11, "", false},
+      {0x11, "00", true},      {0x03, "00000001", false}, {0x41, "", true},
+      {0x17, "0000000100000001020001", false},  {0x17, "00000001000000010200", true},
+  };
+  int queued = 0;
+  for (const Case& c : cases) {
+    const QByteArray data = Hex(c.data);
+    EXPECT_EQ(m.Transact(7, c.fc, Bytes(data)), c.refused) << int(c.fc) << " " << c.data;
+    if (c.refused) continue;
+    const TWriteSlot& s = m.WriteQueue()[size_t(queued++)];
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(s.Data.data()), s.Len - 2),
+              QByteArray(1, '\x07').append(char(c.fc)).append(data));
+  }
+  QByteArray request, answer;
+  QObject::connect(&m, &TMBm::requestAnswered, [&](const QByteArray& q, const QByteArray& a) {
+    request = q;
+    answer = a;
+  });
+  m.ScanTick();
+  ASSERT_EQ(line.written.size(), 1u);
+  const QByteArray reply = Hex("072B0E0183000001000141");
+  const QByteArray wire = Encode(mtRTU, Bytes(reply).data(), int(reply.size()));
+  m.InjectReceived(Bytes(wire).data(), int(wire.size()));
+  m.DealFrame();
+  EXPECT_EQ(request, Hex("072B0E0100"));
+  EXPECT_EQ(answer, reply);
+  EXPECT_FALSE(m.Busy());
+}
+
 TEST(WriteQueue, FullQueueRefusesAndKeepsOrder) {
   test::FakeLine line;
   TMBm m(std::make_unique<test::FakeDevice>(&line));

@@ -229,6 +229,9 @@ TEST(RequestHandler, IdentityTooLongForOneAnswerContinues) {
   }
   EXPECT_GT(answers, 1);
   EXPECT_EQ(got, d.IdentityObjects());
+  // A device without an identity has no such function.
+  d.ClearIdentity();
+  EXPECT_EQ(ToHex(HandleRequest(d, Hex("01 2B 0E 01 00"))), "01 AB 01");
 }
 
 // The counters and the event log follow the traffic: a read, an exception, a broadcast write.

@@ -248,7 +248,8 @@ std::vector<uint8_t> ReadFifo(const SlaveData& d, const FunctionCodeRow& row,
 // object asked for (an unknown one restarts at 0), as many as one answer holds; "more follows"
 // and the next object ID tell the master where to ask again. Code 4 returns one object.
 std::vector<uint8_t> ReadDeviceId(const SlaveData& d, std::span<const uint8_t> r) {
-  if (r[2] != 0x0E) return Exception(r, kIllegalFunction);
+  // A device with no identity does not have the function at all, as most small devices.
+  if (r[2] != 0x0E || d.IdentityObjects().empty()) return Exception(r, kIllegalFunction);
   const uint8_t code = r[3], first = r[4];
   if (code < 1 || code > 4) return Exception(r, kIllegalDataValue);
   const std::map<uint8_t, std::string>& objects = d.IdentityObjects();

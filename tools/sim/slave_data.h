@@ -66,7 +66,8 @@ class SlaveData {
 
   // Identity objects of device identification by object ID (0-2 basic, 3-0x7F regular, 0x80-0xFF
   // extended). Defaults: vendor "Veltrapax", product code, revision, the regular objects and
-  // extended ones long enough that the whole set takes more than one answer.
+  // extended ones long enough that the whole set takes more than one answer. A slave without
+  // objects answers function 43 with "illegal function".
   const std::map<uint8_t, std::string>& IdentityObjects() const { return identity_; }
   void SetIdentityObject(uint8_t id, std::string value) { identity_[id] = std::move(value); }
   void ClearIdentity() { identity_.clear(); }
