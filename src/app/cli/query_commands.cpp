@@ -380,7 +380,8 @@ int RawMain(const QStringList& args) {
       "  Sends function F with the data bytes HEX after the function code and prints the PDU of\n"
       "  the slave's answer (function code and data) in hex. The data must be as long as the\n"
       "  function's request takes; the answer is matched as strictly as any other.\n"
-      "  --fc F               a function code of the table: %1\n"
+      "  --fc F               a function code of the table:\n"
+      "                       %1\n"
       "  --data HEX           the request's data, hex digits in pairs (default none)\n",
       false, false, {}};
   QStringList codes;
