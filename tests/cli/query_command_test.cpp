@@ -82,6 +82,18 @@ TEST_P(QueryCommandTest, IdentityContinuesWhereMoreFollows) {
   EXPECT_EQ(Said(r), QStringList{want[4]});
 }
 
+// A continuation the slave refuses: what came is printed, and the refusal fails the command.
+TEST_P(QueryCommandTest, IdentityCutShortFails) {
+  const sim::ExceptionRule rule{0x2B, 0x81, 0xFF, sim::kDeviceFailure};
+  (pty ? pty->Faults() : tcp->Faults()).exceptions.push_back(rule);
+  const CliRun r = Run("ident", Line());
+  EXPECT_EQ(r.exitCode, 1);
+  const QStringList said = Said(r);
+  ASSERT_GE(said.size(), 2);
+  EXPECT_EQ(said.first(), "VendorName: Veltrapax");
+  EXPECT_EQ(said.last(), StatusText(stOk + sim::kDeviceFailure)) << r.out.toStdString();
+}
+
 // A slave without device identification is asked for its server ID.
 TEST_P(QueryCommandTest, IdentityFallsBackToTheServerId) {
   Data().ClearIdentity();

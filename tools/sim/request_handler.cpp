@@ -246,12 +246,15 @@ std::vector<uint8_t> ReadFifo(const SlaveData& d, const FunctionCodeRow& row,
 
 // Function 43, MEI type 14. Stream access (codes 1-3) lists the objects of the category from the
 // object asked for (an unknown one restarts at 0), as many as one answer holds; "more follows"
-// and the next object ID tell the master where to ask again. Code 4 returns one object.
-std::vector<uint8_t> ReadDeviceId(const SlaveData& d, std::span<const uint8_t> r) {
+// and the next object ID tell the master where to ask again. Code 4 returns one object. A rule of
+// function 43 refuses the requests that start at the object IDs it covers.
+std::vector<uint8_t> ReadDeviceId(const SlaveData& d, std::span<const uint8_t> r,
+                                  std::span<const ExceptionRule> rules) {
   // A device with no identity does not have the function at all, as most small devices.
   if (r[2] != 0x0E || d.IdentityObjects().empty()) return Exception(r, kIllegalFunction);
   const uint8_t code = r[3], first = r[4];
   if (code < 1 || code > 4) return Exception(r, kIllegalDataValue);
+  if (uint8_t e = RuleCode(rules, r[1], first, 1)) return Exception(r, e);
   const std::map<uint8_t, std::string>& objects = d.IdentityObjects();
   // Basic, regular and extended objects, individual access to any of them.
   constexpr uint8_t kConformity = 0x83;
@@ -315,7 +318,7 @@ std::vector<uint8_t> Query(SlaveData& d, const FunctionCodeRow& row, std::span<c
     case 22: return MaskWrite(d, r, rules);
     case 23: return ReadWriteRegisters(d, row, r, rules);
     case 24: return ReadFifo(d, row, r);
-    case 43: return ReadDeviceId(d, r);
+    case 43: return ReadDeviceId(d, r, rules);
     default: return Exception(r, kIllegalFunction);
   }
 }

@@ -142,7 +142,8 @@ int AskOnce(const LineOptions& line, const std::function<bool(TMBm&)>& queue,
   bool refused = false;
   const std::optional<QByteArray> reply = session.Ask(queue, refused);
   if (refused) {
-    CliPrint(stderr, QStringLiteral("veltrapax-cli: the request could not be queued"));
+    CliPrint(stderr, QStringLiteral("veltrapax-cli: the request does not fit one frame of this "
+                                    "framing"));
     return 2;
   }
   if (const int status = Failure(session, reply)) return status;
@@ -202,20 +203,20 @@ int IdentMain(const QStringList& args) {
   std::vector<DeviceIdObject> objects;
   uint8_t next = object ? uint8_t(*object) : 0;
   std::optional<QByteArray> last;
-  bool identified = false;
+  bool identified = false, complete = false;
   // Each round continues where the last answer said; object IDs only grow, so 256 rounds end any
   // walk, whatever a slave answers.
-  for (int round = 0; round < 256; ++round) {
+  for (int round = 0; round < 256 && !complete; ++round) {
     bool refused = false;
     last = session.Ask(Request(id, 0x2B, {.addr = next, .sub = code}), refused);
     if (!last || refused) break;
     if (IsException(*last)) {
       // A category the slave does not have: the one below it.
       const uint8_t e = uint8_t(last->at(2));
-      if ((e == 2 || e == 3) && (code == kDeviceIdRegular || code == kDeviceIdExtended)) {
+      if (!identified && (e == 2 || e == 3) &&
+          (code == kDeviceIdRegular || code == kDeviceIdExtended)) {
         --code;
         next = 0;
-        objects.clear();
         continue;
       }
       break;
@@ -224,7 +225,8 @@ int IdentMain(const QStringList& args) {
     if (!d) break;
     objects.insert(objects.end(), d->objects.begin(), d->objects.end());
     identified = true;
-    if (!d->moreFollows || code == kDeviceIdIndividual || d->nextObjectId <= next) break;
+    complete = !d->moreFollows || code == kDeviceIdIndividual;
+    if (!complete && d->nextObjectId <= next) break;  // a slave that would go round in circles
     next = d->nextObjectId;
   }
   if (identified) {
@@ -232,7 +234,10 @@ int IdentMain(const QStringList& args) {
     for (const DeviceIdObject& o : objects)
       CliPrint(stdout, QString::fromStdString(DeviceIdObjectName(o.id)) + ": " +
                            QString::fromUtf8(o.value.data(), qsizetype(o.value.size())));
-    return 0;
+    if (complete) return 0;
+    // Part of the identity: the rest was refused, not answered or not readable.
+    if (const int status = Failure(session, last)) return status;
+    return Malformed();
   }
   bool refused = false;
   const std::optional<QByteArray> report = session.Ask(Request(id, 0x11, {}), refused);
@@ -423,7 +428,8 @@ int RawMain(const QStringList& args) {
   bool refused = false;
   const std::optional<QByteArray> reply = session.Ask(queue, refused);
   if (refused) {
-    CliPrint(stderr, QStringLiteral("veltrapax-cli raw: the request could not be queued"));
+    CliPrint(stderr, QStringLiteral("veltrapax-cli raw: the request does not fit one frame of "
+                                    "this framing"));
     return 2;
   }
   session.PrintTraffic();
