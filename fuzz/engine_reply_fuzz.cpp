@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t fc = fcs[(data[3] + g) % fcs.size()];
     const bool file = vx::FindFunctionCode(fc)->layout == vx::FcLayout::kFileRecord;
     const uint32_t addr = file ? (uint32_t{data[4]} << 16 | data[5]) : data[4];
-    m.AddItems(id, fc, addr, static_cast<uint16_t>(1 + data[5] % 200), data[1] & 4, false, "", true);
+    m.AddItems(id, fc, addr, static_cast<uint16_t>(1 + data[5] % 200), data[1] & 4, false, "",
+               true);
   }
   const bool queries = data[1] & 8;
   const auto& queryCodes = vx::kQueryFunctionCodes;

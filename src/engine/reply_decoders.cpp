@@ -39,8 +39,8 @@ std::optional<DeviceIdentification> DecodeDeviceIdentification(std::span<const u
 }
 
 std::string DeviceIdObjectName(uint8_t id) {
-  static const char* const kNames[] = {"VendorName",  "ProductCode", "MajorMinorRevision",
-                                       "VendorUrl",   "ProductName", "ModelName",
+  static const char* const kNames[] = {"VendorName",         "ProductCode", "MajorMinorRevision",
+                                       "VendorUrl",          "ProductName", "ModelName",
                                        "UserApplicationName"};
   if (id < std::size(kNames)) return kNames[id];
   char text[16];
@@ -83,19 +83,32 @@ std::optional<DiagnosticsReply> DecodeDiagnostics(std::span<const uint8_t> r) {
 
 const char* DiagnosticsSubName(uint16_t sub) {
   switch (sub) {
-    case 0: return "query data";
-    case 1: return "restart communications";
-    case 2: return "diagnostic register";
-    case 10: return "counters cleared";
-    case 11: return "bus message count";
-    case 12: return "bus communication error count";
-    case 13: return "bus exception error count";
-    case 14: return "server message count";
-    case 15: return "server no response count";
-    case 16: return "server NAK count";
-    case 17: return "server busy count";
-    case 18: return "bus character overrun count";
-    default: return "";
+    case 0:
+      return "query data";
+    case 1:
+      return "restart communications";
+    case 2:
+      return "diagnostic register";
+    case 10:
+      return "counters cleared";
+    case 11:
+      return "bus message count";
+    case 12:
+      return "bus communication error count";
+    case 13:
+      return "bus exception error count";
+    case 14:
+      return "server message count";
+    case 15:
+      return "server no response count";
+    case 16:
+      return "server NAK count";
+    case 17:
+      return "server busy count";
+    case 18:
+      return "bus character overrun count";
+    default:
+      return "";
   }
 }
 

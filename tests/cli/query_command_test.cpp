@@ -76,9 +76,11 @@ TEST_P(QueryCommandTest, IdentityContinuesWhereMoreFollows) {
   EXPECT_EQ(Said(r), want);
   EXPECT_GE(r.out.count("[T] "), 2) << r.out.toStdString();
 
-  r = Run("ident", Line() << "--category" << "basic");
+  r = Run("ident", Line() << "--category"
+                          << "basic");
   EXPECT_EQ(Said(r), want.mid(0, 3));
-  r = Run("ident", Line() << "--object" << "4");
+  r = Run("ident", Line() << "--object"
+                          << "4");
   EXPECT_EQ(Said(r), QStringList{want[4]});
 }
 
@@ -134,9 +136,14 @@ TEST_P(QueryCommandTest, CommandsAndWhatTheyLeave) {
   EXPECT_EQ(Data().Holding(5), 0x12F0);
   EXPECT_EQ(Data().Holding(11), 7);
   // Every request above reached the slave and was counted; clearing zeroes the counts.
-  CliRun r = Run("diag", Line() << "--sub" << "11");
-  EXPECT_EQ(Said(r), QStringList{QStringLiteral("bus message count: %1").arg(Data().Comm().busMessages)});
-  EXPECT_EQ(Run("diag", Line() << "--sub" << "10").exitCode, 0);
+  CliRun r = Run("diag", Line() << "--sub"
+                                << "11");
+  EXPECT_EQ(Said(r),
+            QStringList{QStringLiteral("bus message count: %1").arg(Data().Comm().busMessages)});
+  EXPECT_EQ(Run("diag", Line() << "--sub"
+                               << "10")
+                .exitCode,
+            0);
   EXPECT_EQ(Data().Comm().busMessages, 0);
 }
 
@@ -144,7 +151,8 @@ TEST_P(QueryCommandTest, SilenceBadArgumentsAndEscapedText) {
   CliRun r = Run("ident", Line(5));  // no slave 5: neither 43 nor 17 is answered
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Said(r), QStringList{StatusText(stTimeOut)});
-  r = Run("raw", Line(5) << "--fc" << "7");
+  r = Run("raw", Line(5) << "--fc"
+                         << "7");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Said(r), QStringList{StatusText(stTimeOut)});
   const QStringList bad[] = {
@@ -163,7 +171,8 @@ TEST_P(QueryCommandTest, SilenceBadArgumentsAndEscapedText) {
     EXPECT_TRUE(r.err.contains("veltrapax-cli " + command)) << r.err.toStdString();
   }
   Data().SetIdentityObject(0, "Vel\x1b]0;owned\x07trapax");
-  r = Run("ident", Line() << "--object" << "0");
+  r = Run("ident", Line() << "--object"
+                          << "0");
   EXPECT_EQ(Said(r), QStringList{"VendorName: Vel\\x1b]0;owned\\x07trapax"});
 }
 

@@ -19,7 +19,9 @@ std::span<const uint8_t> Bytes(const QByteArray& b) {
 }
 
 TEST(ReplyDecoders, DeviceIdentification) {
-  const auto d = DecodeDeviceIdentification(Bytes(Hex("012B0E0383FF810200034142430101" "58")));
+  const auto d =
+      DecodeDeviceIdentification(Bytes(Hex("012B0E0383FF810200034142430101"
+                                           "58")));
   ASSERT_TRUE(d);
   EXPECT_EQ(d->readCode, 3);
   EXPECT_EQ(d->conformity, 0x83);
@@ -63,7 +65,9 @@ TEST(ReplyDecoders, InconsistentAnswersAreRefused) {
   EXPECT_FALSE(DecodeFifoQueue(Bytes(Hex("011800420020") + QByteArray(64, '\1'))))
       << "32 registers, counts that agree";
   const Case log[] = {
-      {"count below the three words", "010C0500000000" "00"},
+      {"count below the three words",
+       "010C0500000000"
+       "00"},
       {"count past the frame", "010C0800000001000220"},
       {"more than 64 events", "010C47000000000000"},
   };
@@ -81,7 +85,9 @@ TEST(ReplyDecoders, GoodAnswers) {
   EXPECT_EQ(DecodeFifoQueue(Bytes(Hex("01180006000201B81284"))),
             (std::vector<uint16_t>{0x01B8, 0x1284}));
   EXPECT_EQ(DecodeFifoQueue(Bytes(Hex("011800020000"))), std::vector<uint16_t>{});
-  const auto log = DecodeCommEventLog(Bytes(Hex("010C08FFFF0108012120" "00")));
+  const auto log =
+      DecodeCommEventLog(Bytes(Hex("010C08FFFF0108012120"
+                                   "00")));
   ASSERT_TRUE(log);
   EXPECT_EQ(log->status, 0xFFFF);
   EXPECT_EQ(log->eventCount, 0x0108);
@@ -106,8 +112,11 @@ TEST(ReplyDecoders, GoodAnswers) {
 // Every prefix of good answers, and every byte changed: nothing reads past the end (the address
 // sanitizer build watches), and a prefix is never taken for the whole.
 TEST(ReplyDecoders, PrefixesAndChangedBytesAreSafe) {
-  const QByteArray answers[] = {Hex("012B0E0383FF810200034142430101" "58"),
-                                Hex("01180006000201B81284"), Hex("010C08FFFF0108012120" "00"),
+  const QByteArray answers[] = {Hex("012B0E0383FF810200034142430101"
+                                    "58"),
+                                Hex("01180006000201B81284"),
+                                Hex("010C08FFFF0108012120"
+                                    "00"),
                                 Hex("01110356FF41")};
   for (const QByteArray& a : answers) {
     for (qsizetype k = 0; k < a.size(); ++k) {

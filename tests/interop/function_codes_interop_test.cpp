@@ -36,7 +36,8 @@ class FunctionCodesInteropTest : public ::testing::TestWithParam<TMbType> {
  protected:
   void SetUp() override {
     const QString missing = Missing(GetParam());
-    ASSERT_TRUE(missing.isEmpty()) << "the pymodbus slave cannot run; install " << missing.toStdString();
+    ASSERT_TRUE(missing.isEmpty())
+        << "the pymodbus slave cannot run; install " << missing.toStdString();
     QString where, mode;
     if (GetParam() == mtTCP) {
       // A port free a moment ago; pymodbus binds it itself.
@@ -81,7 +82,8 @@ class FunctionCodesInteropTest : public ::testing::TestWithParam<TMbType> {
     EXPECT_TRUE(cli.waitForFinished(30000));
     status = cli.exitCode();
     QStringList lines;
-    for (const QString& l : QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+    for (const QString& l :
+         QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
       if (!l.startsWith('[')) lines << l;
     return lines;
   }
@@ -99,10 +101,13 @@ TEST_P(FunctionCodesInteropTest, QueriesAnsweredAsPymodbusAnswersThem) {
   };
   // Holding k starts as 1000 + k: 3 is 0x03EB, masked to 0x03F0.
   const Case cases[] = {
-      {"ident", {}, {"VendorName: Pymodbus", "ProductCode: PM", "MajorMinorRevision: 3.0",
-                     "ProductName: Interop slave"}},
-      {"ident", {"--category", "basic"}, {"VendorName: Pymodbus", "ProductCode: PM",
-                                          "MajorMinorRevision: 3.0"}},
+      {"ident",
+       {},
+       {"VendorName: Pymodbus", "ProductCode: PM", "MajorMinorRevision: 3.0",
+        "ProductName: Interop slave"}},
+      {"ident",
+       {"--category", "basic"},
+       {"VendorName: Pymodbus", "ProductCode: PM", "MajorMinorRevision: 3.0"}},
       {"raw", {"--fc", "17"}, {"11 10 50 79 6D 6F 64 62 75 73 2D 50 4D 2D 33 2E 30 FF"}},
       {"mask-write", {"--addr", "3", "--and", "0xFF00", "--or", "0x00F0"}, {}},
       {"rw", {"--read", "2:3", "--write", "4", "--", "77"}, {"2: 1002", "3: 1008", "4: 77"}},

@@ -25,8 +25,7 @@ void CliPrint(FILE* to, const QString& s) {
   std::fflush(to);
 }
 
-int TakeLineOption(const QStringList& args, int& i, LineOptions& o, QString& error,
-                   bool dataBits) {
+int TakeLineOption(const QStringList& args, int& i, LineOptions& o, QString& error, bool dataBits) {
   const QString& a = args[i];
   const auto fail = [&error](const QString& why) {
     error = why;
@@ -51,7 +50,9 @@ int TakeLineOption(const QStringList& args, int& i, LineOptions& o, QString& err
   if (!bits && !kValued.contains(a)) return 0;
   if (i + 1 >= args.size()) return fail(a + " needs a value");
   const QString v = args[++i];
-  const auto bad = [&](const QString& what) { return fail(a + " takes " + what + ", not \"" + v + "\""); };
+  const auto bad = [&](const QString& what) {
+    return fail(a + " takes " + what + ", not \"" + v + "\"");
+  };
   if (a == "--id") {
     const auto n = CliNumber(v, 1, 247);
     if (!n) return bad("a slave ID from 1 to 247");
@@ -104,10 +105,12 @@ QString LineOptionsHelp(bool dataBits) {
   return QStringLiteral(
              "  --ascii              Modbus ASCII framing (default RTU)\n"
              "  --tcp                Modbus TCP to HOST:PORT; N is the unit ID\n"
-             "  --rtu-over-tcp       RTU frames over a TCP connection to HOST:PORT (a serial gateway)\n"
+             "  --rtu-over-tcp       RTU frames over a TCP connection to HOST:PORT (a serial "
+             "gateway)\n"
              "  --baud B --parity N|E|O %1 7|8 --stop 1|2    the line (default 9600 N 8 1)\n"
              "  --timeout MS         wait at most MS ms for the answer (%2-%3, default %4)\n"
-             "  --fast               end the answer as soon as it is complete (fast end of frame)\n")
+             "  --fast               end the answer as soon as it is complete (fast end of "
+             "frame)\n")
       .arg(dataBits ? "--data" : "--data-bits")
       .arg(kRxTimeOutRangeMs.lo)
       .arg(kRxTimeOutRangeMs.hi)
@@ -157,8 +160,9 @@ int LineSession::Open() {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   if (!m.LinkReady()) {
     const QString why = m.LinkError();
-    CliPrint(stdout, "cannot connect to " + options_.device + ": " +
-                         (why.isEmpty() ? QStringLiteral("no connection within the timeout") : why));
+    CliPrint(stdout,
+             "cannot connect to " + options_.device + ": " +
+                 (why.isEmpty() ? QStringLiteral("no connection within the timeout") : why));
     m.SetPoll(false);
     return 1;
   }

@@ -24,9 +24,9 @@ using OptionHandler = std::function<bool(const QString& value, QString& error)>;
 
 struct CommandSpec {
   const char* name;
-  const char* usage;             // the lines before the line options
-  bool dataBits;                 // --data names the data bits (not the command's own bytes)
-  bool values;                   // takes VALUES after the device
+  const char* usage;  // the lines before the line options
+  bool dataBits;      // --data names the data bits (not the command's own bytes)
+  bool values;        // takes VALUES after the device
   QMap<QString, OptionHandler> options;
 };
 
@@ -66,7 +66,8 @@ int Parse(const CommandSpec& c, const QStringList& args, LineOptions& line, QStr
         const auto handler = c.options.find(a);
         if (handler == c.options.end()) return fail("unknown option " + a);
         if (i + 1 >= args.size()) return fail(a + " needs a value");
-        if (!(*handler)(args[++i], error)) return fail(a + " takes " + error + ", not \"" + args[i] + "\"");
+        if (!(*handler)(args[++i], error))
+          return fail(a + " takes " + error + ", not \"" + args[i] + "\"");
         continue;
       }
     }
@@ -87,8 +88,10 @@ int Parse(const CommandSpec& c, const QStringList& args, LineOptions& line, QStr
 OptionHandler NumberInto(std::optional<int>& into, int lo, int hi, const char* what) {
   return [&into, lo, hi, what](const QString& v, QString& error) {
     const auto n = CliNumber(v, lo, hi);
-    if (!n) error = QString::fromLatin1(what);
-    else into = int(*n);
+    if (!n)
+      error = QString::fromLatin1(what);
+    else
+      into = int(*n);
     return bool(n);
   };
 }
@@ -107,10 +110,11 @@ OptionHandler HexInto(std::optional<QByteArray>& into) {
 std::function<bool(TMBm&)> Request(uint8_t id, uint8_t fc, const RequestFields& fields) {
   uint8_t bin[1 + kMaxPduSize + 16];
   const int n = BuildRequest(bin, id, fc, fields);
-  const QByteArray data = n >= 2 ? QByteArray(reinterpret_cast<const char*>(bin) + 2, n - 2)
-                                 : QByteArray();
+  const QByteArray data =
+      n >= 2 ? QByteArray(reinterpret_cast<const char*>(bin) + 2, n - 2) : QByteArray();
   return [id, fc, data, n](TMBm& m) {
-    return n < 2 || m.Transact(id, fc, {reinterpret_cast<const uint8_t*>(data.data()), size_t(data.size())});
+    return n < 2 ||
+           m.Transact(id, fc, {reinterpret_cast<const uint8_t*>(data.data()), size_t(data.size())});
   };
 }
 
@@ -164,7 +168,8 @@ QString PrintableText(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-// ---- ident ---------------------------------------------------------------------------------------
+// ---- ident
+// ---------------------------------------------------------------------------------------
 
 int IdentMain(const QStringList& args) {
   std::optional<int> object;
@@ -179,7 +184,9 @@ int IdentMain(const QStringList& args) {
       "  (Report Server ID). A category the slave refuses is asked again one lower.\n"
       "  --category C         basic, regular or extended (default extended)\n"
       "  --object ID          that object alone (individual access), 0-255\n",
-      true, false, {}};
+      true,
+      false,
+      {}};
   spec.options["--category"] = [&](const QString& v, QString& error) {
     if (v != "basic" && v != "regular" && v != "extended") {
       error = "basic, regular or extended";
@@ -196,8 +203,8 @@ int IdentMain(const QStringList& args) {
   LineSession session(line);
   if (const int status = session.Open()) return status;
   const uint8_t id = uint8_t(line.id);
-  uint8_t code = object ? kDeviceIdIndividual
-                 : category == "basic" ? kDeviceIdBasic
+  uint8_t code = object                  ? kDeviceIdIndividual
+                 : category == "basic"   ? kDeviceIdBasic
                  : category == "regular" ? kDeviceIdRegular
                                          : kDeviceIdExtended;
   std::vector<DeviceIdObject> objects;
@@ -244,13 +251,15 @@ int IdentMain(const QStringList& args) {
   if (const int status = Failure(session, report)) return status;
   const std::optional<std::vector<uint8_t>> serverId = DecodeServerId(Bytes(*report));
   if (!serverId) return Malformed();
-  const QByteArray raw(reinterpret_cast<const char*>(serverId->data()), qsizetype(serverId->size()));
+  const QByteArray raw(reinterpret_cast<const char*>(serverId->data()),
+                       qsizetype(serverId->size()));
   CliPrint(stdout, "server ID: " + HexText(raw));
   CliPrint(stdout, "server ID text: " + PrintableText(*serverId));
   return 0;
 }
 
-// ---- diag ----------------------------------------------------------------------------------------
+// ---- diag
+// ----------------------------------------------------------------------------------------
 
 int DiagMain(const QStringList& args) {
   std::optional<int> sub;
@@ -265,7 +274,9 @@ int DiagMain(const QStringList& args) {
       "  response, NAK, busy and character overrun counts.\n"
       "  --sub S              the sub-function, 0-65535 (default 0)\n"
       "  --data HEX           the data word as two hex bytes (default 0000)\n",
-      false, false, {}};
+      false,
+      false,
+      {}};
   spec.options["--sub"] = NumberInto(sub, 0, 65535, "a sub-function from 0 to 65535");
   spec.options["--data"] = HexInto(data);
   LineOptions line;
@@ -284,13 +295,13 @@ int DiagMain(const QStringList& args) {
                              ? QString::fromLatin1(DiagnosticsSubName(d->sub))
                              : QStringLiteral("sub-function %1").arg(d->sub);
     const bool counter = d->sub >= 11 && d->sub <= 18;
-    CliPrint(stdout, name + ": " +
-                         (counter ? QString::number(d->data) : HexText(reply.mid(4, 2))));
+    CliPrint(stdout, name + ": " + (counter ? QString::number(d->data) : HexText(reply.mid(4, 2))));
     return 0;
   });
 }
 
-// ---- mask-write ----------------------------------------------------------------------------------
+// ---- mask-write
+// ----------------------------------------------------------------------------------
 
 int MaskWriteMain(const QStringList& args) {
   std::optional<int> addr, andMask, orMask;
@@ -301,7 +312,9 @@ int MaskWriteMain(const QStringList& args) {
       "  holds (value AND M) OR (OR-mask AND NOT AND-mask); the slave's echo acknowledges it.\n"
       "  --addr A             the register, 0-65535\n"
       "  --and M --or M       the masks, 0-65535 or 0x0000-0xFFFF\n",
-      true, false, {}};
+      true,
+      false,
+      {}};
   spec.options["--addr"] = NumberInto(addr, 0, 65535, "an address from 0 to 65535");
   spec.options["--and"] = NumberInto(andMask, 0, 65535, "a mask from 0 to 0xFFFF");
   spec.options["--or"] = NumberInto(orMask, 0, 65535, "a mask from 0 to 0xFFFF");
@@ -309,7 +322,8 @@ int MaskWriteMain(const QStringList& args) {
   QStringList values;
   if (const int status = Parse(spec, args, line, values)) return status < 0 ? 0 : status;
   if (!addr || !andMask || !orMask) {
-    CliPrint(stderr, QStringLiteral("veltrapax-cli mask-write: --addr, --and and --or are required"));
+    CliPrint(stderr,
+             QStringLiteral("veltrapax-cli mask-write: --addr, --and and --or are required"));
     return 2;
   }
   const uint16_t masks[2] = {uint16_t(*andMask), uint16_t(*orMask)};
@@ -317,7 +331,8 @@ int MaskWriteMain(const QStringList& args) {
   return AskOnce(line, Request(uint8_t(line.id), 0x16, f), [](const QByteArray&) { return 0; });
 }
 
-// ---- rw ------------------------------------------------------------------------------------------
+// ---- rw
+// ------------------------------------------------------------------------------------------
 
 int ReadWriteMain(const QStringList& args) {
   const FunctionCodeRow& row = *FindFunctionCode(0x17);
@@ -331,7 +346,9 @@ int ReadWriteMain(const QStringList& args) {
       "  for each register read. VALUES are words: 0-65535, 0x0000-0xFFFF or -32768 to -1.\n"
       "  --read A:Q           the first register read and how many (1-125)\n"
       "  --write A            the first register written (1-121 values)\n",
-      true, true, {}};
+      true,
+      true,
+      {}};
   spec.options["--read"] = [&](const QString& v, QString& error) {
     const QStringList parts = v.split(QLatin1Char(':'));
     const auto a = parts.size() == 2 ? CliNumber(parts[0], 0, 65535) : std::nullopt;
@@ -363,7 +380,9 @@ int ReadWriteMain(const QStringList& args) {
                          .arg(row.maxWrite));
     return 2;
   }
-  const RequestFields f{.addr = uint32_t(readAt), .quantity = uint16_t(readQty), .values = words,
+  const RequestFields f{.addr = uint32_t(readAt),
+                        .quantity = uint16_t(readQty),
+                        .values = words,
                         .writeAddr = uint16_t(*writeAt)};
   return AskOnce(line, Request(uint8_t(line.id), 0x17, f), [readAt](const QByteArray& reply) {
     const std::optional<std::vector<uint16_t>> read = DecodeRegisterWords(Bytes(reply));
@@ -374,7 +393,8 @@ int ReadWriteMain(const QStringList& args) {
   });
 }
 
-// ---- raw -----------------------------------------------------------------------------------------
+// ---- raw
+// -----------------------------------------------------------------------------------------
 
 int RawMain(const QStringList& args) {
   std::optional<int> fc;
@@ -388,7 +408,9 @@ int RawMain(const QStringList& args) {
       "  --fc F               a function code of the table:\n"
       "                       %1\n"
       "  --data HEX           the request's data, hex digits in pairs (default none)\n",
-      false, false, {}};
+      false,
+      false,
+      {}};
   QStringList codes;
   for (const FunctionCodeRow& r : kFunctionCodes)
     if (IsServedFunction(r.code)) codes << QString::number(r.code);
@@ -422,7 +444,9 @@ int RawMain(const QStringList& args) {
                          .arg(QString::fromLatin1(row.name)));
     return 2;
   }
-  const auto queue = [&](TMBm& m) { return m.Transact(uint8_t(line.id), uint8_t(*fc), Bytes(bytes)); };
+  const auto queue = [&](TMBm& m) {
+    return m.Transact(uint8_t(line.id), uint8_t(*fc), Bytes(bytes));
+  };
   LineSession session(line);
   if (const int status = session.Open()) return status;
   bool refused = false;
