@@ -22,7 +22,7 @@ namespace {
 // A command's own options: each takes a value and checks it (false with the reason in `error`).
 using OptionHandler = std::function<bool(const QString& value, QString& error)>;
 
-struct CommandSpec {
+struct CommandShape {
   const char* name;
   const char* usage;  // the lines before the line options
   bool dataBits;      // --data names the data bits (not the command's own bytes)
@@ -30,7 +30,7 @@ struct CommandSpec {
   QMap<QString, OptionHandler> options;
 };
 
-QString Usage(const CommandSpec& c) {
+QString Usage(const CommandShape& c) {
   return QString::fromLatin1(c.usage) + LineOptionsHelp(c.dataBits) +
          QStringLiteral(
              "  exit status: 0 the slave answered (the frames and what the answer says are\n"
@@ -40,7 +40,7 @@ QString Usage(const CommandSpec& c) {
 
 // Parses args into `line` and the command's options and values; 0 to go on, else the exit status
 // (the help printed: 0; a bad argument: 2).
-int Parse(const CommandSpec& c, const QStringList& args, LineOptions& line, QStringList& values) {
+int Parse(const CommandShape& c, const QStringList& args, LineOptions& line, QStringList& values) {
   if (args.contains("--help") || args.contains("-h")) {
     std::fputs(Usage(c).toUtf8().constData(), stdout);
     return -1;
@@ -174,7 +174,7 @@ QString PrintableText(const std::vector<uint8_t>& bytes) {
 int IdentMain(const QStringList& args) {
   std::optional<int> object;
   QString category = "extended";
-  CommandSpec spec{
+  CommandShape shape{
       "ident",
       "usage: veltrapax-cli ident DEVICE --id N [--category basic|regular|extended]\n"
       "         [--object ID] [line options]\n"
@@ -187,7 +187,7 @@ int IdentMain(const QStringList& args) {
       true,
       false,
       {}};
-  spec.options["--category"] = [&](const QString& v, QString& error) {
+  shape.options["--category"] = [&](const QString& v, QString& error) {
     if (v != "basic" && v != "regular" && v != "extended") {
       error = "basic, regular or extended";
       return false;
@@ -195,10 +195,10 @@ int IdentMain(const QStringList& args) {
     category = v;
     return true;
   };
-  spec.options["--object"] = NumberInto(object, 0, 255, "an object ID from 0 to 255");
+  shape.options["--object"] = NumberInto(object, 0, 255, "an object ID from 0 to 255");
   LineOptions line;
   QStringList values;
-  if (const int status = Parse(spec, args, line, values)) return status < 0 ? 0 : status;
+  if (const int status = Parse(shape, args, line, values)) return status < 0 ? 0 : status;
 
   LineSession session(line);
   if (const int status = session.Open()) return status;
@@ -264,7 +264,7 @@ int IdentMain(const QStringList& args) {
 int DiagMain(const QStringList& args) {
   std::optional<int> sub;
   std::optional<QByteArray> data;
-  CommandSpec spec{
+  CommandShape shape{
       "diag",
       "usage: veltrapax-cli diag DEVICE --id N [--sub S] [--data HEX] [line options]\n"
       "  Sends diagnostics (function 8) sub-function S with one data word and prints what comes\n"
@@ -277,11 +277,11 @@ int DiagMain(const QStringList& args) {
       false,
       false,
       {}};
-  spec.options["--sub"] = NumberInto(sub, 0, 65535, "a sub-function from 0 to 65535");
-  spec.options["--data"] = HexInto(data);
+  shape.options["--sub"] = NumberInto(sub, 0, 65535, "a sub-function from 0 to 65535");
+  shape.options["--data"] = HexInto(data);
   LineOptions line;
   QStringList values;
-  if (const int status = Parse(spec, args, line, values)) return status < 0 ? 0 : status;
+  if (const int status = Parse(shape, args, line, values)) return status < 0 ? 0 : status;
   if (data && data->size() != 2) {
     CliPrint(stderr, QStringLiteral("veltrapax-cli diag: --data takes one word, two hex bytes"));
     return 2;
@@ -305,7 +305,7 @@ int DiagMain(const QStringList& args) {
 
 int MaskWriteMain(const QStringList& args) {
   std::optional<int> addr, andMask, orMask;
-  CommandSpec spec{
+  CommandShape shape{
       "mask-write",
       "usage: veltrapax-cli mask-write DEVICE --id N --addr A --and M --or M [line options]\n"
       "  Changes holding register A of slave N with function 22 (Mask Write Register): it then\n"
@@ -315,12 +315,12 @@ int MaskWriteMain(const QStringList& args) {
       true,
       false,
       {}};
-  spec.options["--addr"] = NumberInto(addr, 0, 65535, "an address from 0 to 65535");
-  spec.options["--and"] = NumberInto(andMask, 0, 65535, "a mask from 0 to 0xFFFF");
-  spec.options["--or"] = NumberInto(orMask, 0, 65535, "a mask from 0 to 0xFFFF");
+  shape.options["--addr"] = NumberInto(addr, 0, 65535, "an address from 0 to 65535");
+  shape.options["--and"] = NumberInto(andMask, 0, 65535, "a mask from 0 to 0xFFFF");
+  shape.options["--or"] = NumberInto(orMask, 0, 65535, "a mask from 0 to 0xFFFF");
   LineOptions line;
   QStringList values;
-  if (const int status = Parse(spec, args, line, values)) return status < 0 ? 0 : status;
+  if (const int status = Parse(shape, args, line, values)) return status < 0 ? 0 : status;
   if (!addr || !andMask || !orMask) {
     CliPrint(stderr,
              QStringLiteral("veltrapax-cli mask-write: --addr, --and and --or are required"));
@@ -338,7 +338,7 @@ int ReadWriteMain(const QStringList& args) {
   const FunctionCodeRow& row = *FindFunctionCode(0x17);
   std::optional<int> writeAt;
   int readAt = 0, readQty = 0;
-  CommandSpec spec{
+  CommandShape shape{
       "rw",
       "usage: veltrapax-cli rw DEVICE --id N --read A:Q --write A [line options] -- VALUES...\n"
       "  Writes VALUES to the holding registers from A and then reads Q registers from A, in\n"
@@ -349,7 +349,7 @@ int ReadWriteMain(const QStringList& args) {
       true,
       true,
       {}};
-  spec.options["--read"] = [&](const QString& v, QString& error) {
+  shape.options["--read"] = [&](const QString& v, QString& error) {
     const QStringList parts = v.split(QLatin1Char(':'));
     const auto a = parts.size() == 2 ? CliNumber(parts[0], 0, 65535) : std::nullopt;
     const auto q = parts.size() == 2 ? CliNumber(parts[1], 1, row.maxRead) : std::nullopt;
@@ -361,10 +361,10 @@ int ReadWriteMain(const QStringList& args) {
     readQty = int(*q);
     return true;
   };
-  spec.options["--write"] = NumberInto(writeAt, 0, 65535, "an address from 0 to 65535");
+  shape.options["--write"] = NumberInto(writeAt, 0, 65535, "an address from 0 to 65535");
   LineOptions line;
   QStringList values;
-  if (const int status = Parse(spec, args, line, values)) return status < 0 ? 0 : status;
+  if (const int status = Parse(shape, args, line, values)) return status < 0 ? 0 : status;
   std::vector<uint16_t> words;
   for (const QString& v : values) {
     const auto n = CliNumber(v, -32768, 65535);
@@ -399,7 +399,7 @@ int ReadWriteMain(const QStringList& args) {
 int RawMain(const QStringList& args) {
   std::optional<int> fc;
   std::optional<QByteArray> data;
-  CommandSpec spec{
+  CommandShape shape{
       "raw",
       "usage: veltrapax-cli raw DEVICE --id N --fc F [--data HEX] [line options]\n"
       "  Sends function F with the data bytes HEX after the function code and prints the PDU of\n"
@@ -414,9 +414,9 @@ int RawMain(const QStringList& args) {
   QStringList codes;
   for (const FunctionCodeRow& r : kFunctionCodes)
     if (IsServedFunction(r.code)) codes << QString::number(r.code);
-  const QByteArray usage = QString::fromLatin1(spec.usage).arg(codes.join(", ")).toLatin1();
-  spec.usage = usage.constData();
-  spec.options["--fc"] = [&](const QString& v, QString& error) {
+  const QByteArray usage = QString::fromLatin1(shape.usage).arg(codes.join(", ")).toLatin1();
+  shape.usage = usage.constData();
+  shape.options["--fc"] = [&](const QString& v, QString& error) {
     const auto n = CliNumber(v, 1, 127);
     if (!n || !IsServedFunction(uint8_t(*n))) {
       error = "a function code of the table";
@@ -425,10 +425,10 @@ int RawMain(const QStringList& args) {
     fc = int(*n);
     return true;
   };
-  spec.options["--data"] = HexInto(data);
+  shape.options["--data"] = HexInto(data);
   LineOptions line;
   QStringList values;
-  if (const int status = Parse(spec, args, line, values)) return status < 0 ? 0 : status;
+  if (const int status = Parse(shape, args, line, values)) return status < 0 ? 0 : status;
   if (!fc) {
     CliPrint(stderr, QStringLiteral("veltrapax-cli raw: --fc is required"));
     return 2;
