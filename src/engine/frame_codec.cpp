@@ -123,6 +123,11 @@ int AddressBytes(FcLayout layout) {
     case FcLayout::kAddressQuantity: return 4;
     case FcLayout::kAddressValue: return 2;
     case FcLayout::kFileRecord: return 8;  // byte count, reference type, file, record, length
+    case FcLayout::kSubFunction:
+    case FcLayout::kAddressOnly:
+    case FcLayout::kAddressMasks: return 2;
+    case FcLayout::kReadWrite: return 8;
+    case FcLayout::kMeiDeviceId: return 3;
     default: return 0;
   }
 }
@@ -132,6 +137,7 @@ int DataBytes(const FunctionCodeRow& row, int quantity) {
     case FcData::kWordValue: return 2;
     case FcData::kPackedBits: return 1 + (quantity + 7) / 8;
     case FcData::kWords: return (row.layout == FcLayout::kFileRecord ? 0 : 1) + 2 * quantity;
+    case FcData::kMasks: return 4;
     default: return 0;
   }
 }
@@ -144,9 +150,10 @@ int RequestBytes(const FunctionCodeRow& row, int quantity) {
 
 int BuildRequest(uint8_t* out, uint8_t id, uint8_t fc, const RequestFields& f) {
   const FunctionCodeRow* row = FindFunctionCode(fc);
-  if (!row || row->layout == FcLayout::kNoAddress) return 0;
+  if (!row || row->access == FcAccess::kNotServed) return 0;
   const bool writes = row->data != FcData::kNone;
   if (writes && f.values.empty()) return 0;
+  if (row->data == FcData::kMasks && f.values.size() != 2) return 0;
   const int q = writes ? static_cast<int>(f.values.size()) : f.quantity;
   const uint16_t first = static_cast<uint16_t>(f.addr & 0xFFFF);
   out[0] = id;
@@ -159,10 +166,32 @@ int BuildRequest(uint8_t* out, uint8_t id, uint8_t fc, const RequestFields& f) {
       k = 6;
       break;
     case FcLayout::kAddressValue:
+    case FcLayout::kAddressOnly:
+    case FcLayout::kAddressMasks:
       Put16(out + 2, first);
       k = 4;
       break;
-    default:  // one sub-request: its length in bytes, reference type 6, file, record, length
+    case FcLayout::kSubFunction:
+      Put16(out + 2, f.sub);
+      k = 4;
+      break;
+    case FcLayout::kReadWrite:
+      Put16(out + 2, first);
+      Put16(out + 4, f.quantity);
+      Put16(out + 6, f.writeAddr);
+      Put16(out + 8, static_cast<uint16_t>(q));
+      k = 10;
+      break;
+    case FcLayout::kMeiDeviceId:
+      out[2] = 0x0E;
+      out[3] = static_cast<uint8_t>(f.sub);
+      out[4] = static_cast<uint8_t>(first);
+      k = 5;
+      break;
+    case FcLayout::kNoAddress:
+      break;
+    case FcLayout::kFileRecord:
+      // One sub-request: its length in bytes, reference type 6, file, record, length.
       out[2] = static_cast<uint8_t>(RequestBytes(*row, q) - 3);
       out[3] = 0x06;
       Put16(out + 4, static_cast<uint16_t>(f.addr >> 16));
@@ -192,6 +221,11 @@ int BuildRequest(uint8_t* out, uint8_t id, uint8_t fc, const RequestFields& f) {
     case FcData::kWords:
       if (row->layout != FcLayout::kFileRecord) out[k++] = static_cast<uint8_t>(2 * q);
       for (int i = 0; i < q; ++i, k += 2) Put16(out + k, f.values[i]);
+      break;
+    case FcData::kMasks:
+      Put16(out + k, f.values[0]);
+      Put16(out + k + 2, f.values[1]);
+      k += 4;
       break;
     default:
       break;
@@ -287,19 +321,36 @@ bool ReadRequestRange(std::span<const uint8_t> req, uint32_t& addr, uint16_t& qu
   }
 }
 
+namespace {
+
+// Items a request asks to read, from its layout: its quantity, or -1 when it reads none.
+int ReadQuantity(const FunctionCodeRow& row, std::span<const uint8_t> req) {
+  uint32_t addr = 0;
+  uint16_t quantity = 0;
+  if (row.layout == FcLayout::kReadWrite) return req.size() < 6 ? -1 : Get16(req, 4);
+  return ReadRequestRange(req, addr, quantity) ? quantity : -1;
+}
+
+// The diagnostics sub-functions whose answer is the echo of the whole request.
+bool EchoesWholeRequest(uint16_t sub) { return sub == 0 || sub == 1 || sub == 10; }
+
+}  // namespace
+
 bool ReplyAnswersRequest(std::span<const uint8_t> p, std::span<const uint8_t> req) {
-  if (p.size() < 2 || req.size() < 6) return false;
+  if (p.size() < 2 || req.size() < 2) return false;
   if (p[0] != req[0]) return false;
   const uint8_t fc = req[1];
   // Exception: ID, FC | 0x80, code. Code 0 is no exception at all and would read as "good".
   if (p[1] == (fc | 0x80)) return p.size() == size_t(kExceptionLength) && p[2] != 0;
   if (p[1] != fc) return false;
   const FunctionCodeRow* row = FindFunctionCode(fc);
-  switch (row ? row->match : FcMatch::kNever) {
+  // A request shorter than its row's rule was never sent by this master: nothing answers it.
+  if (!row || FrameLength(row->request, req) != static_cast<int>(req.size())) return false;
+  const auto fills = [&] { return FrameLength(row->reply, p) == static_cast<int>(p.size()); };
+  switch (row->match) {
     case FcMatch::kByteCount: {
-      uint32_t addr = 0;
-      uint16_t quantity = 0;
-      if (p.size() < 3 || !ReadRequestRange(req, addr, quantity)) return false;
+      const int quantity = ReadQuantity(*row, req);
+      if (p.size() < 3 || quantity < 0) return false;
       const int count = p[2];
       // A reply carries no address: only its exact length ties it to the request it answers.
       if (static_cast<int>(p.size()) != 3 + count || count != ReadReplyDataBytes(*row, quantity))
@@ -313,6 +364,14 @@ bool ReplyAnswersRequest(std::span<const uint8_t> p, std::span<const uint8_t> re
       return p.size() == 6 && std::equal(p.begin() + 2, p.end(), req.begin() + 2);
     case FcMatch::kEchoWhole:
       return std::equal(p.begin(), p.end(), req.begin(), req.end());
+    case FcMatch::kLength:
+      return fills();
+    case FcMatch::kEchoSub: {
+      if (p.size() != req.size() || Get16(p, 2) != Get16(req, 2)) return false;
+      return !EchoesWholeRequest(Get16(req, 2)) || std::equal(p.begin(), p.end(), req.begin());
+    }
+    case FcMatch::kMeiEcho:
+      return p.size() >= 8 && p[2] == 0x0E && p[2] == req[2] && p[3] == req[3] && fills();
     default:
       // No reply to such a request is awaited: whatever comes is no answer, so a code added to
       // the table without its matching rule can never pass a stray frame as one.

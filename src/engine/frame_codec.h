@@ -77,9 +77,13 @@ int ReplyWireLength(TMbType type, const uint8_t* raw, int n);
 
 // What a request says beyond its slave and function; the row of its code lays it out.
 struct RequestFields {
-  uint32_t addr = 0;      // the first address (file records: file << 16 | record)
+  uint32_t addr = 0;      // the first address (file records: file << 16 | record; the FIFO's
+                          // pointer address; device identification: the object ID)
   uint16_t quantity = 0;  // items a read asks for; a write's quantity is that of its values
-  std::span<const uint16_t> values{};  // what a write writes (coils: 0 off, anything else on)
+  std::span<const uint16_t> values{};  // what a write writes (coils: 0 off, anything else on;
+                                       // mask write: AND then OR mask; diagnostics: its word)
+  uint16_t writeAddr = 0;  // function 23: where its values go
+  uint16_t sub = 0;        // diagnostics: the sub-function; device identification: the read code
 };
 
 // Bytes of the binary request (no checksum) of `row` that reads or writes `quantity` items.
@@ -87,7 +91,7 @@ int RequestBytes(const FunctionCodeRow& row, int quantity);
 
 // The binary request (slave ID through last data byte, no checksum) of function `fc`, laid out as
 // its row's address and data layout say. Returns the bytes written to `out` (RequestBytes of
-// them), 0 for a code the master does not send or a single write without its value.
+// them), 0 for a code the master does not send or a request without the values its data takes.
 int BuildRequest(uint8_t* out, uint8_t id, uint8_t fc, const RequestFields& f);
 
 // Binary request layouts (no checksum) of single codes, as BuildRequest lays them out. Each
@@ -127,8 +131,11 @@ struct ReplyStore {
 // Whether `payload` (a checked frame without its checksum) answers `request` (the binary form of
 // the last request sent): same slave, the request's function code or its exception, and then as
 // the code's row says: for reads exactly the byte count the requested quantity takes, matching the
-// frame's length; for writes the echo of the address and value or quantity written (function 21:
-// of the whole request). A code whose row awaits no reply (or that has no row) is never answered.
+// frame's length (function 23: twice its read quantity); for writes the echo of the address and
+// value or quantity written (functions 21 and 22: of the whole request); for the other queries the
+// length their byte counts or object list give, with the echo of the diagnostics sub-function or
+// of the MEI type and read code. A code whose row awaits no reply (or that has no row) is never
+// answered.
 bool ReplyAnswersRequest(std::span<const uint8_t> payload, std::span<const uint8_t> request);
 
 // Interprets a checked reply against the request it answers. Writes and their exceptions store

@@ -9,6 +9,19 @@ int FrameLength(const FcLength& rule, std::span<const uint8_t> head) {
       return rule.base;
     case FcLength::kByteCount:
       return head.size() <= rule.at ? 0 : rule.base + head[rule.at];
+    case FcLength::kWordCount:
+      return head.size() <= size_t(rule.at) + 1 ? 0
+                                                : rule.base + (head[rule.at] << 8 | head[rule.at + 1]);
+    case FcLength::kObjects: {
+      if (head.size() <= rule.at) return 0;
+      // At most 255 objects of at most 257 bytes: the walk ends within an int.
+      size_t at = rule.base;
+      for (int k = 0; k < head[rule.at]; ++k) {
+        if (head.size() < at + 2) return 0;
+        at += 2 + head[at + 1];
+      }
+      return int(at);
+    }
     default:
       return -1;
   }

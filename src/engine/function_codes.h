@@ -18,6 +18,8 @@ constexpr int kMaxPduSize = 253;
 enum class FcAccess : uint8_t {
   kRead,       // polled: the reply carries values for the poll table
   kWrite,      // queued by a write: the reply only acknowledges it
+  kQuery,      // asked once on demand (TMBm::Transact): the answer goes to whoever asked and
+               // never into the poll table; diagnostics, identity, mask and read/write requests
   kNotServed,  // neither sent by the master nor served by the simulator; only its request length
                // is known, so that the simulator can cut such a request out of the stream and
                // answer "illegal function"
@@ -39,6 +41,12 @@ enum class FcLayout : uint8_t {
   kAddressValue,     // address at 2, the one value at 4
   kFileRecord,       // byte count at 2, then sub-requests of reference type 6, file, record and
                      // length (writes: followed by the records); the master sends one
+  kSubFunction,      // a sub-function at 2 (diagnostics), its data word at 4
+  kAddressOnly,      // one address at 2 and nothing more (the FIFO's pointer address)
+  kAddressMasks,     // address at 2, then the AND mask at 4 and the OR mask at 6
+  kReadWrite,        // read address at 2, read quantity at 4, write address at 6, write quantity
+                     // at 8, byte count at 10, then the words written
+  kMeiDeviceId,      // MEI type 14 at 2, the read device ID code at 3, the object ID at 4
 };
 
 // What a request carries after its addresses.
@@ -49,6 +57,7 @@ enum class FcData : uint8_t {
   kPackedBits,  // a byte count, then the coils eight to a byte, the first in bit 0
   kWords,       // the registers; a byte count before them, except for file records, where the
                 // sub-request's own byte count at 2 covers them
+  kMasks,       // two words: the AND mask, then the OR mask
 };
 
 // How a reply from the request's slave, with the request's function code, is known to answer it.
@@ -58,18 +67,28 @@ enum class FcMatch : uint8_t {
   kByteCount,  // a read: exactly the byte count the requested quantity takes, filling the frame
   kEchoHead,   // a write: the echo of its address and value or quantity, nothing more
   kEchoWhole,  // a write: the whole request comes back
+  kLength,     // exactly the length its reply rule gives, byte counts and all, filling the frame
+  kEchoSub,    // diagnostics: the sub-function echoed in a reply as long as the request; sub-functions
+               // 0 (return query data), 1 (restart) and 10 (clear counters) echo the whole request
+  kMeiEcho,    // device identification: MEI type 14 and the read device ID code echoed, the object
+               // list filling the frame exactly
 };
 
 // The length of a frame from the slave ID through its last data byte (no checksum, no MBAP
 // header), as its first bytes tell it: fixed, or a byte count at offset `at` plus `base` bytes.
+// Two more kinds: a 16-bit byte count at `at` and `at` + 1 (the FIFO queue), and the object list of
+// a device identification, whose number of objects is at `at` and whose objects (ID, length,
+// value) start at `base`.
 struct FcLength {
-  enum Kind : uint8_t { kUnknown, kFixed, kByteCount };
+  enum Kind : uint8_t { kUnknown, kFixed, kByteCount, kWordCount, kObjects };
   Kind kind = kUnknown;
   uint8_t at = 0;
   uint8_t base = 0;
 };
 constexpr FcLength Fixed(uint8_t n) { return {FcLength::kFixed, 0, n}; }
 constexpr FcLength CountAt(uint8_t at, uint8_t base) { return {FcLength::kByteCount, at, base}; }
+constexpr FcLength WordCountAt(uint8_t at, uint8_t base) { return {FcLength::kWordCount, at, base}; }
+constexpr FcLength ObjectList(uint8_t at, uint8_t base) { return {FcLength::kObjects, at, base}; }
 constexpr FcLength kUnknownLength{};
 
 // An exception reply: slave ID, code | 0x80, exception code.
@@ -106,21 +125,26 @@ inline constexpr auto kFunctionCodes = [] {
     {4,  "Read Input Registers",             kRead,      kInputRegisters,   125,  0,    Fixed(6),        CountAt(2, 3),  kAddressQuantity, kNone,       kByteCount},
     {5,  "Write Single Coil",                kWrite,     kCoils,            0,    1,    Fixed(6),        Fixed(6),       kAddressValue,    kCoilValue,  kEchoHead},
     {6,  "Write Single Register",            kWrite,     kHoldingRegisters, 0,    1,    Fixed(6),        Fixed(6),       kAddressValue,    kWordValue,  kEchoHead},
-    {7,  "Read Exception Status",            kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNone,       kNever},
-    {8,  "Diagnostics",                      kNotServed, kNoTable,          0,    0,    Fixed(6),        kUnknownLength, kNoAddress,       kNone,       kNever},
-    {11, "Get Comm Event Counter",           kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNone,       kNever},
-    {12, "Get Comm Event Log",               kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNone,       kNever},
+    {7,  "Read Exception Status",            kQuery,     kNoTable,          0,    0,    Fixed(2),        Fixed(3),       kNoAddress,       kNone,       kLength},
+    // Every sub-function carries one data word here, as all but 0 (return query data) must; the
+    // master sends 0 with one word too, so request and reply keep a fixed length.
+    {8,  "Diagnostics",                      kQuery,     kNoTable,          0,    0,    Fixed(6),        Fixed(6),       kSubFunction,     kWordValue,  kEchoSub},
+    {11, "Get Comm Event Counter",           kQuery,     kNoTable,          0,    0,    Fixed(2),        Fixed(6),       kNoAddress,       kNone,       kLength},
+    {12, "Get Comm Event Log",               kQuery,     kNoTable,          0,    0,    Fixed(2),        CountAt(2, 3),  kNoAddress,       kNone,       kLength},
     {15, "Write Multiple Coils",             kWrite,     kCoils,            0,    1968, CountAt(6, 7),   Fixed(6),       kAddressQuantity, kPackedBits, kEchoHead},
     {16, "Write Multiple Registers",         kWrite,     kHoldingRegisters, 0,    123,  CountAt(6, 7),   Fixed(6),       kAddressQuantity, kWords,      kEchoHead},
-    {17, "Report Server ID",                 kNotServed, kNoTable,          0,    0,    Fixed(2),        kUnknownLength, kNoAddress,       kNone,       kNever},
+    {17, "Report Server ID",                 kQuery,     kNoTable,          0,    0,    Fixed(2),        CountAt(2, 3),  kNoAddress,       kNone,       kLength},
     {20, "Read File Record",                 kRead,      kFileRecords,      121,  0,    CountAt(2, 3),   CountAt(2, 3),  kFileRecord,      kNone,       kByteCount},
     // 121 records, not the 122 a PDU holds: the answer echoes the whole request, and a frame
     // longer than kMaxBinaryFrame (255 bytes) is no frame to this master.
     {21, "Write File Record",                kWrite,     kFileRecords,      0,    121,  CountAt(2, 3),   CountAt(2, 3),  kFileRecord,      kWords,      kEchoWhole},
-    {22, "Mask Write Register",              kNotServed, kNoTable,          0,    0,    Fixed(8),        kUnknownLength, kNoAddress,       kNone,       kNever},
-    {23, "Read/Write Multiple Registers",    kNotServed, kNoTable,          0,    0,    CountAt(10, 11), kUnknownLength, kNoAddress,       kNone,       kNever},
-    {24, "Read FIFO Queue",                  kNotServed, kNoTable,          0,    0,    Fixed(4),        kUnknownLength, kNoAddress,       kNone,       kNever},
-    {43, "Encapsulated Interface Transport", kNotServed, kNoTable,          0,    0,    Fixed(5),        kUnknownLength, kNoAddress,       kNone,       kNever},
+    {22, "Mask Write Register",              kQuery,     kHoldingRegisters, 0,    1,    Fixed(8),        Fixed(8),       kAddressMasks,    kMasks,      kEchoWhole},
+    {23, "Read/Write Multiple Registers",    kQuery,     kHoldingRegisters, 125,  121,  CountAt(10, 11), CountAt(2, 3),  kReadWrite,       kWords,      kByteCount},
+    // The answer: a 16-bit byte count, the FIFO count, then at most 31 registers.
+    {24, "Read FIFO Queue",                  kQuery,     kHoldingRegisters, 31,   0,    Fixed(4),        WordCountAt(2, 4), kAddressOnly,  kNone,       kLength},
+    // MEI type 14 only: the answer is MEI type, code, conformity, more follows, next object ID,
+    // the number of objects (at 7), then the objects.
+    {43, "Read Device Identification",       kQuery,     kNoTable,          0,    0,    Fixed(5),        ObjectList(7, 8), kMeiDeviceId,   kNone,       kMeiEcho},
   });
   // clang-format on
 }();
@@ -148,9 +172,19 @@ constexpr bool ServedRowsComplete() {
   for (const FunctionCodeRow& row : kFunctionCodes) {
     if (row.request.kind == FcLength::kUnknown) return false;
     const bool served = row.access != FcAccess::kNotServed;
-    if (served != (row.reply.kind != FcLength::kUnknown) ||
-        served != (row.layout != FcLayout::kNoAddress) ||
-        served != (row.table != FcTable::kNoTable) || served != (row.match != FcMatch::kNever))
+    if (served != (row.reply.kind != FcLength::kUnknown) || served != (row.match != FcMatch::kNever))
+      return false;
+    // A query's rule says what its answer is; a byte count answers a read of a quantity.
+    if (row.match == FcMatch::kByteCount && row.maxRead == 0) return false;
+    if ((row.match == FcMatch::kMeiEcho) != (row.reply.kind == FcLength::kObjects)) return false;
+    // What a query writes needs a place in its request.
+    if (row.access == FcAccess::kQuery) {
+      if ((row.maxWrite > 0 || row.layout == FcLayout::kSubFunction) != (row.data != FcData::kNone))
+        return false;
+      continue;
+    }
+    // Polled and queued rows work on a table by address.
+    if (served != (row.layout != FcLayout::kNoAddress) || served != (row.table != FcTable::kNoTable))
       return false;
     if (row.access == FcAccess::kRead && (row.maxRead == 0 || row.match != FcMatch::kByteCount))
       return false;
@@ -196,9 +230,15 @@ constexpr bool IsWriteFunction(uint8_t code) {
   const FunctionCodeRow* row = FindFunctionCode(code);
   return row && row->access == FcAccess::kWrite;
 }
-// Served: read or written by the master, executed by the simulator.
+// Asked once on demand, never polled (TMBm::Transact).
+constexpr bool IsQueryFunction(uint8_t code) {
+  const FunctionCodeRow* row = FindFunctionCode(code);
+  return row && row->access == FcAccess::kQuery;
+}
+// Served: read, written or asked by the master, executed by the simulator.
 constexpr bool IsServedFunction(uint8_t code) {
-  return IsReadFunction(code) || IsWriteFunction(code);
+  const FunctionCodeRow* row = FindFunctionCode(code);
+  return row && row->access != FcAccess::kNotServed;
 }
 
 // Items one request of `code` may read or write; 0 for a code that does not.
@@ -221,18 +261,21 @@ constexpr bool IsFileRecordFunction(uint8_t code) {
   return row && row->layout == FcLayout::kFileRecord;
 }
 
-// The codes a poll may use and the codes a write may use, in table order (the register dialogs
-// list the reads so).
+// The codes a poll may use, the codes a write may use and the codes asked on demand, in table
+// order (the register dialogs list the reads so).
 inline constexpr auto kReadFunctionCodes = fc_detail::CodesOf<FcAccess::kRead>();
 inline constexpr auto kWriteFunctionCodes = fc_detail::CodesOf<FcAccess::kWrite>();
+inline constexpr auto kQueryFunctionCodes = fc_detail::CodesOf<FcAccess::kQuery>();
 
 // The length of the frame that starts `head` under `rule` (slave ID through the last data byte):
 // > 0 when known, 0 when more bytes are needed to tell, -1 when the rule is unknown.
+// An object list is walked object by object; its length may exceed any frame (the caller's
+// frame limits refuse it).
 int FrameLength(const FcLength& rule, std::span<const uint8_t> head);
 
 // Bytes of data (after the byte count) that the answer to a read of `quantity` items carries:
 // packed bits, 16-bit words, or for file records a sub-response of length, reference type and
-// words.
+// words (function 23: the words read).
 int ReadReplyDataBytes(const FunctionCodeRow& row, int quantity);
 
 }  // namespace vx

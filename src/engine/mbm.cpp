@@ -359,6 +359,21 @@ bool TMBm::WriteRequest(uint8_t ID, uint8_t FC, uint32_t Addr, uint16_t Count,
   return false;
 }
 
+bool TMBm::Transact(uint8_t ID, uint8_t FC, std::span<const uint8_t> Data) {
+  const FunctionCodeRow* row = FindFunctionCode(FC);
+  if (!row || row->access == FcAccess::kNotServed || Data.size() > size_t(kMaxPduSize - 1))
+    return true;
+  uint8_t bin[1 + kMaxPduSize];
+  bin[0] = ID;
+  bin[1] = FC;
+  std::copy(Data.begin(), Data.end(), bin + 2);
+  const int n = 2 + static_cast<int>(Data.size());
+  // A request its own rule does not size would be cut wrongly by the slave, and its answer could
+  // never be matched.
+  if (FrameLength(row->request, {bin, size_t(n)}) != n) return true;
+  return QueueFrame(bin, n);
+}
+
 bool TMBm::WriteCoil(uint8_t ID, uint32_t Addr, uint16_t Count, const uint8_t* Values) {
   const std::vector<uint16_t> bits(Values, Values + Count);
   return WriteRequest(ID, 0x05, Addr, Count, bits.data(), false);

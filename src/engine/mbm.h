@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/line_sink.h"
@@ -99,6 +100,11 @@ class TMBm : public QObject {
   bool WriteFileRecord(uint8_t ID, uint32_t Addr, uint16_t Count, const uint16_t* Values,
                        bool MultiWr);
   const std::array<TWriteSlot, kWriteQueueSlots>& WriteQueue() const { return writeQueue_; }
+  // One request of any served function FC with `Data` after the function code (as BuildRequest
+  // lays it out), queued like a write and answered through requestAnswered; a request that
+  // times out ends with Busy() false and no answer. True when the code is unknown or not served,
+  // the data is not as long as the code's request takes, or it could not be queued.
+  bool Transact(uint8_t ID, uint8_t FC, std::span<const uint8_t> Data);
 
   // ---- Serial line -------------------------------------------------------------------------
   bool OpenPort();  // true on failure

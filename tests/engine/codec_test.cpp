@@ -45,7 +45,7 @@ TEST(FrameCodec, RequestVectors) {
 // One builder lays out every code the master sends, from its row's address and data layout; what
 // it builds is as long as the row's request length rule says.
 TEST(FrameCodec, BuildRequestFollowsTheRowOfEveryServedCode) {
-  const uint16_t one = 0xABCD, regs[2] = {0x000A, 0x0102};
+  const uint16_t one = 0xABCD, regs[2] = {0x000A, 0x0102}, masks[2] = {0x0F0F, 0x00F0};
   const uint16_t coils[10] = {1, 0, 1, 1, 0, 0, 1, 1, 1, 0};
   struct Case {
     uint8_t fc;
@@ -64,6 +64,17 @@ TEST(FrameCodec, BuildRequestFollowsTheRowOfEveryServedCode) {
       {16, {.addr = 0x01, .values = regs}, "01100001000204000A0102"},
       {20, {.addr = 4u << 16 | 1, .quantity = 2}, "01140706000400010002"},
       {21, {.addr = 4u << 16 | 7, .values = regs}, "01150B0600040007000200" "0A0102"},
+      {7, {}, "0107"},
+      {8, {.values = {&one, 1}, .sub = 0}, "01080000ABCD"},
+      {8, {.values = {coils + 1, 1}, .sub = 11}, "0108000B0000"},
+      {11, {}, "010B"},
+      {12, {}, "010C"},
+      {17, {}, "0111"},
+      {22, {.addr = 4, .values = masks}, "011600040F0F00F0"},
+      {23, {.addr = 3, .quantity = 6, .values = regs, .writeAddr = 14}, "0117000300060" "00E000204000A0102"},
+      {24, {.addr = 0x04DE}, "011804DE"},
+      {43, {.addr = 0, .sub = 1}, "012B0E0100"},
+      {43, {.addr = 0x81, .sub = 4}, "012B0E0481"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "function " << int(c.fc));
@@ -77,11 +88,14 @@ TEST(FrameCodec, BuildRequestFollowsTheRowOfEveryServedCode) {
                                           size_t(wire.size()));
     EXPECT_EQ(RtuRequestLength(framed), wire.size());
   }
-  // Codes the master never sends have no layout, and a single write needs its value.
+  // A code without a row has no layout, and a request needs the values its data takes: a single
+  // write its value, diagnostics its word, a mask write both masks, 23 what it writes.
   uint8_t bin[64];
-  for (uint8_t fc : {7, 8, 23, 43, 99})
-    EXPECT_EQ(BuildRequest(bin, 1, fc, {.quantity = 1}), 0) << int(fc);
+  EXPECT_EQ(BuildRequest(bin, 1, 99, {.quantity = 1}), 0);
   EXPECT_EQ(BuildRequest(bin, 1, 6, {.addr = 1}), 0);
+  EXPECT_EQ(BuildRequest(bin, 1, 8, {.sub = 11}), 0);
+  EXPECT_EQ(BuildRequest(bin, 1, 22, {.addr = 1, .values = {&one, 1}}), 0);
+  EXPECT_EQ(BuildRequest(bin, 1, 23, {.addr = 1, .quantity = 2}), 0);
 }
 
 TEST(FrameCodec, WireLengthsMatchTheLayouts) {
@@ -113,7 +127,17 @@ TEST(FrameCodec, ReplyLengthFromFunctionCodeByteCountOrException) {
       {mtRTU, Hex("010F"), 8},     {mtRTU, Hex("0110"), 8},
       {mtRTU, Hex("011406"), 11},  {mtRTU, Hex("01150B"), 16},     // file records
       {mtRTU, Hex("0141"), -1},    {mtRTU, Hex("0100"), -1},       // not a reply this master awaits
-      {mtRTU, Hex("0107"), -1},    {mtRTU, Hex("0111"), -1},
+      {mtRTU, Hex("0107"), 5},     {mtRTU, Hex("0108"), 8},        // exception status, diagnostics
+      {mtRTU, Hex("0111"), 0},     {mtRTU, Hex("011105"), 10},     // server ID: its byte count
+      {mtRTU, Hex("011800"), 0},   {mtRTU, Hex("01180008"), 14},   // FIFO: a 16-bit byte count
+      {mtRTU, Hex("01180108"), 270},                               // longer than any frame
+      // Device identification: walked object by object, the last object's length decides.
+      {mtRTU, Hex("012B0E01010000"), 0},
+      {mtRTU, Hex("012B0E0101000000"), 10},
+      {mtRTU, Hex("012B0E010100000200"), 0},
+      {mtRTU, Hex("012B0E01010000020003"), 0},
+      {mtRTU, Hex("012B0E0101000002000341424301"), 0},
+      {mtRTU, Hex("012B0E010100000200034142430100"), 17},
       {mtASCII, QByteArray(""), 0}, {mtASCII, QByteArray(":0103"), 0},
       {mtASCII, QByteArray(":0103\r"), 0}, {mtASCII, QByteArray(":01030200"), 0},
       {mtASCII, QByteArray(":010302002AD0\r\n:01"), 15},          // the first frame only
@@ -257,6 +281,36 @@ TEST(FrameCodec, ReplyMatching) {
        true},
       {"file record write, other value", Hex("01150906000200030001ABCD"),
        Hex("01150906000200030001ABCE"), false},
+      {"exception status", Hex("0107"), Hex("01076D"), true},
+      {"exception status, a byte more", Hex("0107"), Hex("01076D00"), false},
+      {"request cut short is never answered", Hex("0103000A00"), Hex("01030200AA"), false},
+      {"loopback echo", Hex("01080000A537"), Hex("01080000A537"), true},
+      {"loopback, other data", Hex("01080000A537"), Hex("01080000A538"), false},
+      {"counter of its sub-function", Hex("0108000B0000"), Hex("0108000B0017"), true},
+      {"counter of another sub-function", Hex("0108000B0000"), Hex("0108000C0017"), false},
+      {"clear counters, other data", Hex("0108000A0000"), Hex("0108000A0001"), false},
+      {"event counter", Hex("010B"), Hex("010B00000108"), true},
+      {"event counter cut short", Hex("010B"), Hex("010B000001"), false},
+      {"event log", Hex("010C"), Hex("010C08000000010002" "2040"), true},
+      {"event log, count past the frame", Hex("010C"), Hex("010C09000000010002" "2040"), false},
+      {"server ID", Hex("0111"), Hex("01110256FF"), true},
+      {"server ID, count short of the frame", Hex("0111"), Hex("01110156FF"), false},
+      {"mask write echo", Hex("011600040F0F00F0"), Hex("011600040F0F00F0"), true},
+      {"mask write, other mask", Hex("011600040F0F00F0"), Hex("011600040F0F00F1"), false},
+      {"read/write", Hex("0117000300020005000102" "1234"), Hex("01170400010002"), true},
+      {"read/write, count of the write", Hex("01170003000100050002040001" "0002"),
+       Hex("01170400010002"), false},
+      {"FIFO", Hex("011804DE"), Hex("01180006000201B81284"), true},
+      {"FIFO, byte count past the frame", Hex("011804DE"), Hex("01180008000201B81284"), false},
+      {"identification", Hex("012B0E0100"), Hex("012B0E01810000010003414243"), true},
+      {"identification, other read code", Hex("012B0E0100"), Hex("012B0E02810000010003414243"),
+       false},
+      {"identification, other MEI type", Hex("012B0E0100"), Hex("012B0D01810000010003414243"),
+       false},
+      {"identification, object past the frame", Hex("012B0E0100"),
+       Hex("012B0E01810000010004414243"), false},
+      {"identification, one object fewer than said", Hex("012B0E0100"),
+       Hex("012B0E01810000020003414243"), false},
   };
   for (const Case& c : cases) {
     const auto* q = reinterpret_cast<const uint8_t*>(c.request.data());
@@ -310,6 +364,15 @@ const WireCase kWireCases[] = {
     {16, "01 10 00 01 00 02 04 00 0A 01 02", "01 10 00 01 00 02"},
     {20, "01 14 07 06 00 04 00 01 00 02", "01 14 06 05 06 11 11 22 22"},
     {21, "01 15 0B 06 00 04 00 07 00 02 00 05 00 06", "01 15 0B 06 00 04 00 07 00 02 00 05 00 06"},
+    {7, "01 07", "01 07 6D"},
+    {8, "01 08 00 0B 00 00", "01 08 00 0B 00 2A"},
+    {11, "01 0B", "01 0B FF FF 01 08"},
+    {12, "01 0C", "01 0C 08 00 00 01 08 01 21 20 00"},
+    {17, "01 11", "01 11 03 56 FF 41"},
+    {22, "01 16 00 04 00 F2 00 25", "01 16 00 04 00 F2 00 25"},
+    {23, "01 17 00 03 00 02 00 0E 00 01 02 00 FF", "01 17 04 00 FE 0A CD"},
+    {24, "01 18 04 DE", "01 18 00 06 00 02 01 B8 12 84"},
+    {43, "01 2B 0E 01 00", "01 2B 0E 01 01 FF 02 02 00 03 41 42 43 01 02 56 58"},
 };
 
 std::span<const uint8_t> Bytes(const QByteArray& b) {
@@ -356,11 +419,14 @@ TEST(FunctionCodeTable, EveryServedCodeAgainstTheWire) {
     QByteArray otherSlave = rep;
     otherSlave[0] = char(rep[0] + 1);
     EXPECT_FALSE(ReplyAnswersRequest(Bytes(otherSlave), Bytes(req)));
-    // One data byte more, its byte count (if it has one) raised to fit.
+    // One data byte more, its byte count (if it has one) raised to fit: too long for what was
+    // asked, unless the answer's length is the slave's own to choose (an event log, a server ID).
     QByteArray longer = rep + Hex("00");
     if (row->reply.kind == FcLength::kByteCount)
       longer[row->reply.at] = char(longer[row->reply.at] + 1);
-    EXPECT_FALSE(ReplyAnswersRequest(Bytes(longer), Bytes(req)));
+    const bool slaveChoosesLength =
+        row->match == FcMatch::kLength && row->reply.kind == FcLength::kByteCount;
+    EXPECT_EQ(ReplyAnswersRequest(Bytes(longer), Bytes(req)), slaveChoosesLength);
 
     const ReplyStore r = InterpretReply(Bytes(rep), Bytes(req));
     EXPECT_TRUE(r.answers);
@@ -493,6 +559,47 @@ TEST(WriteQueue, WriteRequestTakesOnlyWriteFunctions) {
   const TWriteSlot& s = m.WriteQueue()[0];
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(s.Data.data()), s.Len - 2),
             Hex("0110000000020400070008"));
+}
+
+// The one-shot entry queues any served code whose data is as long as its request takes, and its
+// answer comes back through requestAnswered as a write's does.
+TEST(WriteQueue, TransactQueuesRequestsOfTheirRowsLengthAndHearsTheAnswer) {
+  test::FakeLine line;
+  TMBm m(std::make_unique<test::FakeDevice>(&line));
+  OpenOn(m);
+  struct Case {
+    uint8_t fc;
+    const char* data;
+    bool refused;
+  };
+  const Case cases[] = {
+      {0x2B, "0E0100", false}, {0x2B, "0E01", true},   {0x11, "", false},
+      {0x11, "00", true},      {0x03, "00000001", false}, {0x41, "", true},
+      {0x17, "0000000100000001020001", false},  {0x17, "00000001000000010200", true},
+  };
+  int queued = 0;
+  for (const Case& c : cases) {
+    const QByteArray data = Hex(c.data);
+    EXPECT_EQ(m.Transact(7, c.fc, Bytes(data)), c.refused) << int(c.fc) << " " << c.data;
+    if (c.refused) continue;
+    const TWriteSlot& s = m.WriteQueue()[size_t(queued++)];
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(s.Data.data()), s.Len - 2),
+              QByteArray(1, '\x07').append(char(c.fc)).append(data));
+  }
+  QByteArray request, answer;
+  QObject::connect(&m, &TMBm::requestAnswered, [&](const QByteArray& q, const QByteArray& a) {
+    request = q;
+    answer = a;
+  });
+  m.ScanTick();
+  ASSERT_EQ(line.written.size(), 1u);
+  const QByteArray reply = Hex("072B0E0183000001000141");
+  const QByteArray wire = Encode(mtRTU, Bytes(reply).data(), int(reply.size()));
+  m.InjectReceived(Bytes(wire).data(), int(wire.size()));
+  m.DealFrame();
+  EXPECT_EQ(request, Hex("072B0E0100"));
+  EXPECT_EQ(answer, reply);
+  EXPECT_FALSE(m.Busy());
 }
 
 TEST(WriteQueue, FullQueueRefusesAndKeepsOrder) {

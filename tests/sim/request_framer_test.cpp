@@ -86,13 +86,12 @@ TEST(RequestFramer, RtuStreams) {
   }
 }
 
-// Every function the table marks as not served: its request is cut from the stream by the length
-// its row gives (byte counts 0 here), whatever follows it at once, and refused as "illegal
-// function".
+// Every function of the table: its request is cut from the stream by the length its row gives
+// (byte counts 0 here), whatever follows it at once; one the table marks as not served is refused
+// as "illegal function".
 TEST(RequestFramer, CodesNotServedAreCutAndRefused) {
   const auto read = Rtu("01 03 00 00 00 0A");
   for (const FunctionCodeRow& row : kFunctionCodes) {
-    if (row.access != FcAccess::kNotServed) continue;
     std::vector<uint8_t> req(64, 0);
     req[0] = 1;
     req[1] = row.code;
@@ -105,6 +104,7 @@ TEST(RequestFramer, CodesNotServedAreCutAndRefused) {
       RequestFramer f(mtRTU);
       EXPECT_EQ(Frames(f, stream, step),
                 (std::vector<std::string>{ToHex(req), "01 03 00 00 00 0A"}));
+      if (row.access != FcAccess::kNotServed) continue;
       SlaveData d;
       EXPECT_EQ(ToHex(HandleRequest(d, req)),
                 ToHex(std::vector<uint8_t>{1, uint8_t(row.code | 0x80), kIllegalFunction}));

@@ -6,6 +6,7 @@
 #include "app/cli/poll_command.h"
 #include "app/cli/prompt_exit.h"
 #include "app/cli/scan_command.h"
+#include "app/cli/query_commands.h"
 #include "app/cli/write_command.h"
 #include "base/terminal_text.h"
 #include "base/version.h"
@@ -23,6 +24,16 @@ const char* const kUsage =
     "                    write one value to a slave and wait for its answer\n"
     "  scan DEVICE [--ids 1-247] [--bauds B,...] [--parity N,E,O] [--stop 1,2] [options]\n"
     "                    find the slaves on a line and the line setting they answer at\n"
+    "  ident DEVICE --id N [--category C] [--object ID] [options]\n"
+    "                    read a slave's identity (43/14, or 17) as name: value lines\n"
+    "  diag DEVICE --id N [--sub S] [--data HEX] [options]\n"
+    "                    a diagnostics sub-function (8): loopback, restart, counters\n"
+    "  mask-write DEVICE --id N --addr A --and M --or M [options]\n"
+    "                    change bits of a holding register (22)\n"
+    "  rw DEVICE --id N --read A:Q --write A [options] -- VALUES...\n"
+    "                    write registers and read registers in one request (23)\n"
+    "  raw DEVICE --id N --fc F [--data HEX] [options]\n"
+    "                    send any function of the table, print the answer's PDU in hex\n"
     "  check-rule FILE   compile a rule script, run it once against test values, report\n"
     "  --help            this text; COMMAND --help for a command's own\n"
     "  --version         the program's version\n";
@@ -46,6 +57,11 @@ int Run(QStringList args) {
   if (command == "check-rule") return vx::CheckRuleMain(args);
   if (command == "write") return vx::WriteMain(args);
   if (command == "scan") return vx::ScanMain(args);
+  if (command == "ident") return vx::IdentMain(args);
+  if (command == "diag") return vx::DiagMain(args);
+  if (command == "mask-write") return vx::MaskWriteMain(args);
+  if (command == "rw") return vx::ReadWriteMain(args);
+  if (command == "raw") return vx::RawMain(args);
   std::fprintf(stderr, "veltrapax-cli: unknown command \"%s\"\n%s",
                vx::EscapeForTerminal(command).toUtf8().constData(), kUsage);
   return 2;

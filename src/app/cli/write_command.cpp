@@ -2,18 +2,14 @@
 // engine of its own on the device, and report what the slave answered.
 #include "app/cli/write_command.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
-#include "base/terminal_text.h"
+#include "app/cli/line_session.h"
 #include "engine/frame_codec.h"
 #include "engine/function_codes.h"
 #include "engine/mbm.h"
-#include "engine/net_address.h"
 #include "engine/port_limits.h"
 #include "model/reg_orders.h"
 #include "model/row_text.h"
@@ -23,8 +19,11 @@ namespace vx {
 
 namespace {
 
-// The usage text; %1 the functions offered, %2 to %4 the timeout's range and default, %5 the
-// types and the values each takes.
+constexpr auto Print = CliPrint;
+constexpr auto Number = CliNumber;
+
+// The usage text; %1 the functions offered, %2 the line options, %5 the types and the values each
+// takes.
 const char* const kWriteUsage =
     "usage: veltrapax-cli write DEVICE --id N --addr A [--fc %1] [--type TYPE]\n"
     "         [--byte-order hi|lo] [--reg-order hi|lo] [--ascii | --tcp | --rtu-over-tcp]\n"
@@ -40,12 +39,7 @@ const char* const kWriteUsage =
     "                       one register, 16 for more); 21 writes file records: --addr FILE:RECORD\n"
     "  --byte-order hi|lo   hi: the two bytes of every register exchanged (default lo)\n"
     "  --reg-order hi|lo    hi: the most significant register first (default lo)\n"
-    "  --ascii              Modbus ASCII framing (default RTU)\n"
-    "  --tcp                Modbus TCP to HOST:PORT; N is the unit ID\n"
-    "  --rtu-over-tcp       RTU frames over a TCP connection to HOST:PORT (a serial gateway)\n"
-    "  --baud B --parity N|E|O --data 7|8 --stop 1|2    the line (default 9600 N 8 1)\n"
-    "  --timeout MS         wait at most MS ms for the answer (%2-%3, default %4)\n"
-    "  --fast               end the answer as soon as it is complete (fast end of frame)\n"
+    "%2"
     "  exit status: 0 the slave acknowledged (the frame sent and its echo are printed),\n"
     "               1 an exception reply or no answer (its text, as the list shows it),\n"
     "               2 a bad argument or value (the reason)\n";
@@ -81,10 +75,9 @@ QString TypeHelp() {
 
 
 struct WriteOptions {
-  QString device;
+  LineOptions link;
   QString value;
   bool haveValue = false;
-  int id = -1;
   uint32_t addr = 0;
   bool haveAddr = false;
   int fc = 0;  // 0: chosen by the type
@@ -92,10 +85,6 @@ struct WriteOptions {
   bool haveType = false;
   TByteOrder byteOrder = otLoByteFirst;
   TRegOrder regOrder = otLoRegFirst;
-  TMbType framing = mtRTU;
-  LineSettings line;
-  int timeoutMs = kDefaultRxTimeOutMs;
-  bool fast = false;
 };
 
 // How each function this command offers is queued on the engine, in the order the usage lists
@@ -149,20 +138,6 @@ QString WriterList(bool sorted) {
   return parts.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
-void Print(FILE* to, const QString& s) {
-  std::fputs((EscapeForTerminal(s) + QLatin1Char('\n')).toUtf8().constData(), to);
-  std::fflush(to);
-}
-
-std::optional<qlonglong> Number(const QString& text, qlonglong lo, qlonglong hi) {
-  bool ok = false;
-  const qlonglong v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
-                          ? text.mid(2).toLongLong(&ok, 16)
-                          : text.toLongLong(&ok, 10);
-  if (!ok || v < lo || v > hi) return std::nullopt;
-  return v;
-}
-
 // False on success.
 bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
   const auto fail = [&error](const QString& why) {
@@ -177,33 +152,19 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
       positionalOnly = true;
       continue;
     }
-    if (!positionalOnly && (a == QLatin1String("--ascii") || a == QLatin1String("--tcp") ||
-                            a == QLatin1String("--rtu-over-tcp"))) {
-      const TMbType t = a == QLatin1String("--ascii") ? mtASCII
-                        : a == QLatin1String("--tcp") ? mtTCP
-                                                      : mtRTUoverTCP;
-      if (o.framing != mtRTU && o.framing != t)
-        return fail("--ascii, --tcp and --rtu-over-tcp exclude each other");
-      o.framing = t;
-      continue;
-    }
-    if (!positionalOnly && a == QLatin1String("--fast")) {
-      o.fast = true;
-      continue;
+    if (!positionalOnly) {
+      const int taken = TakeLineOption(args, i, o.link, error);
+      if (taken < 0) return true;
+      if (taken > 0) continue;
     }
     if (!positionalOnly && a.startsWith(QLatin1Char('-'))) {
-      static const QStringList kValued = {"--id",   "--addr",   "--fc",   "--type",
-                                          "--byte-order", "--reg-order", "--baud", "--parity",
-                                          "--data", "--stop",   "--timeout"};
+      static const QStringList kValued = {"--addr", "--fc", "--type", "--byte-order",
+                                          "--reg-order"};
       if (!kValued.contains(a)) return fail("unknown option " + a);
       if (i + 1 >= args.size()) return fail(a + " needs a value");
       const QString v = args[++i];
       const auto bad = [&](const char* what) { return fail(a + " takes " + what + ", not \"" + v + "\""); };
-      if (a == "--id") {
-        const auto n = Number(v, 1, 247);
-        if (!n) return bad("a slave ID from 1 to 247");
-        o.id = int(*n);
-      } else if (a == "--addr") {
+      if (a == "--addr") {
         addrText = v;
       } else if (a == "--fc") {
         const auto n = Number(v, 0, 255);
@@ -216,33 +177,11 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
         if (v != "hi" && v != "lo") return bad("hi or lo");
         if (a == "--byte-order") o.byteOrder = v == "hi" ? otHiByteFirst : otLoByteFirst;
         else o.regOrder = v == "hi" ? otHiRegFirst : otLoRegFirst;
-      } else if (a == "--baud") {
-        const auto n = Number(v, 1, 4000000);
-        if (!n) return bad("a bit rate");
-        o.line.speed = uint32_t(*n);
-      } else if (a == "--parity") {
-        const QString p = v.toUpper();
-        if (p != "N" && p != "E" && p != "O") return bad("N, E or O");
-        o.line.parity = p == "N" ? 0 : (p == "O" ? 1 : 2);
-      } else if (a == "--data") {
-        if (v != "7" && v != "8") return bad("7 or 8");
-        o.line.bits = uint8_t(v.toInt());
-      } else if (a == "--stop") {
-        if (v != "1" && v != "2") return bad("1 or 2");
-        o.line.stops = uint8_t(v.toInt());
-      } else {
-        const auto n = Number(v, kRxTimeOutRangeMs.lo, kRxTimeOutRangeMs.hi);
-        if (!n)
-          return bad(qPrintable(QStringLiteral("milliseconds from %1 to %2")
-                                    .arg(kRxTimeOutRangeMs.lo)
-                                    .arg(kRxTimeOutRangeMs.hi)));
-        o.timeoutMs = int(*n);
       }
       continue;
     }
-    if (o.device.isEmpty()) {
-      o.device = a.startsWith(QLatin1String("/dev/")) ? a.mid(5) : a;
-      if (o.device.isEmpty()) return fail("no device given");
+    if (TakeDevice(a, o.link)) {
+      if (o.link.device.isEmpty()) return fail("no device given");
     } else if (!o.haveValue) {
       o.value = a;
       o.haveValue = true;
@@ -250,12 +189,9 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
       return fail("one value only, got \"" + o.value + "\" and \"" + a + "\"");
     }
   }
-  if (o.device.isEmpty()) return fail("no device given");
-  if (IsNetworkType(o.framing) && !ParseHostPort(o.device))
-    return fail("a network device is HOST:PORT, such as 192.168.1.20:502 or [::1]:1502, not \"" +
-                o.device + "\"");
+  if (CheckDevice(o.link, error)) return true;
   if (!o.haveValue) return fail("no value given");
-  if (o.id < 0) return fail("--id is required");
+  if (o.link.id < 0) return fail("--id is required");
   if (addrText.isEmpty()) return fail("--addr is required");
 
   const bool coilFc = o.fc != 0 && FindFunctionCode(uint8_t(o.fc))->table == FcTable::kCoils;
@@ -330,7 +266,7 @@ bool ValueWords(const WriteOptions& o, TWords& words, QString& message) {
 }
 
 bool Queue(TMBm& m, const WriteOptions& o, const TWords& w) {
-  return FindWriter(o.fc)->queue(m, uint8_t(o.id), o.addr, uint16_t(RegWidth(o.type)), w);
+  return FindWriter(o.fc)->queue(m, uint8_t(o.link.id), o.addr, uint16_t(RegWidth(o.type)), w);
 }
 
 }  // namespace
@@ -338,9 +274,7 @@ bool Queue(TMBm& m, const WriteOptions& o, const TWords& w) {
 QString WriteUsage() {
   return QString::fromLatin1(kWriteUsage)
       .arg(WriterList(false))
-      .arg(kRxTimeOutRangeMs.lo)
-      .arg(kRxTimeOutRangeMs.hi)
-      .arg(kDefaultRxTimeOutMs)
+      .arg(LineOptionsHelp())
       .arg(TypeHelp());
 }
 
@@ -363,64 +297,22 @@ int WriteMain(const QStringList& args) {
   }
   if (!IsCoilType(o.type)) words = ApplyOrders(words, o.byteOrder, o.regOrder, o.type);
 
-  LineList traffic;
-  TMBm m;
-  m.SetSerialPort(o.device);
-  m.SetSerialSpeed(o.line.speed);
-  m.SetSerialBits(o.line.bits);
-  m.SetSerialParity(o.line.parity);
-  m.SetSerialStops(o.line.stops);
-  m.SetProtocolType(o.framing);
-  m.SetRxTimeOut(uint32_t(o.timeoutMs));
-  m.SetScanDelay(10);
-  m.SetFastFrame(o.fast);
-  m.SetLogLines(&traffic);
-  m.SetPoll(true);
-  if (!m.GetPoll()) {
-    Print(stderr, QStringLiteral("端口打开异常!Port:") + o.device);
-    return 2;
-  }
-  // A network port takes its write only once connected: wait for that within the timeout, and
-  // say why when it does not come (refused, no route, a name that does not resolve).
-  QTimer wake;
-  wake.start(10);
-  QDeadlineTimer connectBy(o.timeoutMs);
-  while (!m.LinkReady() && !connectBy.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  if (!m.LinkReady()) {
-    const QString why = m.LinkError();
-    Print(stdout, "cannot connect to " + o.device + ": " +
-                      (why.isEmpty() ? QStringLiteral("no connection within the timeout") : why));
-    m.SetPoll(false);
-    return 1;
-  }
-  if (Queue(m, o, words)) {
+  LineSession session(o.link);
+  if (const int status = session.Open()) return status;
+  bool refused = false;
+  const std::optional<QByteArray> reply =
+      session.Ask([&](TMBm& m) { return Queue(m, o, words); }, refused);
+  if (refused) {
     Print(stderr, QStringLiteral("veltrapax-cli write: the write does not fit the address range"));
     return 2;
   }
-
-  // Only the engine's own match of an answer to the request it sent acknowledges the write (the
-  // transaction and unit ID on Modbus TCP; the slave, the function and the echo of what was
-  // written): any other block is logged and leaves the write waiting until its timeout.
-  std::optional<uint8_t> exception;
-  bool answered = false;
-  QObject::connect(&m, &TMBm::requestAnswered, [&](const QByteArray&, const QByteArray& reply) {
-    answered = true;
-    if (uint8_t(reply[1]) & 0x80) exception = uint8_t(reply[2]);
-  });
-  // The engine ends the request with its answer or its timeout; the deadline only guards that.
-  QDeadlineTimer deadline(o.timeoutMs + 2000);
-  while (!answered && !(m.CntSendFrames() > 0 && !m.Busy()) && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  m.SetPoll(false);
-
-  for (const QString& line : traffic.Lines()) Print(stdout, line);
-  if (!answered) {
+  session.PrintTraffic();
+  if (!reply) {
     Print(stdout, StatusText(stTimeOut));
     return 1;
   }
-  if (exception) {
-    Print(stdout, StatusText(stOk + *exception));
+  if (uint8_t(reply->at(1)) & 0x80) {
+    Print(stdout, StatusText(stOk + uint8_t(reply->at(2))));
     return 1;
   }
   return 0;
