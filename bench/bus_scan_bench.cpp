@@ -70,10 +70,4 @@ BENCHMARK(BM_ScanAllIds)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+// main(): bench_qt_main.cpp, Qt's event loop for the engines and the simulator.

@@ -138,10 +138,4 @@ BENCHMARK_CAPTURE(BM_Cli, libmodbus_socat_pty, PeerKind::LibmodbusPty)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+// main(): bench_qt_main.cpp, Qt's event loop for the engines and the simulator.

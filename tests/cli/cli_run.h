@@ -18,11 +18,12 @@ struct CliRun {
   QString err;
 };
 
-inline CliRun RunCli(const QStringList& args) {
+// `limitMs` only bounds a program that hangs; a scan of many IDs wants more than one question.
+inline CliRun RunCli(const QStringList& args, int limitMs = 30000) {
   QProcess proc;
   proc.start(VELTRAPAX_CLI_PROGRAM, args);
   EXPECT_TRUE(proc.waitForStarted());
-  EXPECT_TRUE(WaitFor([&] { return proc.state() == QProcess::NotRunning; }, 30000));
+  EXPECT_TRUE(WaitFor([&] { return proc.state() == QProcess::NotRunning; }, limitMs));
   return {proc.exitCode(), QString::fromUtf8(proc.readAllStandardOutput()),
           QString::fromUtf8(proc.readAllStandardError())};
 }

@@ -11,16 +11,13 @@
 #include "model/row_text.h"
 #include "sim/pty_slave.h"
 #include "sim/tcp_slave.h"
+#include "cli_run.h"
 #include "wait.h"
 
 namespace vx {
 namespace {
 
-struct CliRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
+using test::CliRun;
 
 class QueryCommandTest : public ::testing::TestWithParam<TMbType> {
  protected:
@@ -44,14 +41,8 @@ class QueryCommandTest : public ::testing::TestWithParam<TMbType> {
     if (GetParam() == mtRTUoverTCP) args << "--rtu-over-tcp";
     return args;
   }
-  // Runs the program while this thread's event loop serves the simulator.
   CliRun Run(const QString& command, const QStringList& args) {
-    QProcess proc;
-    proc.start(VELTRAPAX_CLI_PROGRAM, QStringList{command} + args);
-    EXPECT_TRUE(proc.waitForStarted());
-    EXPECT_TRUE(test::WaitFor([&] { return proc.state() == QProcess::NotRunning; }, 30000));
-    return {proc.exitCode(), QString::fromUtf8(proc.readAllStandardOutput()),
-            QString::fromUtf8(proc.readAllStandardError())};
+    return test::RunCli(QStringList{command} + args);
   }
   // The lines of the output that are not traffic.
   static QStringList Said(const CliRun& r) {

@@ -6,26 +6,15 @@
 
 #include "sim/pty_slave.h"
 #include "sim/tcp_slave.h"
+#include "cli_run.h"
 #include "wait.h"
 
 namespace vx {
 namespace {
 
-struct CliRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
+using test::CliRun;
 
-// Runs the program while this thread's event loop serves the simulator.
-CliRun Scan(const QStringList& args) {
-  QProcess proc;
-  proc.start(VELTRAPAX_CLI_PROGRAM, QStringList{"scan"} + args);
-  EXPECT_TRUE(proc.waitForStarted());
-  EXPECT_TRUE(test::WaitFor([&] { return proc.state() == QProcess::NotRunning; }, 60000));
-  return {proc.exitCode(), QString::fromUtf8(proc.readAllStandardOutput()),
-          QString::fromUtf8(proc.readAllStandardError())};
-}
+CliRun Scan(const QStringList& args) { return test::RunCli(QStringList{"scan"} + args, 60000); }
 
 // Slaves 3 and 6 listen at 19200 baud, even parity: the sweep prints them with that setting and
 // their answers (one has no holding register 0 and shows its input register), and nothing else.
