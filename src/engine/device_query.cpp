@@ -34,9 +34,12 @@ IdentityWalk::IdentityWalk(uint8_t id, uint8_t category) : id_(id), code_(catego
 
 QByteArray IdentityWalk::Next() const {
   switch (stage_) {
-    case Stage::kDeviceId: return QueryRequest(id_, 0x2B, {.addr = next_, .sub = code_});
-    case Stage::kServerId: return QueryRequest(id_, 0x11, {});
-    case Stage::kDone: break;
+    case Stage::kDeviceId:
+      return QueryRequest(id_, 0x2B, {.addr = next_, .sub = code_});
+    case Stage::kServerId:
+      return QueryRequest(id_, 0x11, {});
+    case Stage::kDone:
+      break;
   }
   return {};
 }

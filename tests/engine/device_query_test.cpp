@@ -83,7 +83,8 @@ TEST(DeviceQuery, RequestsAreLaidOutByTheirFunction) {
   const uint16_t words[] = {0x1234, 0xABCD};
   EXPECT_EQ(ReadFileRecordRequest(1, 4, 1, 2).toHex().toUpper(), "01140706000400010002");
   EXPECT_EQ(WriteFileRecordRequest(2, 4, 7, words).toHex().toUpper(),
-            "02150B0600040007000212" "34ABCD");
+            "02150B0600040007000212"
+            "34ABCD");
   EXPECT_EQ(DiagnosticsRequest(1, 11).toHex().toUpper(), "0108000B0000");
   EXPECT_EQ(ExceptionCode(Hex("019402")), 2);
   EXPECT_EQ(ExceptionCode(Hex("01140605060DFE0020")), 0);
