@@ -25,6 +25,7 @@ void DecodeAll(std::span<const uint8_t> b) {
   vx::DecodeDiagnostics(b);
   vx::DecodeExceptionStatus(b);
   vx::DecodeRegisterWords(b);
+  vx::DecodeFileRecord(b);
 }
 
 // A query of code `fc` laid out by its row, its fields taken from the input.

@@ -1,13 +1,15 @@
 // The bus scan's state machine, top to bottom: open a setting, probe each ID (holding register,
 // then input register after an exception), read and examine what comes back, time out, retry once
-// after a spoiled answer, move on.
+// after a spoiled answer, ask a slave found who it is when the plan says so, move on.
 #include "engine/bus_scan.h"
 
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cmath>
 
+#include "engine/device_query.h"
 #include "engine/frame_codec.h"
+#include "engine/function_codes.h"
 #include "engine/line_timing.h"
 #include "engine/transport_backend.h"
 
@@ -122,7 +124,8 @@ void BusScan::OpenSetting() {
   if (device_->Open(plan_.device, s.line)) {
     const QString why = device_->LastError();
     openFailed_ = true;
-    Finish(QStringLiteral("端口打开异常!Port:") + plan_.device + (why.isEmpty() ? "" : " (" + why + ")"));
+    Finish(QStringLiteral("端口打开异常!Port:") + plan_.device +
+           (why.isEmpty() ? "" : " (" + why + ")"));
     return;
   }
   if (!device_->Ready()) {
@@ -155,10 +158,16 @@ void BusScan::Send(uint8_t fc) {
   uint8_t bin[16];
   const int n = BuildReadRequest(bin, probe_.id, fc, 0, 1);
   probe_.fc = fc;
+  SendRequest(std::vector<uint8_t>(bin, bin + n), timeoutMs_);
+}
+
+// Sends `request` (binary form) as the probe now outstanding, awaited for `timeoutMs`.
+void BusScan::SendRequest(std::vector<uint8_t> request, int timeoutMs) {
   probe_.tid = ++tid_;
-  probe_.request.assign(bin, bin + n);
-  uint8_t wire[64];
-  const int len = backend_->encode(probe_.tid, bin, n, wire, int(sizeof wire));
+  probe_.request = std::move(request);
+  uint8_t wire[2 * kMaxBinaryFrame + 16];  // room for the ASCII form of the longest request
+  const int len = backend_->encode(probe_.tid, probe_.request.data(), int(probe_.request.size()),
+                                   wire, int(sizeof wire));
   // On a line, what waits at a send came before the request and cannot be its answer; a late
   // answer to the probe before is read (and taken) before the next goes out, in TimedOut.
   if (!backend_->cutByLength) device_->DiscardInput();
@@ -171,7 +180,7 @@ void BusScan::Send(uint8_t fc) {
     Finish(QStringLiteral("the device went away: ") + plan_.device);
     return;
   }
-  timeout_.start(timeoutMs_);
+  timeout_.start(timeoutMs);
 }
 
 void BusScan::Readable() {
@@ -220,11 +229,15 @@ void BusScan::Examine() {
     if (previous_.id != 0 && backend_->answers(frame, payload, previous_.tid, previous_.request)) {
       // The slave before was there but slower than the wait: it is found, the wait grows, and the
       // request now outstanding, which its answer may have run into, goes again.
-      Report(previous_.id, previous_.fc, payload, previous_.sent.nsecsElapsed() / 1e6);
+      emit found(Slave(previous_.id, previous_.fc, payload, previous_.sent.nsecsElapsed() / 1e6));
       previous_ = {};
       timeoutMs_ = std::min(kMaxProbeTimeoutMs, std::max(timeoutMs_, timeoutMs_ * 2));
+      const int wait = int(timeout_.interval());
       timeout_.stop();
-      Send(probe_.fc);
+      if (probe_.fc == 3 || probe_.fc == 4)
+        Send(probe_.fc);  // with the wait just grown
+      else
+        SendRequest(probe_.request, wait);
       return;
     }
     spoiled_ = true;
@@ -234,6 +247,7 @@ void BusScan::Examine() {
 void BusScan::Answered(const std::vector<uint8_t>& payload) {
   timeout_.stop();
   previous_ = {};
+  if (probe_.fc == 0x2B || probe_.fc == 0x11) return IdentityAnswered(payload);
   const double ms = probe_.sent.nsecsElapsed() / 1e6;
   const bool exception = payload[1] & 0x80;
   if (probe_.fc == 3 && exception) {
@@ -245,9 +259,57 @@ void BusScan::Answered(const std::vector<uint8_t>& payload) {
     return;
   }
   if (probe_.fc == 4 && exception)
-    Report(probe_.id, 3, holdingException_, holdingMs_);
+    Present(3, holdingException_, holdingMs_);
   else
-    Report(probe_.id, probe_.fc, payload, ms);
+    Present(probe_.fc, payload, ms);
+}
+
+// The slave of the probe is there: reported now, or once it has said who it is.
+void BusScan::Present(uint8_t fc, const std::vector<uint8_t>& payload, double ms) {
+  present_ = Slave(probe_.id, fc, payload, ms);
+  if (!plan_.identity) return Conclude();
+  AskIdentity(0x2B);
+}
+
+void BusScan::AskIdentity(uint8_t fc) {
+  probe_.fc = fc;
+  retried_ = false;
+  const QByteArray r = fc == 0x2B ? QueryRequest(probe_.id, 0x2B, {.sub = kDeviceIdBasic})
+                                  : QueryRequest(probe_.id, 0x11, {});
+  // The answer may be as long as a frame gets, not one register: its characters are added.
+  const ScanSetting& s = settings_[settingIndex_];
+  const int longest = IsNetworkType(s.type)
+                          ? 0
+                          : int(std::ceil(WireLength(s.type, 1 + kMaxPduSize) *
+                                          CharTimeUs(EffectiveRate(s.line.speed)) / 1000));
+  SendRequest(std::vector<uint8_t>(r.begin(), r.end()), timeoutMs_ + longest);
+}
+
+void BusScan::IdentityAnswered(const std::vector<uint8_t>& payload) {
+  if (probe_.fc == 0x2B) {
+    if (const auto d = DecodeDeviceIdentification(payload)) {
+      QStringList parts;
+      for (const DeviceIdObject& o : d->objects)
+        if (o.id <= 1) parts << QString::fromUtf8(o.value.data(), qsizetype(o.value.size()));
+      present_.identity = parts.join(QLatin1Char(' '));
+    }
+    if (present_.identity.isEmpty()) return AskIdentity(0x11);
+  } else if (const auto id = DecodeServerId(payload)) {
+    // The usual layout: the server ID, the run indicator (00 or FF), then text of the device's
+    // choosing; only that text names it.
+    auto from =
+        std::find_if(id->begin(), id->end(), [](uint8_t b) { return b == 0x00 || b == 0xFF; });
+    from = from == id->end() ? id->begin() : from + 1;
+    QString text;
+    for (auto b = from; b != id->end(); ++b)
+      if (*b >= 0x20 && *b < 0x7F) text += QChar(*b);
+    present_.identity = text.trimmed();
+  }
+  Conclude();
+}
+
+void BusScan::Conclude() {
+  emit found(present_);
   FinishId();
 }
 
@@ -258,15 +320,17 @@ void BusScan::TimedOut() {
   if (!running_ || sends_ != sends) return;
   if ((spoiled_ || !rx_.empty()) && !retried_) {
     retried_ = true;
-    Send(probe_.fc);
+    SendRequest(probe_.request, int(timeout_.interval()));
     return;
   }
+  // A slave that will not say who it is is still there.
+  if (probe_.fc == 0x2B) return AskIdentity(0x11);
+  if (probe_.fc == 0x11) return Conclude();
   if (probe_.fc == 4) {
-    Report(probe_.id, 3, holdingException_, holdingMs_);
     previous_ = {};
-  } else {
-    previous_ = probe_;  // silent: its answer may still come, late
+    return Present(3, holdingException_, holdingMs_);
   }
+  previous_ = probe_;  // silent: its answer may still come, late
   FinishId();
 }
 
@@ -276,7 +340,8 @@ void BusScan::FinishId() {
   NextId();
 }
 
-void BusScan::Report(uint8_t id, uint8_t fc, const std::vector<uint8_t>& payload, double ms) {
+ScanSlave BusScan::Slave(uint8_t id, uint8_t fc, const std::vector<uint8_t>& payload,
+                         double ms) const {
   ScanSlave s;
   s.id = id;
   s.setting = settings_[settingIndex_];
@@ -289,7 +354,7 @@ void BusScan::Report(uint8_t id, uint8_t fc, const std::vector<uint8_t>& payload
     s.value = uint16_t(payload[3] << 8 | payload[4]);
   }
   s.responseMs = ms;
-  emit found(s);
+  return s;
 }
 
 void BusScan::Finish(const QString& error) {

@@ -42,17 +42,22 @@ struct ScanPlan {
   uint8_t lastId = 247;
   // The wait for an answer to each request; 0: computed from the line rate (ProbeTimeoutMs).
   int timeoutMs = 0;
+  // Ask each slave found for its identity before reporting it.
+  bool identity = false;
 };
 
 // A slave that answered.
 struct ScanSlave {
   uint8_t id = 0;
   ScanSetting setting;
-  uint8_t fc = 3;            // the read whose answer is reported: 3, or 4 when only that had a value
-  uint32_t status = stOk;    // stOk, or 2 + exception code
-  uint16_t value = 0;        // register 0's value when status is stOk
-  QByteArray reply;          // the answer's payload (slave ID through last data byte)
-  double responseMs = 0;     // from the request's last byte written to the answer's last read
+  uint8_t fc = 3;          // the read whose answer is reported: 3, or 4 when only that had a value
+  uint32_t status = stOk;  // stOk, or 2 + exception code
+  uint16_t value = 0;      // register 0's value when status is stOk
+  QByteArray reply;        // the answer's payload (slave ID through last data byte)
+  double responseMs = 0;   // from the request's last byte written to the answer's last read
+  // With the plan's identity step: the vendor and product code the slave gave (43/14), or the
+  // printable part of its server ID (17); empty when it gave neither (or was found only late).
+  QString identity;
 };
 
 class BusScan : public QObject {
@@ -100,7 +105,7 @@ class BusScan : public QObject {
  private:
   struct Probe {
     uint8_t id = 0;
-    uint8_t fc = 0;
+    uint8_t fc = 0;  // 3 or 4 while looking for the slave; 43 or 17 while asking who it is
     uint16_t tid = 0;
     std::vector<uint8_t> request;  // binary form
     QElapsedTimer sent;
@@ -110,12 +115,17 @@ class BusScan : public QObject {
   void Connected();
   void NextId();
   void Send(uint8_t fc);
+  void SendRequest(std::vector<uint8_t> request, int timeoutMs);
+  void Present(uint8_t fc, const std::vector<uint8_t>& payload, double ms);
+  void AskIdentity(uint8_t fc);
+  void IdentityAnswered(const std::vector<uint8_t>& payload);
+  void Conclude();
   void Readable();
   void Examine();
   void Answered(const std::vector<uint8_t>& payload);
   void TimedOut();
   void FinishId();
-  void Report(uint8_t id, uint8_t fc, const std::vector<uint8_t>& payload, double ms);
+  ScanSlave Slave(uint8_t id, uint8_t fc, const std::vector<uint8_t>& payload, double ms) const;
   void Finish(const QString& error);
   void StartReading();
   void StopReading();
@@ -129,23 +139,24 @@ class BusScan : public QObject {
   int done_ = 0;
   int total_ = 0;
   bool running_ = false;
-  unsigned run_ = 0;     // counts Start() calls: a first step queued by an earlier one is dropped
-  uint64_t sends_ = 0;   // requests written: tells whether a step has already moved on
+  unsigned run_ = 0;    // counts Start() calls: a first step queued by an earlier one is dropped
+  uint64_t sends_ = 0;  // requests written: tells whether a step has already moved on
   QString error_;
   bool openFailed_ = false;
   int timeoutMs_ = 0;
 
   Probe probe_;
-  Probe previous_;            // the probe before, whose answer may still come late
-  bool retried_ = false;      // the probe was already sent again after a spoiled answer
-  bool spoiled_ = false;      // bytes came that were no answer (partial, bad check, garbage)
+  Probe previous_;        // the probe before, whose answer may still come late
+  bool retried_ = false;  // the probe was already sent again after a spoiled answer
+  bool spoiled_ = false;  // bytes came that were no answer (partial, bad check, garbage)
   std::vector<uint8_t> holdingException_;  // the exception answer to the holding-register read
   double holdingMs_ = 0;
+  ScanSlave present_;  // the slave found, while its identity is asked
   uint16_t tid_ = 0;
   std::vector<uint8_t> rx_;
 
   QTimer timeout_;
-  QTimer readTick_;   // reads devices that cannot say when bytes arrive
+  QTimer readTick_;  // reads devices that cannot say when bytes arrive
   QTimer connectWait_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };

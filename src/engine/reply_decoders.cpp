@@ -124,4 +124,13 @@ std::optional<std::vector<uint16_t>> DecodeRegisterWords(std::span<const uint8_t
   return words;
 }
 
+std::optional<std::vector<uint16_t>> DecodeFileRecord(std::span<const uint8_t> r) {
+  // ID, 20, byte count, sub-response length (its reference type and words), 6, words.
+  if (!CountedFrame(r, 0x14) || r.size() < 5 || r[3] != r[2] - 1 || r[4] != 0x06 || r[3] % 2 == 0)
+    return std::nullopt;
+  std::vector<uint16_t> words((r[3] - 1) / 2);
+  for (size_t k = 0; k < words.size(); ++k) words[k] = Get16(r, 5 + 2 * k);
+  return words;
+}
+
 }  // namespace vx

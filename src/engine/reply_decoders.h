@@ -69,6 +69,10 @@ const char* DiagnosticsSubName(uint16_t sub);
 // Function 7: the eight exception status outputs.
 std::optional<uint8_t> DecodeExceptionStatus(std::span<const uint8_t> reply);
 
+// Function 20 with one sub-request: the records of its one sub-response (length, reference type 6,
+// words).
+std::optional<std::vector<uint16_t>> DecodeFileRecord(std::span<const uint8_t> reply);
+
 // Function 23 (and reads of registers): the words after the byte count.
 std::optional<std::vector<uint16_t>> DecodeRegisterWords(std::span<const uint8_t> reply);
 

@@ -42,6 +42,25 @@ TEST(ScanCommand, PrintsEachSlaveWithItsSettingAndAnswer) {
   EXPECT_TRUE(r.err.isEmpty()) << "progress only on a terminal: " << r.err.toStdString();
 }
 
+// With --identity each slave found says who it is: slave 2 by device identification, slave 4,
+// which has none, by its server ID.
+TEST(ScanCommand, IdentityNamesEachSlaveFound) {
+  sim::PtySlave sim(mtRTU);
+  ASSERT_FALSE(sim.Open()) << sim.ErrorString().toStdString();
+  sim.SetIds({2, 4});
+  QObject::connect(&sim, &sim::PtySlave::requestReceived, [&](const QByteArray& request) {
+    sim.Faults().exceptions.clear();
+    if (request[0] == 4) sim.Faults().exceptions.push_back({0x2B, 0, 0xFFFF, 1});
+  });
+  const CliRun r = Scan({sim.DeviceName(), "--ids", "1-5", "--bauds", "9600", "--identity"});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+  EXPECT_TRUE(lines[0].startsWith("ID 2  9600 8N1 RTU  03: ")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith(" ms  Veltrapax VX-SIM")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].endsWith(" ms  Veltrapax simulator")) << lines[1].toStdString();
+}
+
 TEST(ScanCommand, ExitStatuses) {
   sim::PtySlave sim(mtRTU);
   ASSERT_FALSE(sim.Open()) << sim.ErrorString().toStdString();

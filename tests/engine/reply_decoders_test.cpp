@@ -79,6 +79,14 @@ TEST(ReplyDecoders, InconsistentAnswersAreRefused) {
   EXPECT_FALSE(DecodeExceptionStatus(Bytes(Hex("01876D")))) << "other function";
   EXPECT_FALSE(DecodeRegisterWords(Bytes(Hex("0117030001")))) << "odd count";
   EXPECT_FALSE(DecodeRegisterWords(Bytes(Hex("01970203")))) << "exception";
+  const Case file[] = {
+      {"sub-response length past the byte count", "011406060612341234"},
+      {"reference type other than 6", "01140403050001"},
+      {"half a record", "011403020612"},
+      {"byte count past the frame", "0114060506123412"},
+      {"exception", "019402"},
+  };
+  for (const Case& c : file) EXPECT_FALSE(DecodeFileRecord(Bytes(Hex(c.reply)))) << c.what;
 }
 
 TEST(ReplyDecoders, GoodAnswers) {
@@ -107,6 +115,8 @@ TEST(ReplyDecoders, GoodAnswers) {
   EXPECT_EQ(DecodeExceptionStatus(Bytes(Hex("01076D"))), 0x6D);
   EXPECT_EQ(DecodeRegisterWords(Bytes(Hex("01170400FE0ACD"))),
             (std::vector<uint16_t>{0x00FE, 0x0ACD}));
+  EXPECT_EQ(DecodeFileRecord(Bytes(Hex("01140605060DFE0020"))),
+            (std::vector<uint16_t>{0x0DFE, 0x0020}));
 }
 
 // Every prefix of good answers, and every byte changed: nothing reads past the end (the address
@@ -117,12 +127,14 @@ TEST(ReplyDecoders, PrefixesAndChangedBytesAreSafe) {
                                 Hex("01180006000201B81284"),
                                 Hex("010C08FFFF0108012120"
                                     "00"),
-                                Hex("01110356FF41")};
+                                Hex("01110356FF41"),
+                                Hex("01140605060DFE0020")};
   for (const QByteArray& a : answers) {
     for (qsizetype k = 0; k < a.size(); ++k) {
       const QByteArray cut = a.left(k);
       EXPECT_FALSE(DecodeDeviceIdentification(Bytes(cut)) || DecodeFifoQueue(Bytes(cut)) ||
-                   DecodeCommEventLog(Bytes(cut)) || DecodeServerId(Bytes(cut)))
+                   DecodeCommEventLog(Bytes(cut)) || DecodeServerId(Bytes(cut)) ||
+                   DecodeFileRecord(Bytes(cut)))
           << a.toHex().data() << " cut at " << k;
       for (int v : {0x00, 0x7F, 0xFF}) {
         QByteArray changed = a;
@@ -131,6 +143,7 @@ TEST(ReplyDecoders, PrefixesAndChangedBytesAreSafe) {
         DecodeFifoQueue(Bytes(changed));
         DecodeCommEventLog(Bytes(changed));
         DecodeServerId(Bytes(changed));
+        DecodeFileRecord(Bytes(changed));
       }
     }
   }

@@ -1,5 +1,5 @@
 // The about box (its texts, the version of the build, its links, Esc) and the file-record dialog
-// (the layout of its fields as a table, buttons that change nothing).
+// (the layout of its fields as a table, buttons that say why they change nothing).
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QValidator>
 
+#include "base/user_message.h"
 #include "config/config_file.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_about.h"
 #include "ui/dialogs/form_edit_file.h"
 #include "ui/widgets/url_label.h"
@@ -149,7 +151,14 @@ TEST(FileRecordDialog, FieldsAreLaidOutAsTheirTableSays) {
   }
 }
 
-TEST(FileRecordDialog, EveryButtonLeavesEveryFieldAsItWas) {
+// With no port, no records and the file dialogs cancelled, every button says why it does nothing.
+TEST(FileRecordDialog, WithNothingToWorkOnEveryButtonLeavesEveryFieldAsItWas) {
+  QStringList messages;
+  SetMessageHandler([&](const UserMessage& m) {
+    messages << m.text;
+    return MsgAnswer::Ok;
+  });
+  FileDialogRunner() = [](QFileDialog*) { return QString(); };
   TFormEditFile f;
   f.show();
   f.Edit_ID->setText("17");
@@ -167,6 +176,7 @@ TEST(FileRecordDialog, EveryButtonLeavesEveryFieldAsItWas) {
     QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(state(), before) << qPrintable(b->text());
   }
+  EXPECT_EQ(messages, (QStringList{"请选择端口", "没有可写入的数据", "没有可保存的数据"}));
   EXPECT_TRUE(f.isVisible());
 }
 

@@ -59,6 +59,7 @@ TEST_F(ScanDialog, FindsTheSlavesAndAddsAPortAndTheirRows) {
   EXPECT_EQ(Column(0), (QStringList{"2", "5"}));
   EXPECT_EQ(Column(1), (QStringList{"19200 8E1 RTU", "19200 8E1 RTU"}));
   EXPECT_EQ(Column(2), (QStringList{"03: 0x0102 (258)", "03: 0x0506 (1286)"}));
+  EXPECT_EQ(Column(4), (QStringList{"", ""}));  // nobody was asked who it is
   EXPECT_EQ(form.ProgressBar_Scan->value(), form.ProgressBar_Scan->maximum());
   EXPECT_EQ(form.ProgressBar_Scan->maximum(), 4 * 6);
   EXPECT_TRUE(msgs.shown.empty());
@@ -92,6 +93,17 @@ TEST_F(ScanDialog, FindsTheSlavesAndAddsAPortAndTheirRows) {
   QTest::mouseClick(form.Button_Start, Qt::LeftButton);
   EXPECT_FALSE(form.Scanning());
   EXPECT_EQ(msgs.Last(), "端口正在使用，请先停止该端口再扫描!Port:" + sim.DeviceName());
+}
+
+TEST_F(ScanDialog, IdentityBoxNamesEachSlaveFound) {
+  form.Edit_Bauds->setText("19200");
+  form.CheckBox_Identity->setChecked(true);
+  QTest::mouseClick(form.Button_Start, Qt::LeftButton);
+  EXPECT_FALSE(form.CheckBox_Identity->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Scanning(); }, 60000));
+  EXPECT_EQ(Column(0), (QStringList{"2", "5"}));
+  EXPECT_EQ(Column(4), (QStringList{"Veltrapax VX-SIM", "Veltrapax VX-SIM"}));
+  EXPECT_TRUE(msgs.shown.empty());
 }
 
 TEST_F(ScanDialog, StopEndsTheScan) {

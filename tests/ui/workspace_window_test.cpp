@@ -140,6 +140,7 @@ TEST_F(Workspace, MenuItemsCarryTheirCaptionsAndShortcuts) {
       {test::Action(v, "MenuItem1"), "统计信息...", {}, true},
       {test::Action(v, "MenuItem9"), "日志...", {}, true},
       {test::Action(v, "MenuItem_EditFile"), "文件读写", {}, true},
+      {test::Action(v, "MenuItem_DeviceInfo"), "设备信息", {}, true},
       {test::Action(v, "MenuItem_UserCmd"), "自定义指令", {}, true},
       {test::Action(v, "MenuItem_NewWindow"), "新建窗口", QKeySequence("Ctrl+N"), true},
       {test::Action(v, "MenuItem_CloseWindow"), "关闭当前窗口", QKeySequence("Ctrl+C"), true},
@@ -157,7 +158,7 @@ TEST_F(Workspace, MenuItemsCarryTheirCaptionsAndShortcuts) {
   QStringList tops;
   for (QAction* a : v->menuBar()->actions()) tops << a->text();
   EXPECT_EQ(tops, (QStringList{"文件", "设置", "功能", "窗口", "帮助"}));
-  EXPECT_FALSE(test::Menu(v, "MenuItem_Func")->menuAction()->isVisible());
+  EXPECT_TRUE(test::Menu(v, "MenuItem_Func")->menuAction()->isVisible());
   EXPECT_TRUE(test::Action(v, "MenuItem_DispModeList")->isChecked());
   EXPECT_TRUE(test::Action(v, "MenuItem_DispAddrDec")->isChecked());
 

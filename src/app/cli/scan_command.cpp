@@ -22,7 +22,7 @@ namespace {
 // %1-%2 the timeout's range.
 const char* const kScanUsage =
     "usage: veltrapax-cli scan DEVICE [--ids FROM-TO] [--bauds B,B,...] [--parity N,E,O]\n"
-    "         [--stop 1,2] [--ascii | --tcp | --rtu-over-tcp] [--timeout MS]\n"
+    "         [--stop 1,2] [--ascii | --tcp | --rtu-over-tcp] [--timeout MS] [--identity]\n"
     "  Asks every slave ID of the range on DEVICE (a name under /dev such as ttyUSB0 or pts/3;\n"
     "  HOST:PORT with --tcp and --rtu-over-tcp) for holding register 0, and for input register 0\n"
     "  after an exception, at every combination of rate, parity and stop bits, and prints each\n"
@@ -37,6 +37,8 @@ const char* const kScanUsage =
     "  --rtu-over-tcp       RTU frames over a TCP connection to HOST:PORT (a serial gateway)\n"
     "  --timeout MS         wait MS ms for each answer (%1-%2; default from the line rate,\n"
     "                       about 50 ms at 9600 baud; it grows when a slave answers late)\n"
+    "  --identity           ask each slave found who it is (device identification, basic\n"
+    "                       category, else report server ID) and print its vendor and product\n"
     "  exit status: 0 some slave answered, 1 none did or no connection,\n"
     "               2 a bad argument or a device that cannot be opened\n";
 
@@ -70,12 +72,18 @@ bool ParseOptions(const QStringList& args, ScanPlan& plan, QString& error) {
       plan.type = t;
       continue;
     }
+    if (a == "--identity") {
+      plan.identity = true;
+      continue;
+    }
     if (a.startsWith(QLatin1Char('-'))) {
       static const QStringList kValued = {"--ids", "--bauds", "--parity", "--stop", "--timeout"};
       if (!kValued.contains(a)) return fail("unknown option " + a);
       if (i + 1 >= args.size()) return fail(a + " needs a value");
       const QString v = args[++i];
-      const auto bad = [&](const QString& what) { return fail(a + " takes " + what + ", not \"" + v + "\""); };
+      const auto bad = [&](const QString& what) {
+        return fail(a + " takes " + what + ", not \"" + v + "\"");
+      };
       const QStringList parts = v.split(QLatin1Char(','));
       if (a == "--ids") {
         const QStringList range = v.split(QLatin1Char('-'));
@@ -115,7 +123,8 @@ bool ParseOptions(const QStringList& args, ScanPlan& plan, QString& error) {
       }
       continue;
     }
-    if (!plan.device.isEmpty()) return fail("one device only, got \"" + plan.device + "\" and \"" + a + "\"");
+    if (!plan.device.isEmpty())
+      return fail("one device only, got \"" + plan.device + "\" and \"" + a + "\"");
     plan.device = a.startsWith(QLatin1String("/dev/")) ? a.mid(5) : a;
   }
   if (plan.device.isEmpty()) return fail("no device given");
@@ -152,9 +161,12 @@ int ScanMain(const QStringList& args) {
   QObject::connect(&scan, &BusScan::found, [&](const ScanSlave& s) {
     if (progressShown) std::fputs("\r\033[K", stderr);  // the progress line gives way
     ++found;
-    Print(stdout, QStringLiteral("ID %1  %2  %3  %4")
-                      .arg(s.id)
-                      .arg(ScanSettingText(s.setting), ScanAnswerText(s), ScanTimeText(s.responseMs)));
+    QString line =
+        QStringLiteral("ID %1  %2  %3  %4")
+            .arg(s.id)
+            .arg(ScanSettingText(s.setting), ScanAnswerText(s), ScanTimeText(s.responseMs));
+    if (!s.identity.isEmpty()) line += QStringLiteral("  ") + s.identity;
+    Print(stdout, line);
   });
   QObject::connect(&scan, &BusScan::progress, [&](int done, int total) {
     if (!terminal) return;
@@ -164,7 +176,8 @@ int ScanMain(const QStringList& args) {
   });
   QObject::connect(&scan, &BusScan::finished, [&] { finished = true; });
   scan.Start(plan);
-  while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  while (!finished)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   if (progressShown) std::fputs("\r\033[K", stderr);
 
   if (!scan.Error().isEmpty()) {

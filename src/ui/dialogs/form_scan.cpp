@@ -64,7 +64,8 @@ TFormScan::TFormScan(QWidget* parent) : QDialog(parent) {
   });
   ComboBox_Protocol = new QComboBox;
   ComboBox_Protocol->addItems({QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASCII"),
-                               QStringLiteral("Modbus TCP"), QStringLiteral("Modbus RTU over TCP")});
+                               QStringLiteral("Modbus TCP"),
+                               QStringLiteral("Modbus RTU over TCP")});
   Edit_IdFrom = Edit(QStringLiteral("1"), 3);
   Edit_IdTo = Edit(QStringLiteral("247"), 3);
   Edit_Bauds = Edit(QStringLiteral("9600,19200,38400,115200"), 80);
@@ -77,6 +78,7 @@ TFormScan::TFormScan(QWidget* parent) : QDialog(parent) {
   CheckBox_Stop1->setChecked(true);
   Edit_Timeout = Edit(QString(), 5);
   Edit_Timeout->setPlaceholderText(QStringLiteral("自动"));
+  CheckBox_Identity = new QCheckBox(QStringLiteral("读取设备标识"));
 
   auto* fields = new QGroupBox(QStringLiteral("扫描参数："));
   auto* grid = new QGridLayout(fields);
@@ -97,6 +99,7 @@ TFormScan::TFormScan(QWidget* parent) : QDialog(parent) {
   row(4, QStringLiteral("校验："), CheckBox_ParityN, CheckBox_ParityE, CheckBox_ParityO);
   row(5, QStringLiteral("停止位："), CheckBox_Stop1, CheckBox_Stop2);
   row(6, QStringLiteral("响应超时(毫秒)："), Edit_Timeout);
+  row(7, QString(), CheckBox_Identity);
 
   ProgressBar_Scan = new QProgressBar;
   ProgressBar_Scan->setRange(0, 1);
@@ -104,7 +107,7 @@ TFormScan::TFormScan(QWidget* parent) : QDialog(parent) {
   List_Found = new QTreeWidget;
   List_Found->setRootIsDecorated(false);
   List_Found->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("设置"), QStringLiteral("应答"),
-                               QStringLiteral("响应时间")});
+                               QStringLiteral("响应时间"), QStringLiteral("设备标识")});
   List_Found->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   List_Found->setMinimumHeight(160);
 
@@ -139,11 +142,11 @@ void TFormScan::Enable() {
   const bool scanning = Scanning();
   const bool serial = !IsNetworkType(TMbType(ComboBox_Protocol->currentIndex()));
   for (QWidget* w : std::initializer_list<QWidget*>{ComboBox_Device, ComboBox_Protocol, Edit_IdFrom,
-                                                    Edit_IdTo, Edit_Timeout})
+                                                    Edit_IdTo, Edit_Timeout, CheckBox_Identity})
     w->setEnabled(!scanning);
-  for (QWidget* w : std::initializer_list<QWidget*>{Edit_Bauds, CheckBox_ParityN, CheckBox_ParityE,
-                                                    CheckBox_ParityO, CheckBox_Stop1,
-                                                    CheckBox_Stop2})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Edit_Bauds, CheckBox_ParityN, CheckBox_ParityE,
+                                       CheckBox_ParityO, CheckBox_Stop1, CheckBox_Stop2})
     w->setEnabled(!scanning && serial);
   Button_Start->setEnabled(!scanning);
   Button_Stop->setEnabled(scanning);
@@ -195,14 +198,14 @@ bool TFormScan::ReadPlan(ScanPlan& plan) {
     bool ok = false;
     const int v = Edit_Timeout->text().trimmed().toInt(&ok);
     if (!ok || !kRxTimeOutRangeMs.Holds(uint32_t(v))) {
-      ShowWarning(QStringLiteral("响应超时范围为%1~%2")
-                      .arg(kRxTimeOutRangeMs.lo)
-                      .arg(kRxTimeOutRangeMs.hi),
-                  this);
+      ShowWarning(
+          QStringLiteral("响应超时范围为%1~%2").arg(kRxTimeOutRangeMs.lo).arg(kRxTimeOutRangeMs.hi),
+          this);
       return false;
     }
     plan.timeoutMs = v;
   }
+  plan.identity = CheckBox_Identity->isChecked();
   return true;
 }
 
@@ -237,8 +240,9 @@ void TFormScan::Button_StopClick() {
 
 void TFormScan::AddFound(const ScanSlave& s) {
   found_.push_back(s);
-  auto* item = new QTreeWidgetItem(List_Found, {QString::number(s.id), ScanSettingText(s.setting),
-                                                ScanAnswerText(s), ScanTimeText(s.responseMs)});
+  auto* item =
+      new QTreeWidgetItem(List_Found, {QString::number(s.id), ScanSettingText(s.setting),
+                                       ScanAnswerText(s), ScanTimeText(s.responseMs), s.identity});
   List_Found->setCurrentItem(item);
 }
 
@@ -260,10 +264,9 @@ void TFormScan::Button_AddClick() {
     ShowWarning(QStringLiteral("端口正在使用，请先停止该端口再扫描!Port:") + device_, this);
     return;
   }
-  const int32_t index =
-      AddPort(device_, setting.line.speed, setting.line.bits, setting.line.parity,
-              setting.line.stops, QString(), setting.type, 0, kDefaultRxTimeOutMs,
-              kDefaultScanDelayMs, kDefaultHistoryRecSize);
+  const int32_t index = AddPort(device_, setting.line.speed, setting.line.bits, setting.line.parity,
+                                setting.line.stops, QString(), setting.type, 0, kDefaultRxTimeOutMs,
+                                kDefaultScanDelayMs, kDefaultHistoryRecSize);
   if (index < 0) return;  // the registry is full
   TMBm* port = Ports()[size_t(index)];
   // A port of that name that was already there, closed, takes the setting the slaves answered at.

@@ -1,8 +1,8 @@
 // TFormScan: the bus scan dialog ("扫描总线..." in the "设置" menu). The user picks a device, the
 // framing, a range of slave IDs and the rates, parities and stop bits to try; the scan runs on the
 // event loop (the window stays usable), fills the list as slaves answer, shows its progress and can
-// be stopped. "添加到窗口" adds a port with the setting the slaves answered at and one row per slave
-// found there (holding register 0, or input register 0 for a slave that only had that) to the
+// be stopped. "添加到窗口" adds a port with the setting the slaves answered at and one row per
+// slave found there (holding register 0, or input register 0 for a slave that only had that) to the
 // window that opened the dialog. A device that a port has open is left alone.
 #pragma once
 
@@ -47,7 +47,8 @@ class TFormScan : public QDialog {
   QCheckBox* CheckBox_ParityO;
   QCheckBox* CheckBox_Stop1;
   QCheckBox* CheckBox_Stop2;
-  QLineEdit* Edit_Timeout;  // empty: from the line rate
+  QLineEdit* Edit_Timeout;       // empty: from the line rate
+  QCheckBox* CheckBox_Identity;  // ask each slave found who it is (its vendor and product)
   QProgressBar* ProgressBar_Scan;
   QTreeWidget* List_Found;  // ID, setting, answer, response time
   QPushButton* Button_Start;

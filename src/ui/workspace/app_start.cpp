@@ -9,6 +9,7 @@
 #include "registry/port_registry.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_about.h"
+#include "ui/dialogs/form_device_info.h"
 #include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_edit_file.h"
 #include "ui/dialogs/form_edit_reg.h"
@@ -47,6 +48,13 @@ void ConnectDialogCalls(TFormPort* port, WorkspaceContext& ctx) {
     QObject::disconnect(scan, &TFormScan::rowsAdded, nullptr, nullptr);
     QObject::connect(scan, &TFormScan::rowsAdded, w, [w] { w->RepaintRows(); });
     ShowCentredOver(scan, w);
+  };
+  // Made on first use too; one for the program, pointed at the slave each opening names.
+  d.ShowDeviceInfo = [&ctx, info = QPointer<TFormDeviceInfo>()](
+                         QWidget* w, const QString& port, uint8_t id) mutable {
+    if (!info) info = new TFormDeviceInfo(ctx.FormCtrl, ctx.Ports);
+    ShowCentredOver(info, w);
+    info->SetDevice(port, id);
   };
 }
 
@@ -91,7 +99,7 @@ std::vector<FormFactory> ProgramForms() {
                      return w;
                    }});
   forms.push_back({QStringLiteral("TFormEditFile"), [](WorkspaceContext& ctx) {
-                     QPointer<TFormEditFile> dlg = new TFormEditFile(ctx.FormCtrl);
+                     QPointer<TFormEditFile> dlg = new TFormEditFile(ctx.FormCtrl, ctx.Ports);
                      ctx.Dialogs.ShowFileRecord = [dlg](QWidget* window) {
                        if (dlg) ShowCentredOver(dlg, window);
                      };

@@ -26,6 +26,9 @@ struct DialogCalls {
   std::function<void(QWidget* window)> ShowLog;
   std::function<void(QWidget* window)> ShowAbout;
   std::function<void(QWidget* window)> ShowFileRecord;
+  // The single device information dialog, pointed at slave `id` on port `port`, shown without
+  // waiting and centred over `window`.
+  std::function<void(QWidget* window, const QString& port, uint8_t id)> ShowDeviceInfo;
   // The bus scan dialog, made on first use, shown without waiting; "添加到窗口" adds to `window`.
   std::function<void(TFormView* window)> ShowBusScan;
 };

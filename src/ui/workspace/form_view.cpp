@@ -202,11 +202,12 @@ void TFormView::BuildMenus() {
 
   MenuItem_Func = menu(mb->addMenu(QStringLiteral("功能")), "MenuItem_Func");
   MenuItem_EditFile = item(MenuItem_Func, "MenuItem_EditFile", QStringLiteral("文件读写"));
+  MenuItem_DeviceInfo = item(MenuItem_Func, "MenuItem_DeviceInfo", QStringLiteral("设备信息"));
   MenuItem_UserCmd = item(MenuItem_Func, "MenuItem_UserCmd", QStringLiteral("自定义指令"));
-  MenuItem_Func->menuAction()->setVisible(false);
   connect(MenuItem_EditFile, &QAction::triggered, this, [this] {
     if (ctx_.Dialogs.ShowFileRecord) ctx_.Dialogs.ShowFileRecord(this);
   });
+  connect(MenuItem_DeviceInfo, &QAction::triggered, this, &TFormView::MenuItem_DeviceInfoClick);
 
   MenuItem_Window = menu(mb->addMenu(QStringLiteral("窗口")), "MenuItem_Window");
   MenuItem_NewWindow = item(MenuItem_Window, "MenuItem_NewWindow", QStringLiteral("新建窗口"),
@@ -467,6 +468,14 @@ TFormView* TFormView::MenuItem_NewWindowClick() {
   auto* v = new TFormView(ctx_);
   v->show();
   return v;
+}
+
+void TFormView::MenuItem_DeviceInfoClick() {
+  if (!ctx_.Dialogs.ShowDeviceInfo) return;
+  for (const TViewReg& r : Regs)
+    if (r.Selected) return ctx_.Dialogs.ShowDeviceInfo(this, r.PortName, r.ID);
+  const QString first = ctx_.Ports.empty() ? QString() : ctx_.Ports[0]->SerialPort();
+  ctx_.Dialogs.ShowDeviceInfo(this, first, 1);
 }
 
 }  // namespace vx

@@ -158,6 +158,9 @@ class TFormView : public QMainWindow {
   void MenuItem_CascadeClick();  // tile
   void MenuItem_TileClick();     // cascade
   void MenuItem_MinClick();
+  // "设备信息": the dialog for the port and slave of the first selected row, or of the first port
+  // and slave 1 when no row is selected.
+  void MenuItem_DeviceInfoClick();
   void ToolButton_InfoClick();
   void ToolButton_LogClick();
   void MenuItem1Click();
@@ -226,6 +229,7 @@ class TFormView : public QMainWindow {
   QAction* MenuItem9 = nullptr;           // "日志..."
   QAction* MenuItem_EditFile = nullptr;
   QAction* MenuItem_UserCmd = nullptr;
+  QAction* MenuItem_DeviceInfo = nullptr;
   QAction* MenuItem_NewWindow = nullptr;
   QAction* MenuItem_CloseWindow = nullptr;
   // The arrangement items' names and captions are crossed: the caption says what the item does.
