@@ -37,12 +37,11 @@ QString Bin(uint64_t v, int bits) {
 
 QString LeftAligned(const QString& s, int width) { return s.leftJustified(width, QChar(' ')); }
 
-// A running rule with a display text shows that text in place of the value.
+}  // namespace
+
 bool RuleTextShown(const TViewReg& Reg) {
   return Reg.Rules.Enabled && Reg.Rules.Started && !Reg.Rules.DispString.isEmpty();
 }
-
-}  // namespace
 
 QString PortHeaderText(const QString& PortName) {
   return QStringLiteral(" ") + LeftAligned(PortName, 10) + QStringLiteral("   ");
@@ -209,6 +208,11 @@ TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime No
   const int n = RegWidth(Reg.RegType);
   for (int k = 0; k < n; ++k) r.Words[size_t(k)] = ordered[size_t(k)];
   return r;
+}
+
+QString ShownValueText(const TRowValue& Value) {
+  // RowValue writes the fresh mark and a two-character "  " or "R " before the value.
+  return Value.ValueInvalid ? QString() : Value.Text.mid(3).trimmed();
 }
 
 bool TRowTextMemo::Key::Matches(const TViewReg& Reg, const TRowReading& Reading, TDispAddr dispAddr,

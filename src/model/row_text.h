@@ -62,6 +62,13 @@ struct TRowValue {
 
 TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime Now);
 
+// A running rule with a display text shows that text in place of the value.
+bool RuleTextShown(const TViewReg& Reg);
+
+// The value alone as the row shows it: no fresh mark, no rule mark, no padding; empty when the row
+// shows a status instead.
+QString ShownValueText(const TRowValue& Value);
+
 // The texts of a window's rows, each formatted again only when something it shows changed. A row
 // whose words, statuses, fresh mark, definition, rule text and address format are those of the
 // last call for its index gets the last call's text and value back as they were: on a live line

@@ -2,6 +2,10 @@
 // the slave serves, in every type and order, with exception and timeout texts and exit statuses.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -94,6 +98,14 @@ class PollCommandTest : public ::testing::Test {
     if (!r.out.isEmpty() && r.out.back().isEmpty()) r.out.removeLast();
     r.err = QString::fromUtf8(proc.readAllStandardError());
     return r;
+  }
+  // Sends `sig`, waits for the end and adds what was still unread to `out`; the exit status, or
+  // -1 when the program did not end by returning.
+  static int Stop(QProcess& proc, int sig, QByteArray& out) {
+    ::kill(pid_t(proc.processId()), sig);
+    EXPECT_TRUE(test::WaitFor([&] { return proc.state() == QProcess::NotRunning; }, 30000));
+    out += proc.readAllStandardOutput();
+    return proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
   }
   CliRun Poll(const QStringList& args) {
     QProcess proc;
@@ -280,6 +292,11 @@ TEST_F(PollCommandTest, RefusesBadFilesAndArguments) {
       {{"poll", "a.qcf", "--fast", "--scan-delay"}, 2, "--scan-delay needs a value"},
       {{"poll", "a.qcf", "b.qcf"}, 2, "only one file"},
       {{"poll", "a.qcf", "--verbose"}, 2, "unknown option --verbose"},
+      {{"poll", "a.qcf", "--format", "xml"}, 2, "--format takes table, csv, jsonl or influx"},
+      {{"poll", "a.qcf", "--changes-only"}, 2, "--changes-only needs --format csv, jsonl or influx"},
+      {{"poll", "a.qcf", "--format", "csv", "--heartbeat", "5"}, 2, "--heartbeat needs --changes-only"},
+      {{"poll", "a.qcf", "--format", "csv", "--changes-only", "--heartbeat", "0"}, 2,
+       "--heartbeat takes seconds"},
       {{"frobnicate"}, 2, "unknown command"},
       {{}, 2, "usage:"},
   };
@@ -292,6 +309,208 @@ TEST_F(PollCommandTest, RefusesBadFilesAndArguments) {
   const CliRun help = Poll({"poll", "--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.join('\n').contains("--watch MS"));
+  EXPECT_TRUE(help.out.join('\n').contains("--format F"));
+}
+
+// The records of the data formats read back as other programs read them: each field by name.
+using Record = QMap<QString, QString>;
+const QStringList kRecordFields = {"time", "port", "id", "fc", "address", "nickname", "value", "raw",
+                                   "status"};
+
+// CSV as a spreadsheet reads it: quoted fields may hold commas, doubled quotes and line feeds.
+std::vector<Record> ParseCsv(const QString& text) {
+  std::vector<QStringList> lines(1);
+  QString field;
+  bool quoted = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (quoted) {
+      if (c != '"') field += c;
+      else if (i + 1 < text.size() && text[i + 1] == '"') field += text[++i];
+      else quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',' || c == '\n') {
+      lines.back() << field;
+      field.clear();
+      if (c == '\n') lines.emplace_back();
+    } else {
+      field += c;
+    }
+  }
+  lines.pop_back();  // after the last line feed
+  std::vector<Record> out;
+  EXPECT_EQ(lines.front(), kRecordFields);
+  for (size_t l = 1; l < lines.size(); ++l) {
+    Record r;
+    for (qsizetype f = 0; f < lines[l].size(); ++f) r[kRecordFields.value(f, "extra")] = lines[l][f];
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<Record> ParseJsonl(const QString& text) {
+  std::vector<Record> out;
+  for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    Record r;
+    for (auto it = o.begin(); it != o.end(); ++it)
+      r[it.key()] = it->isDouble() ? QString::number(it->toDouble()) : it->toString();
+    out.push_back(r);
+  }
+  return out;
+}
+
+// Splits at `sep` outside double quotes and not after a backslash; keeps the escapes.
+QStringList SplitInflux(const QString& text, QChar sep) {
+  QStringList parts(1);
+  bool quoted = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == '\\' && i + 1 < text.size()) {
+      parts.back() += c;
+      parts.back() += text[++i];
+    } else if (c == '"') {
+      quoted = !quoted;
+      parts.back() += c;
+    } else if (c == sep && !quoted) {
+      parts << QString();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+QString Unescape(QString s) {
+  static const QRegularExpression escaped(R"(\\(.))");
+  return s.replace(escaped, "\\1");
+}
+
+// The line protocol: series (measurement and tags), fields, time in nanoseconds.
+std::vector<Record> ParseInflux(const QString& text) {
+  std::vector<Record> out;
+  for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+    const QStringList parts = SplitInflux(line, ' ');
+    EXPECT_EQ(parts.size(), 3) << line.toStdString();
+    if (parts.size() != 3) continue;
+    Record r;
+    const QStringList series = SplitInflux(parts[0], ',');
+    EXPECT_EQ(series.front(), "modbus");
+    for (const QString& tag : series.mid(1)) {
+      const QStringList kv = SplitInflux(tag, '=');
+      r[kv.value(0)] = Unescape(kv.value(1));
+    }
+    r["value"] = "";
+    for (const QString& field : SplitInflux(parts[1], ',')) {
+      const qsizetype eq = field.indexOf('=');
+      QString v = field.mid(eq + 1);
+      if (v.startsWith('"')) v = Unescape(v.mid(1, v.size() - 2));
+      r[field.left(eq)] = v;
+    }
+    const qint64 ms = parts[2].toLongLong() / 1000000;
+    EXPECT_EQ(parts[2].toLongLong(), ms * 1000000) << "whole milliseconds";
+    r["time"] = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+    if (!r.contains("nickname")) r["nickname"] = "";
+    out.push_back(r);
+  }
+  return out;
+}
+
+// Every data format carries the same records: a value, a real, a status, and a nickname that
+// needs quoting and escaping in each format; each record's time falls within the run.
+TEST_F(PollCommandTest, DataFormatsReadBackAsTheSameRecords) {
+  TQcfReg named = R(1, 3, 0, 3);
+  named.NickName = "温度, \"a\" b";
+  const QString file = WriteFile({named, R(1, 3, 10, 13), R(1, 3, 200, 3)});
+  const QString dev = sim.DeviceName();
+  const std::vector<Record> expected = {
+      {{"port", dev}, {"id", "1"}, {"fc", "3"}, {"address", "0"}, {"nickname", "温度, \"a\" b"},
+       {"value", "1234"}, {"raw", "04D2"}, {"status", "ok"}},
+      {{"port", dev}, {"id", "1"}, {"fc", "3"}, {"address", "10"}, {"nickname", "r"},
+       {"value", "1.5"}, {"raw", "0000 3FC0"}, {"status", "ok"}},
+      {{"port", dev}, {"id", "1"}, {"fc", "3"}, {"address", "200"}, {"nickname", "r"},
+       {"value", ""}, {"raw", ""}, {"status", "非法地址"}},
+  };
+  struct Case {
+    const char* format;
+    std::vector<Record> (*parse)(const QString&);
+  };
+  const Case cases[] = {{"csv", ParseCsv}, {"jsonl", ParseJsonl}, {"influx", ParseInflux}};
+  for (const Case& c : cases) {
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+    QProcess proc;
+    Start(proc, {"poll", file, "--format", c.format, "--timeout", "15000"});
+    const CliRun r = Finish(proc);
+    const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
+    EXPECT_EQ(r.exitCode, 1) << c.format;
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    std::vector<Record> got = c.parse(r.out.join('\n') + '\n');
+    ASSERT_EQ(got.size(), expected.size()) << c.format;
+    for (size_t i = 0; i < got.size(); ++i) {
+      const QDateTime time = QDateTime::fromString(got[i].take("time"), Qt::ISODateWithMs);
+      EXPECT_TRUE(time >= before && time <= after) << c.format << " " << time.toString().toStdString();
+      EXPECT_EQ(got[i], expected[i]) << c.format << " row " << i;
+    }
+  }
+}
+
+// --changes-only prints each register once, then a register again only when its value changed:
+// two changes made while the watch samples many times give exactly two more records.
+TEST_F(PollCommandTest, ChangesOnlyPrintsEachChangeOnce) {
+  const QString file = WriteFile({R(1, 3, 0, 3), R(1, 3, 10, 13)});
+  QProcess proc;
+  Start(proc, {"poll", file, "--format", "jsonl", "--watch", "20", "--changes-only"});
+  QByteArray out;
+  const auto seen = [&](const char* text) {
+    return test::WaitFor([&] {
+      out += proc.readAllStandardOutput();
+      return out.contains(text);
+    }, 15000);
+  };
+  ASSERT_TRUE(seen("\"value\":1.5,"));
+  sim.Data(1).SetHolding(0, 4321);
+  ASSERT_TRUE(seen("\"value\":4321,"));
+  sim.Data(1).SetHolding(11, 0x4020);  // 2.5
+  ASSERT_TRUE(seen("\"value\":2.5,"));
+  EXPECT_EQ(Stop(proc, SIGTERM, out), 0);
+  QStringList values;
+  for (const Record& rec : ParseJsonl(QString::fromUtf8(out))) values << rec["address"] + "=" + rec["value"];
+  EXPECT_EQ(values, QStringList({"0=1234", "10=1.5", "0=4321", "10=2.5"}));
+
+  // With a heartbeat an unchanged register comes again without any change.
+  QProcess beat;
+  Start(beat, {"poll", file, "--format", "csv", "--watch", "20", "--changes-only", "--heartbeat", "1"});
+  QString csv;
+  ASSERT_TRUE(test::WaitFor([&] {
+    csv += QString::fromUtf8(beat.readAllStandardOutput());
+    return csv.count(",1234,") >= 2;
+  }, 15000)) << csv.toStdString();
+  QByteArray rest;
+  EXPECT_EQ(Stop(beat, SIGINT, rest), 0);
+}
+
+// A signal in the middle of a watch ends it with status 0 (a row under a status included) and
+// with whole samples: every line complete, every sample all its rows.
+TEST_F(PollCommandTest, SignalEndsRecordsAfterTheLastWholeSample) {
+  const QString file = WriteFile({R(1, 3, 0, 3), R(1, 3, 10, 13), R(1, 3, 200, 3)});
+  for (int sig : {SIGTERM, SIGINT}) {
+    QProcess proc;
+    Start(proc, {"poll", file, "--format", "influx", "--watch", "1"});
+    QByteArray out;
+    ASSERT_TRUE(test::WaitFor([&] {
+      out += proc.readAllStandardOutput();
+      return out.count('\n') > 30;
+    }, 15000));
+    EXPECT_EQ(Stop(proc, sig, out), 0) << sig;
+    EXPECT_TRUE(proc.readAllStandardError().isEmpty());
+    ASSERT_TRUE(out.endsWith('\n'));
+    const std::vector<Record> records = ParseInflux(QString::fromUtf8(out));
+    ASSERT_EQ(records.size() % 3, 0u) << sig;
+    for (size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(records[i]["address"], QStringList({"0", "10", "200"})[int(i % 3)]) << i;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The poll command: one workspace window without a screen.
+// The poll command: one workspace window without a screen, or a source of records for other
+// programs (CSV, JSON Lines, InfluxDB line protocol).
 #include "app/cli/poll_command.h"
 
 #include <QCoreApplication>
@@ -8,10 +9,13 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "base/terminal_text.h"
 #include "base/user_message.h"
 #include "config/config_file.h"
+#include "model/sample_format.h"
 #include "registry/port_registry.h"
 #include "registry/row_reader.h"
 #include "registry/view_lists.h"
@@ -21,6 +25,8 @@ namespace vx {
 const char* const kPollUsage =
     "usage: veltrapax-cli poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS]\n"
     "                                   [--traffic] [--fast] [--scan-delay MS]\n"
+    "                                   [--format table|csv|jsonl|influx]\n"
+    "                                   [--changes-only [--heartbeat S]]\n"
     "  Loads FILE.qcf as a workspace window would, polls its registers and prints the list:\n"
     "  one line per port header, slave header and register, in list order.\n"
     "  --addr dec|hex|nick  address format (default dec)\n"
@@ -31,9 +37,18 @@ const char* const kPollUsage =
     "  --fast               fast end of frame: a reply ends as soon as it is complete\n"
     "  --scan-delay MS      every port's scan delay instead of the file's (0 or more; 0 sends\n"
     "                       each request as soon as the last is answered)\n"
+    "  --format F           table (default): the list as above; csv (with a header line), jsonl\n"
+    "                       (one JSON object a line) or influx (InfluxDB line protocol): one\n"
+    "                       record per register per sample (time, port, id, fc, address,\n"
+    "                       nickname, value, raw words in hex, status \"ok\" or the row's text),\n"
+    "                       each sample written out whole as soon as it is read\n"
+    "  --changes-only       (csv, jsonl, influx) a register's record only when its value or status\n"
+    "                       differs from the last one printed\n"
+    "  --heartbeat S        with --changes-only: every register's record again every S seconds\n"
     "  exit status: 0 every register shows a value, 1 some register shows a status or a failure\n"
     "               (with --watch: in the last list printed), 2 the file could not be loaded or\n"
-    "               the arguments are wrong\n";
+    "               the arguments are wrong; with --watch and csv, jsonl or influx, 0 when\n"
+    "               ended by SIGINT or SIGTERM (the records carry the statuses)\n";
 
 namespace {
 
@@ -45,6 +60,9 @@ struct PollOptions {
   bool traffic = false;
   bool fast = false;
   int scanDelayMs = -1;  // -1: the file's
+  std::optional<TSampleFormat> records;  // none: the table
+  bool changesOnly = false;
+  int heartbeatS = 0;  // 0: none
 };
 
 void PrintErr(const QString& s) {
@@ -72,7 +90,8 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
   };
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == "--addr" || a == "--timeout" || a == "--watch" || a == "--scan-delay") {
+    if (a == "--addr" || a == "--timeout" || a == "--watch" || a == "--scan-delay" ||
+        a == "--format" || a == "--heartbeat") {
       if (i + 1 >= args.size()) return fail(a + " needs a value");
       const QString v = args[++i];
       if (a == "--addr") {
@@ -83,6 +102,15 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
       } else if (a == "--timeout") {
         if (ParseMs(v, 0, o.timeoutMs))
           return fail("--timeout takes milliseconds (0 or more), not \"" + v + "\"");
+      } else if (a == "--format") {
+        if (v == "table") o.records.reset();
+        else if (v == "csv") o.records = TSampleFormat::Csv;
+        else if (v == "jsonl") o.records = TSampleFormat::Jsonl;
+        else if (v == "influx") o.records = TSampleFormat::Influx;
+        else return fail("--format takes table, csv, jsonl or influx, not \"" + v + "\"");
+      } else if (a == "--heartbeat") {
+        if (ParseMs(v, 1, o.heartbeatS))
+          return fail("--heartbeat takes seconds (1 or more), not \"" + v + "\"");
       } else if (a == "--scan-delay") {
         if (ParseMs(v, 0, o.scanDelayMs))
           return fail("--scan-delay takes milliseconds (0 or more), not \"" + v + "\"");
@@ -93,6 +121,8 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
       o.traffic = true;
     } else if (a == "--fast") {
       o.fast = true;
+    } else if (a == "--changes-only") {
+      o.changesOnly = true;
     } else if (a.startsWith("--")) {
       return fail("unknown option " + a);
     } else if (o.file.isEmpty()) {
@@ -102,6 +132,9 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
     }
   }
   if (o.file.isEmpty()) return fail("no configuration file given");
+  if (o.changesOnly && !o.records)
+    return fail("--changes-only needs --format csv, jsonl or influx");
+  if (o.heartbeatS > 0 && !o.changesOnly) return fail("--heartbeat needs --changes-only");
   return false;
 }
 
@@ -134,6 +167,45 @@ int PrintList(TRegList& regs, TDispAddr addr) {
   }
   std::fputs(out.toUtf8().constData(), stdout);
   std::fflush(stdout);
+  return allValues ? 0 : 1;
+}
+
+// What the records printed so far said, for --changes-only and the CSV header.
+struct RecordState {
+  bool started = false;
+  std::vector<std::pair<QString, QString>> last;  // per row: value, status
+  TDateTime lastFull = 0;                         // when every row was printed last
+};
+
+// Reads every row once and prints the sample's records, all in one write so that whoever reads
+// them never sees half a sample; returns the exit status the sample stands for.
+int PrintRecords(TRegList& regs, const PollOptions& o, RecordState& st) {
+  const TDateTime now = Now();
+  const TSampleTime time = SampleTime(now);
+  const bool all = !o.changesOnly || st.last.size() != regs.size() ||
+                   (o.heartbeatS > 0 && (now - st.lastFull) * kMsPerDay >= o.heartbeatS * 1000.0);
+  if (all) st.lastFull = now;
+  st.last.resize(regs.size());
+  QString out;
+  if (!st.started) out += SampleHeader(*o.records);
+  st.started = true;
+  bool allValues = true;
+  for (size_t i = 0; i < regs.size(); ++i) {
+    // The raw words come from the reading; the refresh reads the same state of the engine again
+    // (nothing runs in between) and does to the row what showing it does.
+    const TRowReading reading = ReadRow(regs[i], now);
+    const TRowValue value = RefreshRowValue(regs[i], now);
+    if (value.ValueInvalid) allValues = false;
+    const TSampleRow record = MakeSampleRow(regs[i], reading, value);
+    std::pair<QString, QString>& last = st.last[i];
+    if (!all && last.first == record.Value && last.second == record.Status) continue;
+    last = {record.Value, record.Status};
+    out += SampleLine(*o.records, time, record);
+  }
+  if (!out.isEmpty()) {
+    std::fputs(out.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+  }
   return allValues ? 0 : 1;
 }
 
@@ -199,15 +271,19 @@ int PollMain(const QStringList& args) {
   while (RefreshAll(regs) && !deadline.hasExpired() && !g_interrupted)
     RunFor(int(std::min<qint64>(deadline.remainingTime(), 20)));
 
-  int status = PrintList(regs, o.addr);
+  RecordState records;
+  const auto print = [&] { return o.records ? PrintRecords(regs, o, records) : PrintList(regs, o.addr); };
+  int status = print();
   while (o.watchMs > 0 && !g_interrupted) {
     RunFor(o.watchMs);
     if (g_interrupted) break;
     // The log has no reader here; dropping it keeps memory flat however long the watch runs.
     ProgramLog().Clear();
-    std::fputs("\n", stdout);
-    status = PrintList(regs, o.addr);
+    if (!o.records) std::fputs("\n", stdout);
+    status = print();
   }
+  // A stream of records asked to stop has done its job; each record carries its row's status.
+  if (o.records && o.watchMs > 0 && g_interrupted) status = 0;
 
   RemoveViewRegList(&regs);
   ClearPorts();

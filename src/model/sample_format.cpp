@@ -1,0 +1,175 @@
+// Records of polled rows and their lines in CSV, JSON Lines and the InfluxDB line protocol.
+#include "model/sample_format.h"
+
+#include <QRegularExpression>
+
+#include "base/terminal_text.h"
+#include "model/reg_types.h"
+
+namespace vx {
+
+namespace {
+
+// Telegraf and InfluxDB file every record of ours under one measurement; tags tell rows apart.
+constexpr char16_t kMeasurement[] = u"modbus";
+
+QString Hex4(uint16_t w) { return QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper(); }
+
+// The number forms JSON accepts are the ones the line protocol accepts as a float, so one check
+// serves both; "Nan", "Inf" and anything a rule wrote stay text.
+bool IsPlainNumber(const QString& text) {
+  static const QRegularExpression number(QStringLiteral(R"(^-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?$)"));
+  return number.match(text).hasMatch();
+}
+
+bool NumericFamily(TRegType t) {
+  const TRegTypeRow* row = FindRegType(t);
+  return row && (row->Family == TRegFamily::Unsigned || row->Family == TRegFamily::Signed ||
+                 row->Family == TRegFamily::CoilFloat);
+}
+
+// \xHH or \uHHHH for a character a terminal acts on, as every other printed text writes it.
+void AppendWrittenOut(QString& out, QChar c) { out += EscapeForTerminal(QString(c)); }
+
+// CSV as Excel reads it: a field with a comma, a quote, a line feed or a blank at either end is
+// quoted, a quote inside doubled.
+QString CsvField(const QString& text) {
+  QString body;
+  for (QChar c : text) {
+    if (c == u'\n' || !ActsOnTerminal(c.unicode())) body += c;
+    else AppendWrittenOut(body, c);
+  }
+  const bool quote = body.contains(u',') || body.contains(u'"') || body.contains(u'\n') ||
+                     body.startsWith(u' ') || body.endsWith(u' ');
+  if (!quote) return body;
+  body.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+  return u'"' + body + u'"';
+}
+
+QString JsonString(const QString& text) {
+  QString out = QStringLiteral("\"");
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'"') out += QStringLiteral("\\\"");
+    else if (u == u'\\') out += QStringLiteral("\\\\");
+    else if (u == u'\n') out += QStringLiteral("\\n");
+    else if (u == u'\r') out += QStringLiteral("\\r");
+    else if (u == u'\t') out += QStringLiteral("\\t");
+    else if (ActsOnTerminal(u)) out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+    else out += c;
+  }
+  return out + u'"';
+}
+
+// Measurement names, tag keys and tag values: a comma, an equals sign or a blank would end them
+// (the measurement takes no equals sign escape), and a backslash is doubled so that one ending a
+// text cannot escape the separator after it.
+QString InfluxKey(const QString& text, bool measurement = false) {
+  QString out;
+  for (QChar c : text) {
+    if (c == u',' || c == u' ' || c == u'\\' || (c == u'=' && !measurement)) out += u'\\';
+    if (ActsOnTerminal(c.unicode())) AppendWrittenOut(out, c);
+    else out += c;
+  }
+  return out;
+}
+
+// A string field value: in double quotes, a quote or backslash inside escaped.
+QString InfluxString(const QString& text) {
+  QString out = QStringLiteral("\"");
+  for (QChar c : text) {
+    if (c == u'"' || c == u'\\') out += u'\\';
+    if (ActsOnTerminal(c.unicode())) AppendWrittenOut(out, c);
+    else out += c;
+  }
+  return out + u'"';
+}
+
+QString CsvLine(const TSampleTime& t, const TSampleRow& r) {
+  const QStringList fields = {t.Iso, CsvField(r.Port), QString::number(r.ID), QString::number(r.FC),
+                              QString::number(r.Addr), CsvField(r.NickName), CsvField(r.Value),
+                              r.Raw, CsvField(r.Status)};
+  return fields.join(u',') + u'\n';
+}
+
+QString JsonLine(const TSampleTime& t, const TSampleRow& r) {
+  const QString value = r.Value.isEmpty() ? QStringLiteral("null")
+                        : r.Numeric       ? r.Value
+                                          : JsonString(r.Value);
+  return QStringLiteral("{\"time\":%1,\"port\":%2,\"id\":%3,\"fc\":%4,\"address\":%5,"
+                        "\"nickname\":%6,\"value\":%7,\"raw\":%8,\"status\":%9}\n")
+      .arg(JsonString(t.Iso), JsonString(r.Port), QString::number(r.ID), QString::number(r.FC),
+           QString::number(r.Addr), JsonString(r.NickName), value, JsonString(r.Raw),
+           JsonString(r.Status));
+}
+
+// Tags in key order, as InfluxDB stores them fastest; an empty tag value is not allowed, so an
+// empty nickname or port goes without its tag. A row under a status has no value field: a text
+// there would clash with the numbers the same field holds in other samples.
+QString InfluxLine(const TSampleTime& t, const TSampleRow& r) {
+  QString line = InfluxKey(QString::fromUtf16(kMeasurement), true);
+  line += QStringLiteral(",address=%1,fc=%2,id=%3").arg(r.Addr).arg(r.FC).arg(r.ID);
+  if (!r.NickName.isEmpty()) line += QStringLiteral(",nickname=") + InfluxKey(r.NickName);
+  if (!r.Port.isEmpty()) line += QStringLiteral(",port=") + InfluxKey(r.Port);
+  line += u' ';
+  if (!r.Value.isEmpty())
+    line += QStringLiteral("value=") + (r.Numeric ? r.Value : InfluxString(r.Value)) + u',';
+  line += QStringLiteral("raw=") + InfluxString(r.Raw) + QStringLiteral(",status=") +
+          InfluxString(r.Status);
+  return line + u' ' + QString::number(t.EpochNs) + u'\n';
+}
+
+}  // namespace
+
+TSampleTime SampleTime(TDateTime t) {
+  const QDateTime local = FromDateTime(t);
+  const int offsetMin = local.offsetFromUtc() / 60;
+  const int a = offsetMin < 0 ? -offsetMin : offsetMin;
+  TSampleTime s;
+  s.Iso = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+          QStringLiteral("%1%2:%3")
+              .arg(offsetMin < 0 ? u'-' : u'+')
+              .arg(a / 60, 2, 10, QLatin1Char('0'))
+              .arg(a % 60, 2, 10, QLatin1Char('0'));
+  s.EpochNs = local.toMSecsSinceEpoch() * 1000000;
+  return s;
+}
+
+TSampleRow MakeSampleRow(const TViewReg& Reg, const TRowReading& Reading, const TRowValue& Value) {
+  TSampleRow r;
+  r.Port = Reg.PortName;
+  r.ID = Reg.ID;
+  r.FC = Reg.FC;
+  r.Addr = Reg.Addr;
+  r.NickName = Reg.NickName;
+  if (Value.ValueInvalid) {
+    r.Status = Value.Text;
+    return r;
+  }
+  r.Status = QString::fromUtf16(kSampleOk);
+  r.Value = ShownValueText(Value);
+  r.Numeric = !RuleTextShown(Reg) && NumericFamily(Reg.RegType) && IsPlainNumber(r.Value);
+  const int n = RegWidth(Reg.RegType);
+  for (int k = 0; k < n; ++k) {
+    if (k) r.Raw += u' ';
+    r.Raw += Hex4(Reading.Words[size_t(k)]);
+  }
+  return r;
+}
+
+QString SampleHeader(TSampleFormat Format) {
+  return Format == TSampleFormat::Csv
+             ? QStringLiteral("time,port,id,fc,address,nickname,value,raw,status\n")
+             : QString();
+}
+
+QString SampleLine(TSampleFormat Format, const TSampleTime& Time, const TSampleRow& Row) {
+  switch (Format) {
+    case TSampleFormat::Csv: return CsvLine(Time, Row);
+    case TSampleFormat::Jsonl: return JsonLine(Time, Row);
+    case TSampleFormat::Influx: return InfluxLine(Time, Row);
+  }
+  return {};
+}
+
+}  // namespace vx
