@@ -43,7 +43,7 @@ QString CsvField(const QString& text) {
                      body.startsWith(u' ') || body.endsWith(u' ');
   if (!quote) return body;
   body.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-  return u'"' + body + u'"';
+  return QLatin1Char('"') + body + QLatin1Char('"');
 }
 
 QString JsonString(const QString& text) {
@@ -58,7 +58,7 @@ QString JsonString(const QString& text) {
     else if (ActsOnTerminal(u)) out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
     else out += c;
   }
-  return out + u'"';
+  return out + QLatin1Char('"');
 }
 
 // Measurement names, tag keys and tag values: a comma, an equals sign or a blank would end them
@@ -82,7 +82,7 @@ QString InfluxString(const QString& text) {
     if (ActsOnTerminal(c.unicode())) AppendWrittenOut(out, c);
     else out += c;
   }
-  return out + u'"';
+  return out + QLatin1Char('"');
 }
 
 QString CsvLine(const TSampleTime& t, const TSampleRow& r) {
@@ -108,7 +108,8 @@ QString JsonLine(const TSampleTime& t, const TSampleRow& r) {
 // there would clash with the numbers the same field holds in other samples.
 QString InfluxLine(const TSampleTime& t, const TSampleRow& r) {
   QString line = InfluxKey(QString::fromUtf16(kMeasurement), true);
-  line += QStringLiteral(",address=%1,fc=%2,id=%3").arg(r.Addr).arg(r.FC).arg(r.ID);
+  line += QStringLiteral(",address=") + QString::number(r.Addr) + QStringLiteral(",fc=") +
+          QString::number(r.FC) + QStringLiteral(",id=") + QString::number(r.ID);
   if (!r.NickName.isEmpty()) line += QStringLiteral(",nickname=") + InfluxKey(r.NickName);
   if (!r.Port.isEmpty()) line += QStringLiteral(",port=") + InfluxKey(r.Port);
   line += u' ';
@@ -128,7 +129,7 @@ TSampleTime SampleTime(TDateTime t) {
   TSampleTime s;
   s.Iso = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
           QStringLiteral("%1%2:%3")
-              .arg(offsetMin < 0 ? u'-' : u'+')
+              .arg(QChar(offsetMin < 0 ? u'-' : u'+'))
               .arg(a / 60, 2, 10, QLatin1Char('0'))
               .arg(a % 60, 2, 10, QLatin1Char('0'));
   s.EpochNs = local.toMSecsSinceEpoch() * 1000000;
