@@ -281,7 +281,6 @@ void MiddleChart(Builder& b, const std::vector<Real>& v, const QString& curText,
   b.AverageLine(y(avg));
 }
 
-
 }  // namespace
 
 ChartLayout LayoutChart(const std::optional<TChartRow>& row, const ChartPage& page,
