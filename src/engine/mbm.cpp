@@ -259,6 +259,17 @@ void TMBm::ReadRing(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Out) const 
     Out[j] = r.Samples[((r.Head - 1 - j) % len + len) % len].Value;
 }
 
+void TMBm::ReadHistoryTimes(uint8_t ID, uint8_t FC, uint32_t Addr, TDateTime* Times) const {
+  const int n = historyRecSize_;
+  std::fill(Times, Times + n, TDateTime(0));
+  const int ri = FindRing(ID, FC, Addr);
+  if (ri < 0) return;
+  const THistoryRing& r = historyTable_[ri];
+  const int len = static_cast<int>(r.Samples.size());
+  for (int j = 0; j < std::min(n, len); ++j)
+    Times[j] = r.Samples[((r.Head - 1 - j) % len + len) % len].Time;
+}
+
 void TMBm::ReadHistory16(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) const {
   ReadRing(ID, FC, Addr, Values);
 }

@@ -67,6 +67,8 @@ class TMBm : public QObject {
   void ReadHistory16(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) const;
   void ReadHistory32(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) const;
   void ReadHistory64(uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) const;
+  // The times of those samples, as the register at Addr took them; 0 for a slot no sample filled.
+  void ReadHistoryTimes(uint8_t ID, uint8_t FC, uint32_t Addr, TDateTime* Times) const;
   uint16_t HistoryRecSize() const { return historyRecSize_; }
   void SetHistoryRecSize(uint16_t N);
   void ClearCounters();

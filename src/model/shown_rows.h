@@ -45,6 +45,9 @@ struct TChartRow {
   // Raw samples, newest first, the register at Addr in the low 16 bits; as many as the port
   // keeps, none when the port is gone or keeps no history.
   std::vector<uint64_t> History;
+  // When each sample was taken, in the same order; 0 for a slot no sample has filled yet. Empty
+  // when only the values were read.
+  std::vector<TDateTime> Times;
 };
 
 }  // namespace vx

@@ -42,6 +42,13 @@ bool GetRegHistory32(const QString& PortName, uint8_t ID, uint8_t FC, uint32_t A
   return false;
 }
 
+bool GetRegHistoryTimes(const QString& PortName, uint8_t ID, uint8_t FC, uint32_t Addr, TDateTime* Times) {
+  TMBm* m = PortOf(PortName);
+  if (!m) return true;
+  m->ReadHistoryTimes(ID, FC, Addr, Times);
+  return false;
+}
+
 bool GetRegHistory64(const QString& PortName, uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values) {
   TMBm* m = PortOf(PortName);
   if (!m) return true;

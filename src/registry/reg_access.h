@@ -25,6 +25,8 @@ bool GetRegValues(uint16_t Count, uint16_t* Values, uint32_t* Statuses, TDateTim
 bool GetRegHistory16(const QString& PortName, uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values);
 bool GetRegHistory32(const QString& PortName, uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values);
 bool GetRegHistory64(const QString& PortName, uint8_t ID, uint8_t FC, uint32_t Addr, uint64_t* Values);
+// When each of those samples was taken, in the same order; 0 where no sample was taken yet.
+bool GetRegHistoryTimes(const QString& PortName, uint8_t ID, uint8_t FC, uint32_t Addr, TDateTime* Times);
 
 // Call while Reg is still in its window: stops polling each of its addresses that at most one open
 // window (the one holding Reg) covers.

@@ -88,6 +88,8 @@ std::optional<TChartRow> ReadChartRow(const TRegList& regs, int index) {
       GetRegHistory64(r.PortName, r.ID, r.FC, r.Addr, c.History.data());
       break;
   }
+  c.Times.assign(size_t(n), 0);
+  GetRegHistoryTimes(r.PortName, r.ID, r.FC, r.Addr, c.Times.data());
   return c;
 }
 

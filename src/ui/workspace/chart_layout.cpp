@@ -67,6 +67,39 @@ QString TitleText(const TViewReg& r, const ChartPage& page, bool bit) {
   return t;
 }
 
+// A raw sample in the row's byte and register order (w0 least significant).
+uint64_t Ordered(const TViewReg& r, uint64_t raw) {
+  return WordsToU64(ApplyOrders(U64ToWords(raw), r.ByteOrder, r.RegOrder, r.RegType));
+}
+
+// The row's history, newest first, each sample ordered.
+std::vector<uint64_t> OrderedHistory(const TChartRow& row) {
+  std::vector<uint64_t> s = row.History;
+  for (uint64_t& x : s) x = Ordered(row.Reg, x);
+  return s;
+}
+
+// What an ordered sample of a signed or real row plots.
+Real SignedOf(uint64_t s, int width) {
+  return width == 1 ? Real(int16_t(s)) : width == 2 ? Real(int32_t(s)) : Real(int64_t(s));
+}
+Real RealOf(uint64_t s, int width) {
+  if (width == 2) {
+    const uint32_t l = uint32_t(s);
+    float f;
+    std::memcpy(&f, &l, sizeof f);
+    return f;
+  }
+  double d;
+  std::memcpy(&d, &s, sizeof d);
+  return d;
+}
+
+// The level a binary row's bit `bit` (or a coil) draws at.
+uint8_t BitOf(uint64_t s, bool coil, int bit) {
+  return coil ? s != 0 : uint8_t(s >> std::clamp(bit, 0, 63) & 1);
+}
+
 // Appends the drawing steps to a layout; the chart's fixed geometry (axes, average line, value
 // columns) lives here, the scaling of each family in the functions below.
 struct Builder {
@@ -248,16 +281,6 @@ void MiddleChart(Builder& b, const std::vector<Real>& v, const QString& curText,
   b.AverageLine(y(avg));
 }
 
-// The row's history, newest first, each sample in byte and register order (w0 least
-// significant).
-std::vector<uint64_t> OrderedHistory(const TChartRow& row) {
-  const TViewReg& r = row.Reg;
-  std::vector<uint64_t> s = row.History;
-  for (uint64_t& x : s)
-    x = WordsToU64(ApplyOrders(U64ToWords(x), r.ByteOrder, r.RegOrder, r.RegType));
-  return s;
-}
-
 }  // namespace
 
 ChartLayout LayoutChart(const std::optional<TChartRow>& row, const ChartPage& page,
@@ -282,9 +305,8 @@ ChartLayout LayoutChart(const std::optional<TChartRow>& row, const ChartPage& pa
     case TChartKind::Coil: {
       // A coil is one bit: it shows as the square wave too, rather than as a real number.
       const bool coil = kind == TChartKind::Coil;
-      const int bit = std::clamp(page.ChartBit, 0, 63);
       std::vector<uint8_t> bits(s.size());
-      for (size_t k = 0; k < s.size(); ++k) bits[k] = coil ? s[k] != 0 : uint8_t(s[k] >> bit & 1);
+      for (size_t k = 0; k < s.size(); ++k) bits[k] = BitOf(s[k], coil, page.ChartBit);
       BitChart(b, bits);
       break;
     }
@@ -294,28 +316,14 @@ ChartLayout LayoutChart(const std::optional<TChartRow>& row, const ChartPage& pa
       break;
     case TChartKind::Signed: {
       std::vector<Real> v(s.size());
-      for (size_t k = 0; k < s.size(); ++k)
-        v[k] = width == 1   ? Real(int16_t(s[k]))
-               : width == 2 ? Real(int32_t(s[k]))
-                            : Real(int64_t(s[k]));
+      for (size_t k = 0; k < s.size(); ++k) v[k] = SignedOf(s[k], width);
       const QString cur = QString::number(int64_t(v[0]));
       MiddleChart(b, v, cur, cur);
       break;
     }
     case TChartKind::Real: {
       std::vector<Real> v(s.size());
-      for (size_t k = 0; k < s.size(); ++k) {
-        if (width == 2) {
-          const uint32_t l = uint32_t(s[k]);
-          float f;
-          std::memcpy(&f, &l, sizeof f);
-          v[k] = f;
-        } else {
-          double d;
-          std::memcpy(&d, &s[k], sizeof d);
-          v[k] = d;
-        }
-      }
+      for (size_t k = 0; k < s.size(); ++k) v[k] = RealOf(s[k], width);
       MiddleChart(b, v, FloatText(double(v[0])), Fixed(v[0], 2));
       break;
     }
@@ -324,6 +332,34 @@ ChartLayout LayoutChart(const std::optional<TChartRow>& row, const ChartPage& pa
       break;
   }
   return out;
+}
+
+QString ChartValueText(const TViewReg& reg, uint64_t raw, int chartBit) {
+  const int width = RegWidth(reg.RegType);
+  const uint64_t s = Ordered(reg, raw);
+  char buf[32];
+  const auto shortest = [&](auto v) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, static_cast<qsizetype>(r.ptr - buf));
+  };
+  switch (ChartKindOf(reg.RegType)) {
+    case TChartKind::Bits:
+    case TChartKind::Coil:
+      return QString::number(BitOf(s, ChartKindOf(reg.RegType) == TChartKind::Coil, chartBit));
+    case TChartKind::Unsigned:
+      return QString::number(s);
+    case TChartKind::Hex:
+      return Hex(s, width);
+    case TChartKind::Signed:
+      return QString::number(static_cast<int64_t>(SignedOf(s, width)));
+    case TChartKind::Real:
+      // The shortest text that reads back as the same single or double.
+      return width == 2 ? shortest(static_cast<float>(RealOf(s, width)))
+                        : shortest(static_cast<double>(RealOf(s, width)));
+    case TChartKind::Unsupported:
+      break;
+  }
+  return QString();
 }
 
 }  // namespace vx

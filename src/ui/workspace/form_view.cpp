@@ -99,6 +99,17 @@ TFormView::TFormView(WorkspaceContext& ctx) : ctx_(ctx) {
     d->setNameFilter(QStringLiteral("veltrapax配置文件 (*.qcf)"));
     d->setDefaultSuffix(QStringLiteral("qcf"));
   }
+  ExportImage1 = new QFileDialog(this);
+  ExportImage1->setObjectName(QStringLiteral("ExportImage1"));
+  ExportImage1->setWindowTitle(QStringLiteral("导出图片"));
+  ExportImage1->setNameFilter(QStringLiteral("PNG图片 (*.png)"));
+  ExportImage1->setDefaultSuffix(QStringLiteral("png"));
+  ExportData1 = new QFileDialog(this);
+  ExportData1->setObjectName(QStringLiteral("ExportData1"));
+  ExportData1->setWindowTitle(QStringLiteral("导出数据"));
+  ExportData1->setNameFilter(QStringLiteral("CSV文件 (*.csv)"));
+  ExportData1->setDefaultSuffix(QStringLiteral("csv"));
+  for (QFileDialog* d : {ExportImage1, ExportData1}) d->setAcceptMode(QFileDialog::AcceptSave);
 
   ruleScan_ = std::make_unique<RuleScan>(this);
   Timer_Loop.setObjectName(QStringLiteral("Timer_Loop"));
@@ -137,7 +148,19 @@ void TFormView::BuildMenus() {
   MenuItem_File = menu(mb->addMenu(QStringLiteral("文件")), "MenuItem_File");
   MenuItem_FileOpenCFG = item(MenuItem_File, "MenuItem_FileOpenCFG", QStringLiteral("打开配置文件..."));
   MenuItem_FileSaveCFG = item(MenuItem_File, "MenuItem_FileSaveCFG", QStringLiteral("保存配置文件..."));
+  MenuItem_File->addSeparator();
+  MenuItem_ExportImage =
+      item(MenuItem_File, "MenuItem_ExportImage", QStringLiteral("导出图片..."));
+  MenuItem_ExportData = item(MenuItem_File, "MenuItem_ExportData", QStringLiteral("导出数据..."));
+  MenuItem_File->addSeparator();
   MenuItem_Exit = item(MenuItem_File, "MenuItem_Exit", QStringLiteral("退出程序"));
+  connect(MenuItem_ExportImage, &QAction::triggered, this, &TFormView::MenuItem_ExportImageClick);
+  connect(MenuItem_ExportData, &QAction::triggered, this, &TFormView::MenuItem_ExportDataClick);
+  // The exports are the chart's: offered while it is what the window shows.
+  connect(MenuItem_File, &QMenu::aboutToShow, this, [this] {
+    MenuItem_ExportImage->setEnabled(DispMode == dmChartLine);
+    MenuItem_ExportData->setEnabled(DispMode == dmChartLine);
+  });
   connect(MenuItem_FileOpenCFG, &QAction::triggered, this, &TFormView::MenuItem_FileOpenCFGClick);
   connect(MenuItem_FileSaveCFG, &QAction::triggered, this, &TFormView::MenuItem_FileSaveCFGClick);
   connect(MenuItem_Exit, &QAction::triggered, this, [this] {
@@ -244,6 +267,17 @@ void TFormView::BuildMenus() {
   MenuItem_Edit = item(PopupMenu_Paint, "MenuItem_Edit", QStringLiteral("编辑"));
   connect(MenuItem_Del, &QAction::triggered, this, &TFormView::MenuItem_DelClick);
   connect(MenuItem_Edit, &QAction::triggered, this, &TFormView::MenuItem_EditClick);
+  // Ctrl+C stays the window's close shortcut, so copying takes Shift as well. The action is the
+  // window's too, so its shortcut works while the menu is closed.
+  MenuItem_Copy = item(PopupMenu_Paint, "MenuItem_Copy", QStringLiteral("复制"),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  addAction(MenuItem_Copy);
+  connect(MenuItem_Copy, &QAction::triggered, this, &TFormView::MenuItem_CopyClick);
+
+  PopupMenu_Chart = new QMenu(this);
+  PopupMenu_Chart->setObjectName(QStringLiteral("PopupMenu_Chart"));
+  PopupMenu_Chart->addAction(MenuItem_ExportImage);
+  PopupMenu_Chart->addAction(MenuItem_ExportData);
 }
 
 void TFormView::BuildToolBar() {

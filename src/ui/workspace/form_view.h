@@ -151,6 +151,14 @@ class TFormView : public QMainWindow {
   void MenuItem_DispAddrHexClick();
   void MenuItem_DispNickNameClick();
   TFormView* MenuItem_NewWindowClick();
+
+  // What the window gives away (form_view_export.cpp). "导出图片..." and "导出数据...": the
+  // chart as a PNG of the paint box's size, or its history as CSV, to a file the file dialog
+  // picks; a file that cannot be written is reported. "复制" (Ctrl+Shift+C): the selected rows as
+  // the list shows them, a tab between address and value, one line each, to the clipboard.
+  void MenuItem_ExportImageClick();
+  void MenuItem_ExportDataClick();
+  void MenuItem_CopyClick();
   void ShowAltCaptions(bool alt);
 
   // The window menu, arrangement and tool windows (window_menu.cpp).
@@ -210,6 +218,8 @@ class TFormView : public QMainWindow {
   QMenu* MenuItem_Help = nullptr;
   QAction* MenuItem_FileOpenCFG = nullptr;
   QAction* MenuItem_FileSaveCFG = nullptr;
+  QAction* MenuItem_ExportImage = nullptr;  // "导出图片...", the chart only
+  QAction* MenuItem_ExportData = nullptr;   // "导出数据...", the chart only
   QAction* MenuItem_Exit = nullptr;
   QAction* MenuItem_SetPort = nullptr;
   QAction* MenuItem_ScanBus = nullptr;
@@ -255,6 +265,8 @@ class TFormView : public QMainWindow {
   bool PopupMenu_PaintAutoPopup = false;
   QAction* MenuItem_Del = nullptr;
   QAction* MenuItem_Edit = nullptr;
+  QAction* MenuItem_Copy = nullptr;  // "复制"; its shortcut works wherever the window has focus
+  QMenu* PopupMenu_Chart = nullptr;  // the chart's context menu: the two exports
 
   TPaintBox* PaintBox1 = nullptr;
   QScrollBar* ScrollBar_Reg = nullptr;
@@ -262,6 +274,8 @@ class TFormView : public QMainWindow {
   QTimer Timer_RuleScan{this};
   QFileDialog* OpenCFG1 = nullptr;
   QFileDialog* SaveCFG1 = nullptr;
+  QFileDialog* ExportImage1 = nullptr;
+  QFileDialog* ExportData1 = nullptr;
 
   // The save command; true when the file was written.
   bool SaveSetup();
@@ -269,6 +283,11 @@ class TFormView : public QMainWindow {
   // version and the time.
   QByteArray SetupText() const;
   void BuildMenus();
+  // The export commands' helpers: the chart page as the paint box shows it now, the file dialog
+  // run with the window's name proposed, and a file written whole or reported (true) as failed.
+  ChartPage ChartPageNow() const;
+  QString ChooseExportFile(QFileDialog* dialog);
+  bool WriteExportFile(const QString& path, const QByteArray& bytes);
   void BuildToolBar();
   void Unlist();
   void ShowDispMode(TDispMode m);  // menu checks, tool buttons and DispMode

@@ -59,7 +59,14 @@ void TPaintBox::wheelEvent(QWheelEvent* e) {
 }
 
 void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {
-  if (view_->PopupMenu_PaintAutoPopup) view_->PopupMenu_Paint->popup(e->globalPos());
+  if (view_->DispMode == dmChartLine) {
+    // The exports are enabled by the file menu's opening; here the chart is what shows.
+    view_->MenuItem_ExportImage->setEnabled(true);
+    view_->MenuItem_ExportData->setEnabled(true);
+    view_->PopupMenu_Chart->popup(e->globalPos());
+  } else if (view_->PopupMenu_PaintAutoPopup) {
+    view_->PopupMenu_Paint->popup(e->globalPos());
+  }
 }
 
 // ---- Pointer --------------------------------------------------------------------------------
