@@ -485,7 +485,7 @@ TEST_F(PollCommandTest, ChangesOnlyPrintsEachChangeOnce) {
   QString csv;
   ASSERT_TRUE(test::WaitFor([&] {
     csv += QString::fromUtf8(beat.readAllStandardOutput());
-    return csv.count(",1234,") >= 2;
+    return csv.count(",4321,") >= 2;  // the value the slave holds since the first part
   }, 15000)) << csv.toStdString();
   QByteArray rest;
   EXPECT_EQ(Stop(beat, SIGINT, rest), 0);

@@ -96,7 +96,7 @@ const ChartItem* Find(const ChartLayout& l, ChartPart part) {
 
 // The row with a history as a read gives it: raw samples, newest first.
 TChartRow Row(const TViewReg& reg, std::vector<uint64_t> history) {
-  return {reg, std::move(history)};
+  return {reg, std::move(history), {}};
 }
 
 // A port on a scripted line (never opened, so nothing polls) whose history length is the test's.

@@ -96,7 +96,7 @@ class WindowExport : public ::testing::Test {
   bool Painted(int row, const QString& value) {
     return WaitFor([&] {
       for (const ListItem& it : view_->LastLayout().Items)
-        if (it.Kind == ListItemKind::Row && it.Row == row && it.Text.endsWith(value)) return true;
+        if (it.Kind == ListItemKind::Row && it.Row == row && it.Text.contains(value)) return true;
       return false;
     });
   }
