@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "bench_goal.h"
+#include "run_until.h"
 #include "config/qcf_file.h"
 #include "sim/pty_slave.h"
 
@@ -39,19 +40,7 @@ double CpuSeconds(qint64 pid) {
   return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-// Runs the event loop (which serves the simulator) until cond() holds or ms pass.
-template <typename Cond>
-bool RunUntil(Cond cond, int ms) {
-  QElapsedTimer t;
-  t.start();
-  QTimer wake;
-  wake.start(20);
-  while (!cond()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
+using vx::bench::RunUntil;
 
 // A file with the simulator's port and its holding register 0.
 bool WriteFile(const QString& path, const QString& device) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench_goal.h"
+#include "run_until.h"
 #include "engine/mbm.h"
 #include "sim/pty_slave.h"
 
@@ -44,21 +45,7 @@ double ProcessCpuSeconds() {
   return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// Runs the event loop until cond() holds or ms pass; false on timeout. Each turn sleeps until an
-// event comes (processEvents with a time limit would not wait, and would spin a core the rows
-// measure); a 20 ms timer makes sure one comes, so the deadline is seen.
-template <typename Cond>
-bool RunUntil(Cond cond, int ms) {
-  QElapsedTimer t;
-  t.start();
-  QTimer wake;
-  wake.start(20);
-  while (!cond()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
+using vx::bench::RunUntil;
 
 // An engine set up as the port dialog leaves it, polling one register of slave 1 on `port`.
 std::unique_ptr<vx::TMBm> PollingEngine(const QString& port) {
