@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "csv_fields.h"
 #include "dialogs_support.h"
 #include "registry/port_registry.h"
 #include "registry/row_reader.h"
@@ -26,6 +27,7 @@
 namespace vx {
 namespace {
 
+using test::CsvFields;
 using test::WaitFor;
 
 TViewReg Reg(uint32_t addr, bool selected = false, const QString& nick = {}) {
@@ -41,29 +43,6 @@ TViewReg Reg(uint32_t addr, bool selected = false, const QString& nick = {}) {
 QByteArray FileBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The fields of one CSV line, quotes undone.
-QStringList CsvFields(const QString& line) {
-  QStringList out;
-  QString field;
-  bool quoted = false;
-  for (qsizetype i = 0; i < line.size(); ++i) {
-    const QChar c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      field += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      out << field;
-      field.clear();
-    } else {
-      field += c;
-    }
-  }
-  out << field;
-  return out;
 }
 
 class WindowExport : public ::testing::Test {

@@ -22,7 +22,7 @@ void TFormView::MenuItem_FileSaveCFGClick() { SaveSetup(); }
 bool TFormView::SaveSetup() {
   ShowSaveRulesNotice();
   SaveCFG1->setDirectory(qEnvironmentVariable("HOME"));
-  SaveCFG1->selectFile(windowTitle() + QString::number(Tag));
+  SaveCFG1->selectFile(Caption() + QString::number(Tag));
   const QString path = RunFileDialog()(SaveCFG1);
   if (path.isEmpty()) return false;
   if (!ConfirmSaveTarget(path)) return false;

@@ -55,7 +55,7 @@ std::function<QString(QFileDialog*)>& TFormView::RunFileDialog() { return FileDi
 TFormView::TFormView(WorkspaceContext& ctx) : ctx_(ctx) {
   setObjectName(QStringLiteral("FormView"));
   setAttribute(Qt::WA_DeleteOnClose, false);
-  setWindowTitle(QStringLiteral("Veltrapax"));
+  setWindowTitle(Caption());
   QFont f(QStringLiteral("Monospace"));
   f.setStyleHint(QFont::TypeWriter);
   f.setPixelSize(12);
@@ -152,6 +152,8 @@ void TFormView::BuildMenus() {
   MenuItem_ExportImage =
       item(MenuItem_File, "MenuItem_ExportImage", QStringLiteral("导出图片..."));
   MenuItem_ExportData = item(MenuItem_File, "MenuItem_ExportData", QStringLiteral("导出数据..."));
+  MenuItem_Record = item(MenuItem_File, "MenuItem_Record", QStringLiteral("记录..."));
+  connect(MenuItem_Record, &QAction::triggered, this, &TFormView::MenuItem_RecordClick);
   MenuItem_File->addSeparator();
   MenuItem_Exit = item(MenuItem_File, "MenuItem_Exit", QStringLiteral("退出程序"));
   connect(MenuItem_ExportImage, &QAction::triggered, this, &TFormView::MenuItem_ExportImageClick);
@@ -377,6 +379,7 @@ bool TFormView::CloseWindow() {
   }
   Timer_Loop.stop();
   Timer_RuleScan.stop();
+  StopRecording();
   // Its add and edit dialogs work on this window's list: left open they would go on adding to a
   // list nobody sees, and registering its addresses with the engines.
   CloseOwnedWindows(this);
@@ -443,6 +446,7 @@ void TFormView::PaintBox1Paint() {
 }
 
 void TFormView::Timer_LoopTimer() {
+  if (recorder_ && recorder_->Settings().IntervalMs == 0) RecordSample();
   if (ctx_.Ports.empty() || Regs.empty()) return;
   CommandEnabling();
   const int max = static_cast<int>(Regs.size()) - 1;

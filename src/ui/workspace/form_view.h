@@ -18,6 +18,7 @@
 #include "model/shown_rows.h"
 #include "ui/workspace/chart_layout.h"
 #include "ui/workspace/list_canvas.h"
+#include "ui/workspace/row_recording.h"
 
 class QMenu;
 class QAction;
@@ -27,6 +28,7 @@ namespace vx {
 class TFormAddReg;
 class TFormEditReg;
 class TFormPort;
+class TFormRecord;
 class TFormView;
 class RuleScan;
 struct WorkspaceContext;
@@ -161,6 +163,18 @@ class TFormView : public QMainWindow {
   void MenuItem_CopyClick();
   void ShowAltCaptions(bool alt);
 
+  // Recording the rows to CSV (form_view_record.cpp). "记录..." shows the recording dialog
+  // (created on first use, owned by the window). A recording starts with one sample at once, then
+  // one at every refresh or every IntervalMs; the caption carries "[记录中]" meanwhile. A sample
+  // that cannot be written stops it with a message; so does nothing else but "停止" or the
+  // window's close. False when the first sample could not be written (reported).
+  void MenuItem_RecordClick();
+  bool StartRecording(const RecordSettings& settings);
+  void StopRecording();
+  bool Recording() const { return recorder_ != nullptr; }
+  // The window's name, without the marks its caption may carry.
+  static QString Caption() { return QStringLiteral("Veltrapax"); }
+
   // The window menu, arrangement and tool windows (window_menu.cpp).
   void MenuItem_WinClick();
   void MenuItem_CascadeClick();  // tile
@@ -220,6 +234,7 @@ class TFormView : public QMainWindow {
   QAction* MenuItem_FileSaveCFG = nullptr;
   QAction* MenuItem_ExportImage = nullptr;  // "导出图片...", the chart only
   QAction* MenuItem_ExportData = nullptr;   // "导出数据...", the chart only
+  QAction* MenuItem_Record = nullptr;       // "记录..."
   QAction* MenuItem_Exit = nullptr;
   QAction* MenuItem_SetPort = nullptr;
   QAction* MenuItem_ScanBus = nullptr;
@@ -272,6 +287,7 @@ class TFormView : public QMainWindow {
   QScrollBar* ScrollBar_Reg = nullptr;
   QTimer Timer_Loop{this};  // children, so they can be found by name as the widgets are
   QTimer Timer_RuleScan{this};
+  QTimer Timer_Record{this};  // a recording's samples when they are not the refresh's
   QFileDialog* OpenCFG1 = nullptr;
   QFileDialog* SaveCFG1 = nullptr;
   QFileDialog* ExportImage1 = nullptr;
@@ -293,6 +309,11 @@ class TFormView : public QMainWindow {
   void ShowDispMode(TDispMode m);  // menu checks, tool buttons and DispMode
   // The key handlers' part of the event filter: Shift, Ctrl and Ctrl+A.
   void FilterSelectionKeys(QEvent* e);
+
+  // One sample of the running recording; a failure stops it and is reported.
+  void RecordSample();
+  TFormRecord* RecordDialog = nullptr;
+  std::unique_ptr<RowRecorder> recorder_;  // the running recording, none when stopped
 
   ChartLayout lastChart_;  // the chart of the last paint in chart mode
   std::unique_ptr<RuleScan> ruleScan_;

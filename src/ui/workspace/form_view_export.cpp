@@ -27,7 +27,7 @@ ChartPage TFormView::ChartPageNow() const {
 
 QString TFormView::ChooseExportFile(QFileDialog* dialog) {
   dialog->setDirectory(qEnvironmentVariable("HOME"));
-  dialog->selectFile(windowTitle() + QString::number(Tag));
+  dialog->selectFile(Caption() + QString::number(Tag));
   return RunFileDialog()(dialog);
 }
 

@@ -82,7 +82,7 @@ void TFormView::MenuItem_WinClick() {
     delete items[i];
   }
   for (TFormView* v : ctx_.Views) {
-    QAction* a = MenuItem_Window->addAction(v->windowTitle() + QString::number(v->Tag));
+    QAction* a = MenuItem_Window->addAction(v->Caption() + QString::number(v->Tag));
     a->setCheckable(true);
     a->setChecked(v == this);
     connect(a, &QAction::triggered, v, [v] { ShowInFront(v); });
