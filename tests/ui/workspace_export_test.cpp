@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "csv_fields.h"
+#include "slave_window.h"
 #include "dialogs_support.h"
 #include "registry/port_registry.h"
 #include "registry/row_reader.h"
@@ -28,58 +29,17 @@ namespace vx {
 namespace {
 
 using test::CsvFields;
+using test::SlaveReg;
 using test::WaitFor;
 
-TViewReg Reg(uint32_t addr, bool selected = false, const QString& nick = {}) {
-  TViewReg r;
-  r.ID = 1;
-  r.FC = 3;
-  r.Addr = addr;
-  r.Selected = selected;
-  r.NickName = nick;
-  return r;
-}
 
 QByteArray FileBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class WindowExport : public ::testing::Test {
+class WindowExport : public test::SlaveWindow {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(slave_.Open()) << slave_.ErrorString().toStdString();
-    ASSERT_EQ(AddPort(slave_.DeviceName(), 9600, 8, 0, 1, "", mtRTU, 0, 300, 20, 100), 0);
-    port_ = Ports()[0];
-    port_->SetPoll(true);
-    ASSERT_TRUE(port_->GetPoll());
-    ASSERT_TRUE(dir_.isValid());
-  }
-  void TearDown() override {
-    view_.reset();
-    ClearPorts();
-  }
-
-  // The window with these rows on the slave's port, shown.
-  TFormView* Show(TRegList rows) {
-    for (TViewReg& r : rows) r.PortName = slave_.DeviceName();
-    view_ = std::make_unique<TFormView>(workspace_);
-    view_->RegList() = std::move(rows);
-    view_->resize(640, 420);
-    view_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
-    return view_.get();
-  }
-
-  // Waits until the list painted row `row` with `value` in its text.
-  bool Painted(int row, const QString& value) {
-    return WaitFor([&] {
-      for (const ListItem& it : view_->LastLayout().Items)
-        if (it.Kind == ListItemKind::Row && it.Row == row && it.Text.contains(value)) return true;
-      return false;
-    });
-  }
-
   // The next export goes to `path`; the dialog's name is kept.
   void ExportTo(const QString& path) {
     TFormView::RunFileDialog() = [this, path](QFileDialog* d) {
@@ -88,12 +48,6 @@ class WindowExport : public ::testing::Test {
     };
   }
 
-  test::Messages messages_;
-  sim::PtySlave slave_{mtRTU};
-  WorkspaceContext workspace_;
-  std::unique_ptr<TFormView> view_;
-  TMBm* port_ = nullptr;
-  QTemporaryDir dir_;
   QStringList dialogs_;
 };
 
@@ -101,7 +55,7 @@ TEST_F(WindowExport, CopyPutsTheSelectedRowsOnTheClipboardAsTheListShowsThem) {
   slave_.Data(1).SetHolding(10, 1234);
   slave_.Data(1).SetHolding(11, 5678);
   slave_.Data(1).SetHolding(12, 42);
-  TFormView* v = Show({Reg(10, true), Reg(11), Reg(12, true, QStringLiteral("Pump, B"))});
+  TFormView* v = Show({SlaveReg(10, true), SlaveReg(11), SlaveReg(12, true, QStringLiteral("Pump, B"))});
   ASSERT_TRUE(Painted(0, "1234") && Painted(1, "5678") && Painted(2, "42"));
 
   // The list's context menu has it, and Ctrl+C still closes the window rather than copying.
@@ -137,7 +91,7 @@ TEST_F(WindowExport, CopyPutsTheSelectedRowsOnTheClipboardAsTheListShowsThem) {
 TEST_F(WindowExport, ExportDataWritesTheChartHistoryOldestFirstWithQuotedNames) {
   const QDateTime start = QDateTime::currentDateTime().addMSecs(-1);
   slave_.Data(1).SetHolding(20, 7);
-  TFormView* v = Show({Reg(20, false, QStringLiteral("Boiler, \"north\""))});
+  TFormView* v = Show({SlaveReg(20, false, QStringLiteral("Boiler, \"north\""))});
   v->SetDispAddr(daNickName);
   test::Action(v, "MenuItem_DispModeChartLine")->trigger();
   // Some samples of 7, then some of 9, then the line goes quiet so the history stands still. A
@@ -198,7 +152,7 @@ TEST_F(WindowExport, ExportDataWritesTheChartHistoryOldestFirstWithQuotedNames) 
 
 TEST_F(WindowExport, ExportImageIsTheChartAtThePaintBoxSize) {
   slave_.Data(1).SetHolding(30, 500);
-  TFormView* v = Show({Reg(30)});
+  TFormView* v = Show({SlaveReg(30)});
   test::Action(v, "MenuItem_DispModeChartLine")->trigger();
   ASSERT_TRUE(WaitFor([&] { return v->LastChart().Samples > 0; }));
   const QString path = dir_.filePath("chart.png");
@@ -218,7 +172,7 @@ TEST_F(WindowExport, ExportImageIsTheChartAtThePaintBoxSize) {
 }
 
 TEST_F(WindowExport, AFileThatCannotBeWrittenIsReported) {
-  TFormView* v = Show({Reg(40)});
+  TFormView* v = Show({SlaveReg(40)});
   test::Action(v, "MenuItem_DispModeChartLine")->trigger();
   const QString path = dir_.filePath("gone/out.file");  // a folder that is not there
   for (const char* action : {"MenuItem_ExportImage", "MenuItem_ExportData"}) {

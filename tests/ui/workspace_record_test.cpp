@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "csv_fields.h"
+#include "slave_window.h"
 #include "dialogs_support.h"
 #include "registry/port_registry.h"
 #include "sim/pty_slave.h"
@@ -26,20 +27,12 @@ namespace vx {
 namespace {
 
 using test::CsvFields;
+using test::SlaveReg;
 using test::WaitFor;
 
 const QString kHeader = "time,port,id,fc,address,nickname,value,raw,status";
 const QString kMark = "Veltrapax [记录中]";
 
-TViewReg Reg(uint32_t addr, bool selected = false, const QString& nick = {}) {
-  TViewReg r;
-  r.ID = 1;
-  r.FC = 3;
-  r.Addr = addr;
-  r.Selected = selected;
-  r.NickName = nick;
-  return r;
-}
 
 // The file's lines, without the empty one after the last line feed.
 QStringList FileLines(const QString& path) {
@@ -50,31 +43,14 @@ QStringList FileLines(const QString& path) {
   return lines;
 }
 
-class WindowRecord : public ::testing::Test {
+class WindowRecord : public test::SlaveWindow {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(slave_.Open()) << slave_.ErrorString().toStdString();
-    ASSERT_EQ(AddPort(slave_.DeviceName(), 9600, 8, 0, 1, "", mtRTU, 0, 300, 20, 100), 0);
-    Ports()[0]->SetPoll(true);
-    ASSERT_TRUE(dir_.isValid());
+    SlaveWindow::SetUp();
     TFormView::RunFileDialog() = [this](QFileDialog* d) {
       dialogs_ << d->objectName();
       return chosen_;
     };
-  }
-  void TearDown() override {
-    view_.reset();
-    ClearPorts();
-  }
-
-  TFormView* Show(TRegList rows) {
-    for (TViewReg& r : rows) r.PortName = slave_.DeviceName();
-    view_ = std::make_unique<TFormView>(workspace_);
-    view_->RegList() = std::move(rows);
-    view_->resize(640, 420);
-    view_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
-    return view_.get();
   }
 
   // "记录..." in "文件", the file picked through the file dialog, the interval (0: every refresh)
@@ -98,15 +74,6 @@ class WindowRecord : public ::testing::Test {
     test::Part<QPushButton>(test::Part<QDialog>(view_.get(), "FormRecord"), "Button_Stop")->click();
   }
 
-  // Waits until the list painted row `row` with `value` in its text.
-  bool Painted(int row, const QString& value) {
-    return WaitFor([&] {
-      for (const ListItem& it : view_->LastLayout().Items)
-        if (it.Kind == ListItemKind::Row && it.Row == row && it.Text.contains(value)) return true;
-      return false;
-    });
-  }
-
   // The records of the file whose value is `value`.
   static int Records(const QString& path, const QString& value) {
     int n = 0;
@@ -114,11 +81,6 @@ class WindowRecord : public ::testing::Test {
     return n;
   }
 
-  test::Messages messages_;
-  sim::PtySlave slave_{mtRTU};
-  WorkspaceContext workspace_;
-  std::unique_ptr<TFormView> view_;
-  QTemporaryDir dir_;
   QString chosen_;
   QStringList dialogs_;
 };
@@ -127,7 +89,7 @@ TEST_F(WindowRecord, SamplesAreAppendedAsCsvRecordsUntilStopped) {
   slave_.Data(1).SetHolding(10, 1234);
   slave_.Data(1).SetHolding(11, 0xBEEF);
   slave_.Data(1).SetHolding(12, 42);
-  TFormView* v = Show({Reg(10, true, QStringLiteral("Pump, \"A\"")), Reg(11), Reg(12, true)});
+  TFormView* v = Show({SlaveReg(10, true, QStringLiteral("Pump, \"A\"")), SlaveReg(11), SlaveReg(12, true)});
   ASSERT_TRUE(Painted(0, "1234") && Painted(2, "42"));
   const QString path = dir_.filePath("plant.csv");
 
@@ -182,7 +144,7 @@ TEST_F(WindowRecord, SamplesAreAppendedAsCsvRecordsUntilStopped) {
 
 TEST_F(WindowRecord, AFolderThatVanishesStopsTheRecordingWithAMessage) {
   slave_.Data(1).SetHolding(20, 5);
-  TFormView* v = Show({Reg(20)});
+  TFormView* v = Show({SlaveReg(20)});
   ASSERT_TRUE(Painted(0, "5"));
 
   // A folder that is not there is told at the start, and nothing records.
