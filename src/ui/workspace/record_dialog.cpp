@@ -62,6 +62,33 @@ TFormRecord::TFormRecord(QWidget* parent, std::function<bool(const RecordSetting
   rowsLay->addWidget(Radio_AllRows);
   rowsLay->addWidget(Radio_SelectedRows);
 
+  auto* rotation = Named(new QGroupBox(QStringLiteral("轮换"), this), "Group_Rotation");
+  Radio_RotateNone =
+      Named(new QRadioButton(QStringLiteral("不轮换"), rotation), "Radio_RotateNone");
+  Radio_RotateSize =
+      Named(new QRadioButton(QStringLiteral("按大小"), rotation), "Radio_RotateSize");
+  SpinBox_RotateMB = Named(new QSpinBox(rotation), "SpinBox_RotateMB");
+  SpinBox_RotateMB->setRange(1, 10000);
+  SpinBox_RotateMB->setValue(RecordSettings{}.RotateMB);
+  SpinBox_RotateMB->setSuffix(QStringLiteral(" MB"));
+  Radio_RotateDay = Named(new QRadioButton(QStringLiteral("按日期"), rotation), "Radio_RotateDay");
+  Radio_RotateNone->setChecked(true);
+  // The naming is told where it is chosen; the guide says the same.
+  rotation->setToolTip(QStringLiteral(
+      "按大小：所选文件再写入一次采样就会超过设定大小（1 MB = 1048576 字节）时，先把它改名为"
+      "“名称-年月日-时分秒.csv”（轮换的时刻，如 plant-20260304-081500.csv；已有同名文件时再加 "
+      "-1、-2…），"
+      "再从所选文件重新开始。\n"
+      "按日期：每次采样写入“名称-年-月-日.csv”（采样的日期，如 "
+      "plant-2026-03-04.csv），日期变了就换文件。\n"
+      "每个新文件都以表头行开始；已有的文件只会被追加，不会被覆盖；一次采样的记录总在同一个文件中"
+      "。"));
+  auto* rotationLay = new QGridLayout(rotation);
+  rotationLay->addWidget(Radio_RotateNone, 0, 0, 1, 2);
+  rotationLay->addWidget(Radio_RotateSize, 1, 0);
+  rotationLay->addWidget(SpinBox_RotateMB, 1, 1);
+  rotationLay->addWidget(Radio_RotateDay, 2, 0, 1, 2);
+
   Button_Start = Named(new QPushButton(QStringLiteral("开始"), this), "Button_Start");
   Button_Stop = Named(new QPushButton(QStringLiteral("停止"), this), "Button_Stop");
   auto* buttons = new QHBoxLayout;
@@ -73,6 +100,7 @@ TFormRecord::TFormRecord(QWidget* parent, std::function<bool(const RecordSetting
   lay->addLayout(fileRow);
   lay->addWidget(interval);
   lay->addWidget(rows);
+  lay->addWidget(rotation);
   lay->addLayout(buttons);
 
   RecordFile1 = Named(new QFileDialog(this), "RecordFile1");
@@ -94,13 +122,18 @@ RecordSettings TFormRecord::Settings() const {
   s.Path = Edit_File->text().trimmed();
   s.IntervalMs = Radio_EveryMs->isChecked() ? SpinBox_Ms->value() : 0;
   s.SelectedOnly = Radio_SelectedRows->isChecked();
+  s.Rotation = Radio_RotateSize->isChecked()  ? TRecordRotation::BySize
+               : Radio_RotateDay->isChecked() ? TRecordRotation::ByDay
+                                              : TRecordRotation::None;
+  s.RotateMB = SpinBox_RotateMB->value();
   return s;
 }
 
 void TFormRecord::ShowRecording(bool recording) {
-  for (QWidget* w : std::initializer_list<QWidget*>{Edit_File, Button_File, Radio_EveryRefresh,
-                                                   Radio_EveryMs, SpinBox_Ms, Radio_AllRows,
-                                                   Radio_SelectedRows, Button_Start})
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           Edit_File, Button_File, Radio_EveryRefresh, Radio_EveryMs, SpinBox_Ms, Radio_AllRows,
+           Radio_SelectedRows, Radio_RotateNone, Radio_RotateSize, SpinBox_RotateMB,
+           Radio_RotateDay, Button_Start})
     w->setEnabled(!recording);
   Button_Stop->setEnabled(recording);
 }

@@ -1,6 +1,7 @@
 // "记录": the small dialog of a window's recording. The file is chosen through the program's file
 // dialog runner; the interval is every refresh or every N ms; the rows are all or the selected
-// ones. Start and stop are the window's: the dialog asks for them and shows which one applies.
+// ones; the recording rotates by size, by day or not at all. Start and stop are the window's: the
+// dialog asks for them and shows which one applies.
 #pragma once
 
 #include <QDialog>
@@ -42,6 +43,10 @@ class TFormRecord : public QDialog {
   QSpinBox* SpinBox_Ms = nullptr;
   QRadioButton* Radio_AllRows = nullptr;
   QRadioButton* Radio_SelectedRows = nullptr;
+  QRadioButton* Radio_RotateNone = nullptr;
+  QRadioButton* Radio_RotateSize = nullptr;
+  QSpinBox* SpinBox_RotateMB = nullptr;
+  QRadioButton* Radio_RotateDay = nullptr;
   QPushButton* Button_Start = nullptr;
   QPushButton* Button_Stop = nullptr;
   QFileDialog* RecordFile1 = nullptr;
