@@ -307,6 +307,10 @@ TEST_F(WindowRecord, BySizeTheFullFileIsMovedAsideAndNoSampleIsLost) {
   ASSERT_TRUE(Write(path, full));
   StartThroughDialog(path, 60000, false, TRecordRotation::BySize, 1);
   ASSERT_TRUE(v->Recording());
+  QDialog* d = test::Part<QDialog>(v, "FormRecord");
+  for (const char* fixed : {"Radio_RotateNone", "Radio_RotateSize", "Radio_RotateDay"})
+    EXPECT_FALSE(test::Part<QRadioButton>(d, fixed)->isEnabled()) << fixed;
+  EXPECT_FALSE(test::Part<QSpinBox>(d, "SpinBox_RotateMB")->isEnabled());
   const QStringList both = RotatedFiles();
   ASSERT_EQ(both.size(), 2) << both.join(' ').toStdString();
   EXPECT_EQ(Read(moved), old);
