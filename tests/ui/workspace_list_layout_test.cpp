@@ -221,7 +221,9 @@ const std::vector<PlaceCase> kPlaceCases = {
      Page(113, 45),
      {{K::PortHeader, 0, 0, 0}, {K::SlaveHeader, 0, 0, 15}, {K::Row, 0, 0, 30},
       {K::Row, 1, 112, 0}, {K::Row, 2, 112, 15}, {K::Row, 3, 112, 30}, {K::Row, 4, 210, 0}}},
-    {"EmptyListDrawsNothing", {}, Page(500, 300), {}},
+    // No rows: the first steps, one character in, from the second row on, and nothing else.
+    {"EmptyListShowsOnlyTheFirstSteps", {}, Page(500, 300),
+     {{K::Hint, -1, 7, 15}, {K::Hint, -1, 7, 30}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListPlacement, ::testing::ValuesIn(kPlaceCases),

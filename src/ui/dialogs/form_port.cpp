@@ -242,7 +242,10 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   connect(Button_OK, &QPushButton::clicked, this, &TFormPort::Button_OKClick);
 }
 
-void TFormPort::ShowFor(QWidget* window) { ShowCentredOver(this, window); }
+void TFormPort::ShowFor(QWidget* window) {
+  shownFor_ = window;
+  ShowCentredOver(this, window);
+}
 
 void TFormPort::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -483,6 +486,7 @@ void TFormPort::Button_PortListAddClick() {
   DisableListButton(Button_PortListEdit);
   emit portsChanged();
   port->SetPoll(true);
+  emit portAdded(shownFor_, port->SerialPort());
 }
 
 void TFormPort::Button_PortListEditClick() {

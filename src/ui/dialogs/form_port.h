@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 class QComboBox;
@@ -61,6 +62,9 @@ class TFormPort : public QDialog {
  signals:
   // A port was added, changed, deleted or switched on or off: the main window repaints its list.
   void portsChanged();
+  // The port named `port` was added while the dialog was shown for `window` (nullptr when that
+  // window has gone since).
+  void portAdded(QWidget* window, const QString& port);
 
  public slots:
   void FormShow();  // rebuilds the port list from the registry
@@ -86,6 +90,7 @@ class TFormPort : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QPointer<QWidget> shownFor_;  // the window the dialog was last shown for
   int SelectedIndex() const;  // -1 when no line is selected
   // Scans the devices into the device box and shows `shown` when listed (else no device). The
   // selected port's own device is always listed.

@@ -49,6 +49,7 @@ void TFormView::MenuItem_FileOpenCFGClick() {
 void TFormView::LoadConfigFile(const QString& path) {
   TFormGeometry form{y(), x(), height(), width()};
   TDesktopSize desktop;
+  rowUndo_ = TRowUndo{};  // the rows it held are not this file's to bring back
   if (const QScreen* s = QGuiApplication::primaryScreen())
     desktop = {s->virtualGeometry().width(), s->virtualGeometry().height()};
   const bool failed = ctx_.ConfigFiles.Load(path, Regs, form, desktop);

@@ -265,8 +265,18 @@ void TFormView::BuildMenus() {
 
   PopupMenu_Paint = new QMenu(this);
   PopupMenu_Paint->setObjectName(QStringLiteral("PopupMenu_Paint"));
-  MenuItem_Del = item(PopupMenu_Paint, "MenuItem_Del", QStringLiteral("删除"));
+  // The Delete key deletes the selected rows as the menu item does, and Ctrl+Z brings the last
+  // deletion back: both are the window's actions, so their keys work while the menu is closed.
+  MenuItem_Del = item(PopupMenu_Paint, "MenuItem_Del", QStringLiteral("删除"),
+                      QKeySequence(Qt::Key_Delete));
+  addAction(MenuItem_Del);
   MenuItem_Edit = item(PopupMenu_Paint, "MenuItem_Edit", QStringLiteral("编辑"));
+  MenuItem_UndoDel = item(PopupMenu_Paint, "MenuItem_UndoDel", QStringLiteral("撤销删除"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Z));
+  addAction(MenuItem_UndoDel);
+  connect(MenuItem_UndoDel, &QAction::triggered, this, &TFormView::MenuItem_UndoDelClick);
+  connect(PopupMenu_Paint, &QMenu::aboutToShow, this,
+          [this] { MenuItem_UndoDel->setEnabled(!rowUndo_.Empty()); });
   connect(MenuItem_Del, &QAction::triggered, this, &TFormView::MenuItem_DelClick);
   connect(MenuItem_Edit, &QAction::triggered, this, &TFormView::MenuItem_EditClick);
   // Ctrl+C stays the window's close shortcut, so copying takes Shift as well. The action is the
@@ -483,8 +493,8 @@ void TFormView::MenuItem_AddRegClick() {
   if (ctx_.Dialogs.ShowAddReg) ctx_.Dialogs.ShowAddReg(this);
 }
 
-void TFormView::ShowAddRegDialog(TFormPort* portDialog) {
-  if (TFormAddReg* dlg = TFormAddReg::ShowFor(this, &Regs, AddRegDialog, portDialog))
+void TFormView::ShowAddRegDialog(TFormPort* portDialog, const QString& port) {
+  if (TFormAddReg* dlg = TFormAddReg::ShowFor(this, &Regs, AddRegDialog, portDialog, port))
     connect(dlg, &TFormAddReg::registersAdded, PaintBox1, qOverload<>(&QWidget::update),
             Qt::UniqueConnection);
 }
@@ -504,6 +514,7 @@ void TFormView::RepaintRows() { PaintBox1->update(); }
 
 TFormView* TFormView::MenuItem_NewWindowClick() {
   auto* v = new TFormView(ctx_);
+  PlaceNewWindow(v);
   v->show();
   return v;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/row_undo.h"
 #include "model/view_reg.h"
 #include "model/display_modes.h"
 #include "model/row_text.h"
@@ -95,7 +96,10 @@ class TFormView : public QMainWindow {
   // created on first use, filled from row `row` and shown. A write dialog of the kind that suits
   // row `row`, new each time, owned by the window; nothing for a row that is not there. Each
   // change they make repaints the rows.
-  void ShowAddRegDialog(TFormPort* portDialog);
+  void ShowAddRegDialog(TFormPort* portDialog, const QString& port = {});
+  // Puts the window `v`, new and not shown yet, cascaded from the last shown workspace window
+  // before it (else this one), on the screen.
+  void PlaceNewWindow(TFormView* v) const;
   void ShowEditRegDialog(int row);
   void ShowWriteValueDialog(int row);
   // Repaints the rows at once, for a change made elsewhere (a port's settings).
@@ -161,6 +165,7 @@ class TFormView : public QMainWindow {
   void MenuItem_ExportImageClick();
   void MenuItem_ExportDataClick();
   void MenuItem_CopyClick();
+  void MenuItem_UndoDelClick();
   void ShowAltCaptions(bool alt);
 
   // Recording the rows to CSV (form_view_record.cpp). "记录..." shows the recording dialog
@@ -281,6 +286,7 @@ class TFormView : public QMainWindow {
   QAction* MenuItem_Del = nullptr;
   QAction* MenuItem_Edit = nullptr;
   QAction* MenuItem_Copy = nullptr;  // "复制"; its shortcut works wherever the window has focus
+  QAction* MenuItem_UndoDel = nullptr;  // "撤销删除", Ctrl+Z: the last deletion of rows comes back
   QMenu* PopupMenu_Chart = nullptr;  // the chart's context menu: the two exports
 
   TPaintBox* PaintBox1 = nullptr;
@@ -329,6 +335,7 @@ class TFormView : public QMainWindow {
   TRowTextMemo rowTexts_;  // the rows' texts, formatted again only where a row changed
   TShownRows shownRows_;   // the rows of the last read, storage reused from read to read
   int lastShown_ = 0;      // rows the last list page showed
+  TRowUndo rowUndo_;       // this window's deletions of rows, for Ctrl+Z
   bool closed_ = false;
   QByteArray savedSetup_;  // SetupText() when last loaded or saved
   friend class TPaintBox;
