@@ -507,7 +507,7 @@ class FileCommands : public Workspace {
   QTemporaryDir dir_;
 };
 
-TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOverwriting) {
+TEST_F(FileCommands, SaveProposesTheWindowNameAndAsksBeforeOverwriting) {
   TFormView* v = First();
   v->RegList() = {Reg("ttyS0", 0)};
   QFileDialog* shown = nullptr;
@@ -518,7 +518,7 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
   };
   std::vector<QString> saved;
   workspace_.ConfigFiles.Save = [&](const QString& p, const TRegList& regs,
-                                    const TFormGeometry& form) {
+                                    const TFormGeometry& form, const TViewSettings&) {
     saved.push_back(p);
     EXPECT_EQ(regs.size(), 1u);
     EXPECT_EQ(form.Width, v->width());
@@ -534,11 +534,7 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
   EXPECT_EQ(shown->directory().absolutePath(), QDir(dir_.path()).absolutePath());
   EXPECT_TRUE(shown->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(shown->selectedFiles().value(0).section('/', -1), "Veltrapax1.qcf");
-  ASSERT_EQ(messages_.seen.size(), 1u);
-  EXPECT_EQ(messages_.seen[0].caption, "Info");
-  EXPECT_EQ(messages_.seen[0].text, "规则设置暂不支持保存至文件。");
-  EXPECT_EQ(messages_.seen[0].icon, MsgIcon::Question);
-  EXPECT_EQ(messages_.seen[0].buttons, MsgButtons::Yes);
+  EXPECT_TRUE(messages_.seen.empty());  // rules are saved too: no notice
   EXPECT_EQ(saved.size(), 1u);
 
   // An existing file: No keeps it, Yes writes it.
@@ -546,9 +542,9 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
   messages_.seen.clear();
   messages_.answer = MsgAnswer::No;
   v->MenuItem_FileSaveCFGClick();
-  EXPECT_EQ(messages_.Texts(), (QStringList{"规则设置暂不支持保存至文件。", "文件已存在，是否覆盖？"}));
-  EXPECT_EQ(messages_.seen[1].caption, "Question");
-  EXPECT_EQ(messages_.seen[1].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(messages_.Texts(), QStringList{"文件已存在，是否覆盖？"});
+  EXPECT_EQ(messages_.seen[0].caption, "Question");
+  EXPECT_EQ(messages_.seen[0].buttons, MsgButtons::YesNo);
   EXPECT_EQ(saved.size(), 1u);
   messages_.answer = MsgAnswer::Yes;
   v->MenuItem_FileSaveCFGClick();
@@ -566,7 +562,8 @@ TEST_F(FileCommands, ClosingAChangedWindowOffersToSaveIt) {
   AddTestPort("ttyS0");
   TFormView* w1 = First();
   std::vector<QString> saved;
-  workspace_.ConfigFiles.Save = [&](const QString& p, const TRegList&, const TFormGeometry&) {
+  workspace_.ConfigFiles.Save = [&](const QString& p, const TRegList&, const TFormGeometry&,
+                                    const TViewSettings&) {
     saved.push_back(p);
     return false;
   };
@@ -662,9 +659,9 @@ TEST_F(FileCommands, ClosingAChangedWindowOffersToSaveIt) {
 TEST_F(FileCommands, AFailedSaveIsReported) {
   TFormView::RunFileDialog() = [&](QFileDialog*) { return Path("no/such/dir/x.qcf"); };
   First()->MenuItem_FileSaveCFGClick();
-  ASSERT_EQ(messages_.seen.size(), 2u);
-  EXPECT_TRUE(messages_.seen[1].text.startsWith("文件保存失败!"));
-  EXPECT_EQ(messages_.seen[1].caption, "Error");
+  ASSERT_EQ(messages_.seen.size(), 1u);
+  EXPECT_TRUE(messages_.seen[0].text.startsWith("文件保存失败!"));
+  EXPECT_EQ(messages_.seen[0].caption, "Error");
 }
 
 TEST_F(FileCommands, OpenRunsTheOpenDialogInTheHomeDirectory) {
