@@ -124,10 +124,13 @@ bool TFormEditReg::FileNumPasses() {
 
 void TFormEditReg::CheckBox_RuleChange() { Rules.Enabled = CheckBox_Rule->isChecked(); }
 
-// The editor shows the register's rule; a register without one keeps the default rule.
+// The editor shows the register's rule; a register without one keeps the default rule. A rule
+// without a compiled form (loaded from a file, it no longer compiles) comes with its errors.
 void TFormEditReg::Button_RuleClick() {
   TFormRule* editor = OpenRuleEditor();
-  if (Rules.Source) editor->SetLines(*Rules.Source);
+  if (!Rules.Source) return;
+  editor->SetLines(*Rules.Source);
+  if (Rules.Compiled.isEmpty()) editor->ShowCompileMessages();
 }
 
 void TFormEditReg::Button_OKClick() {
