@@ -13,15 +13,6 @@ namespace vx {
 
 namespace {
 
-// The library keeps process-wide state (its TLS set-up); once per process, before any client.
-void InitLibrary() {
-  static const bool done = [] {
-    mosquitto_lib_init();
-    return true;
-  }();
-  (void)done;
-}
-
 // Reconnection back-off: 1 s doubling to 30 s, so a broker that restarts is found again quickly
 // and one that is gone for long is not hammered.
 constexpr unsigned kReconnectMinS = 1;
@@ -39,8 +30,10 @@ const QByteArray kOffline = QByteArrayLiteral("offline");
 
 }  // namespace
 
+// The library keeps process-wide state (its TLS set-up): made with the one link a process has and
+// released with it, so that nothing of it is left at exit.
 MqttLink::MqttLink(MqttSettings settings) : s_(std::move(settings)) {
-  InitLibrary();
+  mosquitto_lib_init();
   const QByteArray id = s_.clientId.toUtf8();
   mosq_ = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, this);
 }
@@ -48,6 +41,7 @@ MqttLink::MqttLink(MqttSettings settings) : s_(std::move(settings)) {
 MqttLink::~MqttLink() {
   Stop();
   if (mosq_) mosquitto_destroy(mosq_);
+  mosquitto_lib_cleanup();
 }
 
 bool MqttLink::Start(QString& error) {
