@@ -263,13 +263,18 @@ TEST_F(BridgeTest, GoesOnPublishingAfterTheBrokerRestarts) {
 }
 
 TEST_F(BridgeTest, KeepsThePasswordOffTheCommandLineAndOutOfEveryMessage) {
-  // On the command line it is refused, and not repeated.
-  QProcess refused;
-  refused.start(VELTRAPAX_CLI_PROGRAM, {"bridge", file, "--mqtt", broker.Url(), "--user", "u",
-                                        "--password", "hunter2-secret"});
-  ASSERT_TRUE(refused.waitForFinished(30000));
-  EXPECT_EQ(refused.exitCode(), 2);
-  EXPECT_FALSE(refused.readAll().contains("hunter2") || refused.readAllStandardError().contains("hunter2"));
+  // On the command line it is refused, and not repeated, however it is spelt.
+  for (const QStringList& given : {QStringList{"--password", "hunter2-secret"},
+                                   QStringList{"--password=hunter2-secret"},
+                                   QStringList{"--pw=hunter2-secret"}, QStringList{"-Phunter2-secret"}}) {
+    QProcess refused;
+    refused.start(VELTRAPAX_CLI_PROGRAM,
+                  QStringList{"bridge", file, "--mqtt", broker.Url(), "--user", "u"} + given);
+    ASSERT_TRUE(refused.waitForFinished(30000));
+    EXPECT_EQ(refused.exitCode(), 2) << given.join(' ').toStdString();
+    const QByteArray printed = refused.readAllStandardOutput() + refused.readAllStandardError();
+    EXPECT_FALSE(printed.contains("hunter2")) << printed.toStdString();
+  }
 
   // From the environment it is used (the broker takes anyone) and never printed.
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

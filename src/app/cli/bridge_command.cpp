@@ -155,8 +155,11 @@ bool ParseOptions(const QStringList& args, BridgeOptions& o, QString& error) {
       o.allowWrites = true;
     } else if (a == "--no-publish") {
       o.noPublish = true;
+    } else if (a.startsWith("--")) {
+      // Up to an '=' only: what follows might be a password typed where it does not belong.
+      return fail("unknown option " + a.left(a.indexOf(u'=')));
     } else if (a.startsWith("-")) {
-      return fail("unknown option " + a);
+      return fail(QStringLiteral("unknown option: the bridge takes no one-letter options"));
     } else if (o.file.isEmpty()) {
       o.file = a;
     } else {
@@ -216,7 +219,7 @@ class SetHandler {
   void Take(const QString& topic, const QByteArray& payload) {
     const std::optional<QString> resultTopic = ResultTopic(topic);
     if (!resultTopic || topic.toUtf8().size() > kMaxSetTopicBytes) return;
-    const auto answer = [this, t = *resultTopic](TWriteResult r, const QString& message) {
+    const auto answer = [this, t = resultTopic->toUtf8()](TWriteResult r, const QString& message) {
       link_.Answer(t, ResultPayload(r, message).toUtf8());
     };
     const std::optional<SetTopic> set = ParseSetTopic(o_.prefix, topic);
@@ -330,6 +333,8 @@ int BridgeMain(const QStringList& args) {
   // once per pass.
   quint64 readings = 0;
   RowWatch watch(regs);
+  std::vector<QByteArray> topics;  // each row's, made once
+  for (const TViewReg& r : regs) topics.push_back(RowTopic(o.prefix, r).toUtf8());
   const QDeadlineTimer waitOver(o.timeoutMs);
   const auto look = [&](const TMBm* engine) {
     const TDateTime now = Now();
@@ -340,7 +345,7 @@ int BridgeMain(const QStringList& args) {
                  if (!link) return;
                  if (!time) time = SampleTime(now);
                  const TViewReg& reg = regs[i];
-                 link->Publish(RowTopic(o.prefix, reg),
+                 link->Publish(topics[i],
                                SampleJsonObject(*time, MakeSampleRow(reg, reading, value)).toUtf8());
                });
   };

@@ -86,24 +86,23 @@ bool MqttLink::Start(QString& error) {
   return false;
 }
 
-void MqttLink::Publish(const QString& topic, const QByteArray& payload) {
+void MqttLink::Publish(const QByteArray& topic, const QByteArray& payload) {
   if (!up_ || !Send(topic, payload, s_.retain)) Wait(topic, payload, s_.retain);
 }
 
-void MqttLink::Answer(const QString& topic, const QByteArray& payload) {
+void MqttLink::Answer(const QByteArray& topic, const QByteArray& payload) {
   if (!up_ || !Send(topic, payload, false)) Wait(topic, payload, false);
 }
 
-bool MqttLink::Send(const QString& topic, const QByteArray& payload, bool retain) {
-  const QByteArray t = topic.toUtf8();
-  const int rc = mosquitto_publish(mosq_, nullptr, t.constData(), int(payload.size()),
+bool MqttLink::Send(const QByteArray& topic, const QByteArray& payload, bool retain) {
+  const int rc = mosquitto_publish(mosq_, nullptr, topic.constData(), int(payload.size()),
                                    payload.constData(), s_.qos, retain);
   if (rc != MOSQ_ERR_SUCCESS) return false;
   ++sent_;
   return true;
 }
 
-void MqttLink::Wait(const QString& topic, const QByteArray& payload, bool retain) {
+void MqttLink::Wait(const QByteArray& topic, const QByteArray& payload, bool retain) {
   auto it = waiting_.find(topic);
   if (it != waiting_.end()) {
     // The latest value per topic is what a subscriber wants after the gap.
@@ -130,9 +129,9 @@ void MqttLink::ConnectedHere() {
   for (const QString& filter : s_.subscriptions)
     mosquitto_subscribe(mosq_, nullptr, filter.toUtf8().constData(), 1);
   // What waited goes out first, in the order its topics first waited.
-  const QStringList order = std::exchange(waitingOrder_, {});
+  const QList<QByteArray> order = std::exchange(waitingOrder_, {});
   auto waiting = std::exchange(waiting_, {});
-  for (const QString& topic : order) {
+  for (const QByteArray& topic : order) {
     const auto& [payload, retain] = waiting.value(topic);
     if (!Send(topic, payload, retain)) Wait(topic, payload, retain);
   }

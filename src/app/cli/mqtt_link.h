@@ -51,9 +51,10 @@ class MqttLink : public QObject {
 
   // A row's value: retained and at the QoS as set. While the broker is away it waits (the latest
   // per topic); what replaced an older waiting message is counted as dropped.
-  void Publish(const QString& topic, const QByteArray& payload);
+  // Topics are UTF-8: a caller publishing often makes each topic's bytes once.
+  void Publish(const QByteArray& topic, const QByteArray& payload);
   // An answer to a set message: the QoS as set, never retained.
-  void Answer(const QString& topic, const QByteArray& payload);
+  void Answer(const QByteArray& topic, const QByteArray& payload);
 
   // Publishes "offline" on the status topic (when connected), disconnects and stops the thread.
   void Stop();
@@ -79,8 +80,8 @@ class MqttLink : public QObject {
   void ConnectedHere();
   void DisconnectedHere();
   void DrainInbox();
-  bool Send(const QString& topic, const QByteArray& payload, bool retain);
-  void Wait(const QString& topic, const QByteArray& payload, bool retain);
+  bool Send(const QByteArray& topic, const QByteArray& payload, bool retain);
+  void Wait(const QByteArray& topic, const QByteArray& payload, bool retain);
 
   MqttSettings s_;
   mosquitto* mosq_ = nullptr;
@@ -88,8 +89,8 @@ class MqttLink : public QObject {
   bool up_ = false;  // as the Qt thread knows it: waiting messages go out before new ones
   quint64 sent_ = 0;
   // Waiting while the broker is away: topic -> payload and retain, in arrival order of topics.
-  QHash<QString, std::pair<QByteArray, bool>> waiting_;
-  QStringList waitingOrder_;
+  QHash<QByteArray, std::pair<QByteArray, bool>> waiting_;
+  QList<QByteArray> waitingOrder_;
   quint64 dropped_ = 0;       // since the last reconnection report
   quint64 droppedTotal_ = 0;
   // Filled by the network thread, emptied by the Qt thread.
