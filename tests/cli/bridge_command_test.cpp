@@ -201,7 +201,7 @@ TEST_F(BridgeTest, WritesTheRowsOfTheFileWithAllowWrites) {
   const Case cases[] = {
       {3, 0, "4321", "ok"},       {3, 10, "-2.25", "ok"},   {1, 3, "0", "ok"},
       {3, 0, "12x", "invalid"},   {3, 0, "70000", "invalid"}, {1, 3, "maybe", "invalid"},
-      {3, 0, QByteArray(300, '1'), "invalid"},
+      {3, 0, QByteArray(300, '1'), "invalid"}, {3, 0, "\xff\xfe", "invalid"},
       {3, 200, "5", "exception"}, {3, 1, "7", "timeout"},   {3, 99, "5", "refused"},
   };
   for (const Case& c : cases) {
@@ -210,6 +210,14 @@ TEST_F(BridgeTest, WritesTheRowsOfTheFileWithAllowWrites) {
     EXPECT_EQ(answer.value("result").toString(), c.result);
     EXPECT_FALSE(answer.value("message").toString().isEmpty());
   }
+  // A topic whose levels are no row's fields names nothing, whatever follows.
+  const QString odd = "veltrapax/" + TopicLevel(sim.Device()) + "/one/3/0";
+  const size_t before = sub.On(odd + "/result").size();
+  sub.Publish(odd + "/set", "5");
+  const auto refused = sub.WaitOn(odd + "/result", [](const MqttMessage&) { return true; }, 15000, before);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(Json(*refused).value("result").toString(), "refused");
+
   sim::SlaveData& d = sim.Data(1);
   EXPECT_EQ(d.Holding(0), 4321);
   EXPECT_EQ(d.Holding(10), 0x0000);  // -2.25f = 0xC0100000

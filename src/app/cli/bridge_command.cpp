@@ -218,7 +218,10 @@ class SetHandler {
 
   void Take(const QString& topic, const QByteArray& payload) {
     const std::optional<QString> resultTopic = ResultTopic(topic);
-    if (!resultTopic || topic.toUtf8().size() > kMaxSetTopicBytes) return;
+    // Only topics under the prefix are answered: a broker cannot make the bridge publish elsewhere.
+    if (!resultTopic || !topic.startsWith(o_.prefix + u'/') ||
+        topic.toUtf8().size() > kMaxSetTopicBytes)
+      return;
     const auto answer = [this, t = resultTopic->toUtf8()](TWriteResult r, const QString& message) {
       link_.Answer(t, ResultPayload(r, message).toUtf8());
     };
