@@ -157,7 +157,7 @@ void MqttLink::DrainInbox() {
 void MqttLink::Stop() {
   if (!started_) return;
   started_ = false;
-  if (up_) {
+  if (netUp_.load()) {
     const QByteArray status = (s_.prefix + QStringLiteral("/status")).toUtf8();
     int mid = -1;
     if (mosquitto_publish(mosq_, &mid, status.constData(), int(kOffline.size()),
@@ -178,11 +178,13 @@ void MqttLink::Stop() {
 void MqttLink::OnConnect(mosquitto*, void* self, int rc) {
   if (rc != 0) return;  // refused (bad credentials, ...): the loop tries again with the back-off
   auto* link = static_cast<MqttLink*>(self);
+  link->netUp_.store(true);
   QMetaObject::invokeMethod(link, [link] { link->ConnectedHere(); }, Qt::QueuedConnection);
 }
 
 void MqttLink::OnDisconnect(mosquitto*, void* self, int) {
   auto* link = static_cast<MqttLink*>(self);
+  link->netUp_.store(false);
   QMetaObject::invokeMethod(link, [link] { link->DisconnectedHere(); }, Qt::QueuedConnection);
 }
 

@@ -99,6 +99,9 @@ class MqttLink : public QObject {
   bool drainPosted_ = false;
   quint64 inboxDropped_ = 0;
   std::atomic<int> lastAcked_{-1};
+  // As the network thread knows it, ahead of up_: a stop right after the connection was made
+  // still says "offline", or the broker would keep "online" retained for a bridge that is gone.
+  std::atomic<bool> netUp_{false};
 };
 
 }  // namespace vx
