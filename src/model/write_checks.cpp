@@ -214,4 +214,44 @@ QString WriteValueText(TWriteText Family, const TWords& Words, int RegCount) {
   return {};
 }
 
+TWriteCheck CheckWriteValue(TRegType RegType, const QString& Text) {
+  TWriteText text;
+  if (WriteTextOf(RegType, text)) return CheckWriteText(text, Text, RegWidth(RegType));
+  TWriteCheck r;
+  const TWriteDialog dialog = WriteDialogOf(RegType);
+  if (dialog == TWriteDialog::Coil) {
+    const QString v = Text.toLower();
+    if (v == "1" || v == "true" || v == "on") r.Words = {1, 0, 0, 0};
+    else if (v == "0" || v == "false" || v == "off") r.Words = {0, 0, 0, 0};
+    else {
+      r.Message = "a coil takes 1 or 0, not \"" + Text + "\"";
+      return r;
+    }
+    r.Valid = true;
+    return r;
+  }
+  if (dialog != TWriteDialog::Bits) {
+    r.Message = QStringLiteral("user types cannot be written");
+    return r;
+  }
+  // The bits as the bit dialog shows them, highest first.
+  const int bits = 16 * RegWidth(RegType);
+  const QString name = RegTypeCliName(RegType);
+  if (Text.isEmpty() || Text.size() > bits) {
+    r.Message = QStringLiteral("%1 takes 1 to %2 binary digits").arg(name).arg(bits);
+    return r;
+  }
+  uint64_t v = 0;
+  for (QChar c : Text) {
+    if (c != QLatin1Char('0') && c != QLatin1Char('1')) {
+      r.Message = QStringLiteral("%1 takes binary digits (0 and 1) only").arg(name);
+      return r;
+    }
+    v = v << 1 | uint64_t(c == QLatin1Char('1'));
+  }
+  r.Words = U64ToWords(v);
+  r.Valid = true;
+  return r;
+}
+
 }  // namespace vx

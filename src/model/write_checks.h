@@ -29,6 +29,12 @@ struct TWriteCheck {
 // failing test's message replaces an earlier one's.
 TWriteCheck CheckWriteText(TWriteText Family, const QString& Text, int RegCount);
 
+// The value text of any writable type, as `veltrapax-cli write` and the MQTT bridge take it: the
+// dialog's text check for the text families, 1/0 (true/false, on/off) for a coil, and binary digits,
+// bit 0 last, for the bit dialog's types. Valid with the words (least significant first, before the
+// orders), else the reason in Message. User types are not writable.
+TWriteCheck CheckWriteValue(TRegType RegType, const QString& Text);
+
 // The present value of the words (least significant first, orders applied), as the dialog shows
 // it for editing: decimal, signed decimal, hexadecimal digits (most significant word first) or a
 // real (empty for a one-register float).
