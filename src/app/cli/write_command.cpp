@@ -55,6 +55,9 @@ const ValueHelp kValueHelp[] = {
     {TWriteDialog::Int, "signed decimal (put -- before a negative VALUE: -- -5)"},
     {TWriteDialog::Hex, "hexadecimal digits, in pairs"},
     {TWriteDialog::Float, "decimal real"},
+    {TWriteDialog::Bcd, "decimal digits, packed four bits each (at most 4 or 8)"},
+    {TWriteDialog::Time, "local date-time \"yyyy-MM-dd HH:mm:ss\" or seconds since 1970"},
+    {TWriteDialog::Text, "text, as UTF-8 from the first register's high byte, NUL-padded"},
     {TWriteDialog::Bits, "binary digits, bit 0 last (at most 16, 32 or 64 of them)"},
     {TWriteDialog::Coil, "1 or 0 (also true/false, on/off)"},
 };
@@ -238,8 +241,8 @@ bool ValueWords(const WriteOptions& o, TWords& words, QString& message) {
   }
   if (WriteDialogOf(o.type) == TWriteDialog::Coil) {
     const QString v = o.value.toLower();
-    if (v == "1" || v == "true" || v == "on") words = {1, 0, 0, 0};
-    else if (v == "0" || v == "false" || v == "off") words = {0, 0, 0, 0};
+    if (v == "1" || v == "true" || v == "on") words = U64ToWords(1);
+    else if (v == "0" || v == "false" || v == "off") words = U64ToWords(0);
     else {
       message = "a coil takes 1 or 0, not \"" + o.value + "\"";
       return false;

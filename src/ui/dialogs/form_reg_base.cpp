@@ -187,7 +187,7 @@ void TFormRegBase::ComboBox_FCChange() {
 void TFormRegBase::ComboBox_TypeChange() {
   if (IsRegisterFC(FCidxToint(ComboBox_FC->currentIndex())) && TypeChosen() && IsCoilType(ChosenType()))
     ChooseType(rtDec16);
-  if (TypeChosen() && RegWidth(ChosenType()) == 1) {
+  if (TypeChosen() && !HasRegOrder(ChosenType())) {
     CheckBox_RegOrder->setChecked(false);
     CheckBox_RegOrder->setEnabled(false);
   } else {

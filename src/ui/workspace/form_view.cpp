@@ -197,7 +197,9 @@ void TFormView::BuildMenus() {
   MenuItem_DispAddrDec = item(MenuItem_SetAddr, "MenuItem_DispAddrDec", QStringLiteral("Dec"));
   MenuItem_DispAddrHex = item(MenuItem_SetAddr, "MenuItem_DispAddrHex", QStringLiteral("Hex"));
   MenuItem_DispNickName = item(MenuItem_SetAddr, "MenuItem_DispNickName", QStringLiteral("昵称"));
-  for (QAction* a : {MenuItem_DispAddrDec, MenuItem_DispAddrHex, MenuItem_DispNickName})
+  MenuItem_DispAddrRef = item(MenuItem_SetAddr, "MenuItem_DispAddrRef", QStringLiteral("参考号"));
+  for (QAction* a :
+       {MenuItem_DispAddrDec, MenuItem_DispAddrHex, MenuItem_DispNickName, MenuItem_DispAddrRef})
     a->setCheckable(true);
   MenuItem_DispAddrDec->setChecked(true);
   MenuItem1 = item(MenuItem_Set, "MenuItem1", QStringLiteral("统计信息..."));
@@ -222,6 +224,7 @@ void TFormView::BuildMenus() {
   connect(MenuItem_DispAddrHex, &QAction::triggered, this, &TFormView::MenuItem_DispAddrHexClick);
   connect(MenuItem_DispNickName, &QAction::triggered, this,
           &TFormView::MenuItem_DispNickNameClick);
+  connect(MenuItem_DispAddrRef, &QAction::triggered, this, [this] { SetDispAddr(daRef); });
   connect(MenuItem1, &QAction::triggered, this, &TFormView::MenuItem1Click);
   connect(MenuItem9, &QAction::triggered, this, &TFormView::MenuItem9Click);
 

@@ -248,6 +248,7 @@ class TFormView : public QMainWindow {
   QMenu* MenuItem_SetAddr = nullptr;
   QAction* MenuItem_DispAddrDec = nullptr;
   QAction* MenuItem_DispAddrHex = nullptr;
+  QAction* MenuItem_DispAddrRef = nullptr;  // "参考号": 40001 for holding register 0
   QAction* MenuItem_DispNickName = nullptr;
   QAction* MenuItem_FastFrame = nullptr;  // "快速帧检测", one switch for the whole program
   QAction* MenuItem1 = nullptr;           // "统计信息..."
