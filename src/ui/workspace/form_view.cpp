@@ -19,6 +19,7 @@
 #include "registry/view_lists.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_add_reg.h"
+#include "ui/dialogs/form_byte_order.h"
 #include "ui/dialogs/form_edit_reg.h"
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"
@@ -272,6 +273,8 @@ void TFormView::BuildMenus() {
   MenuItem_Edit = item(PopupMenu_Paint, "MenuItem_Edit", QStringLiteral("编辑"));
   connect(MenuItem_Del, &QAction::triggered, this, &TFormView::MenuItem_DelClick);
   connect(MenuItem_Edit, &QAction::triggered, this, &TFormView::MenuItem_EditClick);
+  MenuItem_ByteOrder = item(PopupMenu_Paint, "MenuItem_ByteOrder", QStringLiteral("字节序助手"));
+  connect(MenuItem_ByteOrder, &QAction::triggered, this, [this] { ShowByteOrderHelper(LastSelected(Regs)); });
   // Ctrl+C stays the window's close shortcut, so copying takes Shift as well. The action is the
   // window's too, so its shortcut works while the menu is closed.
   MenuItem_Copy = item(PopupMenu_Paint, "MenuItem_Copy", QStringLiteral("复制"),
@@ -496,6 +499,20 @@ void TFormView::ShowEditRegDialog(int row) {
   if (TFormEditReg* dlg = TFormEditReg::ShowFor(this, &Regs, EditRegDialog, row))
     connect(dlg, &TFormEditReg::registerChanged, PaintBox1, qOverload<>(&QWidget::update),
             Qt::UniqueConnection);
+}
+
+TFormByteOrder* TFormView::ShowByteOrderHelper(int row) {
+  if (row < 0 || row >= static_cast<int>(Regs.size()) || IsCoilType(Regs[size_t(row)].RegType))
+    return nullptr;
+  auto* helper = new TFormByteOrder(this, Regs[size_t(row)]);
+  // The pick changes the row as the edit dialog's OK does, through the window's own edit dialog.
+  connect(helper, &TFormByteOrder::picked, this, [this, row](const TByteOrderChoice& c) {
+    if (!EditRegDialog) EditRegDialog = new TFormEditReg(this, &Regs);
+    if (EditRegDialog->ApplyFormat(row, c.Type, c.ByteOrder, c.RegOrder)) PaintBox1->update();
+  });
+  CentreDialogOver(helper, this);
+  helper->show();
+  return helper;
 }
 
 void TFormView::ShowWriteValueDialog(int row) {

@@ -26,6 +26,7 @@ class QAction;
 namespace vx {
 
 class TFormAddReg;
+class TFormByteOrder;
 class TFormEditReg;
 class TFormPort;
 class TFormRecord;
@@ -97,6 +98,8 @@ class TFormView : public QMainWindow {
   // change they make repaints the rows.
   void ShowAddRegDialog(TFormPort* portDialog);
   void ShowEditRegDialog(int row);
+  // "字节序助手" on row `row` (a coil row has no bytes to order: nullptr).
+  TFormByteOrder* ShowByteOrderHelper(int row);
   void ShowWriteValueDialog(int row);
   // Repaints the rows at once, for a change made elsewhere (a port's settings).
   void RepaintRows();
@@ -281,6 +284,7 @@ class TFormView : public QMainWindow {
   bool PopupMenu_PaintAutoPopup = false;
   QAction* MenuItem_Del = nullptr;
   QAction* MenuItem_Edit = nullptr;
+  QAction* MenuItem_ByteOrder = nullptr;  // "字节序助手"
   QAction* MenuItem_Copy = nullptr;  // "复制"; its shortcut works wherever the window has focus
   QMenu* PopupMenu_Chart = nullptr;  // the chart's context menu: the two exports
 
