@@ -17,6 +17,7 @@
 #include "base/user_message.h"
 #include "engine/function_codes.h"
 #include "engine/mbm.h"
+#include "model/reg_orders.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "ui/dialogs/device_scan.h"
