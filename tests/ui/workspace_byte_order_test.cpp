@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -44,7 +46,7 @@ TEST_F(ByteOrderHelper, PickingACellSetsTheRowsTypeAndWordOrder) {
     TDateTime t = 0;
     uint16_t w[4]{};
     uint32_t s[4]{};
-    return !GetRegValues(4, w, s, t, v->RegList()[0]) && w[2] == 0x3FF8 && s[2] == stOk;
+    return !GetRegValues(4, w, s, t, v->RegList()[0]) && w[2] == 0x3FF8 && s[0] == stOk && s[1] == stOk && s[2] == stOk && s[3] == stOk;
   }));
 
   QAction* action = v->findChild<QAction*>(QStringLiteral("MenuItem_ByteOrder"));
@@ -68,10 +70,9 @@ TEST_F(ByteOrderHelper, PickingACellSetsTheRowsTypeAndWordOrder) {
   EXPECT_EQ(Cell(t, "Hex64", "ABCD")->text(), "00000000" "3FF80000");
   EXPECT_EQ(Cell(t, "Hex64", QStringLiteral("DCBA 交换高低字节"))->text(), "0000F83F" "00000000");
 
-  // A double click on the cell, as the user picks it.
-  t->scrollToItem(cdab);
-  const QRect cell = t->visualItemRect(cdab);
-  QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+  // The user picks the cell and presses OK.
+  t->setCurrentItem(cdab);
+  QTest::mouseClick(helper->Button_OK, Qt::LeftButton);
   const TViewReg& row = v->RegList()[0];
   EXPECT_EQ(row.RegType, rtFloat64);
   EXPECT_EQ(row.ByteOrder, otLoByteFirst);
