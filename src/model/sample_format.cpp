@@ -25,7 +25,7 @@ bool IsPlainNumber(const QString& text) {
 bool NumericFamily(TRegType t) {
   const TRegTypeRow* row = FindRegType(t);
   return row && (row->Family == TRegFamily::Unsigned || row->Family == TRegFamily::Signed ||
-                 row->Family == TRegFamily::CoilFloat);
+                 row->Family == TRegFamily::CoilFloat || row->Family == TRegFamily::Bcd);
 }
 
 // \xHH or \uHHHH for a character a terminal acts on, as every other printed text writes it.

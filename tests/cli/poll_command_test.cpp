@@ -167,6 +167,42 @@ TEST_F(PollCommandTest, PrintsTheListAsTheWindowShowsIt) {
   EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
+// "--addr ref" prints the reference a device manual gives each register (a file record keeps its
+// decimal file and record), and the new types print as the list shows them.
+TEST_F(PollCommandTest, ReferenceAddressesAndDeviceTypes) {
+  sim.Data(1).SetHolding(40, 0x1234);  // BCD
+  sim.Data(1).SetHolding(41, 0x4F4B);  // "OK"
+  sim.Data(1).SetHolding(42, 0x2100);  // "!", then NULs
+  const QString file = WriteFile({
+      R(1, 3, 0, 3),               // holding register 0
+      R(1, 3, 40, 21),             // rtBcd16
+      R(1, 3, 41, 24),             // rtString4
+      R(1, 4, 5, 3),               // input register 5
+      R(1, 1, 3, 12),              // coil 3
+      R(1, 2, 4, 12),              // discrete input 4
+      R(1, 20, 2 * 65536 + 3, 3),  // file 2, record 3
+  });
+  const CliRun r = Poll({"poll", file, "--addr", "ref", "--timeout", "15000"});
+  const QString port = (" " + sim.DeviceName()).leftJustified(11) + "   ";
+  const QStringList expected = {
+      port,
+      " ID:1   FC:3  ",
+      "[40001]~  1234   ",
+      "[40041]~  1234   ",
+      "[40042]~  OK!  ",
+      " ID:1   FC:4  ",
+      "[30006]~  0      ",
+      " ID:1   FC:1  ",
+      "[00004]~  1  ",
+      " ID:1   FC:2  ",
+      "[10005]~  0  ",
+      " ID:1   FC:20 ",
+      "[F00002D  00003D]~  777    ",
+  };
+  EXPECT_EQ(Unmark(r.out).join('\n').toStdString(), expected.join('\n').toStdString());
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
 // The fast end of frame, with no pause between requests, prints what the tick mode prints.
 TEST_F(PollCommandTest, FastModePrintsTheSameList) {
   const QString file = WriteFile({R(1, 3, 0, 3), R(1, 3, 10, 13), R(1, 3, 200, 3), R(1, 4, 5, 5, 1, 1),
@@ -284,7 +320,7 @@ TEST_F(PollCommandTest, RefusesBadFilesAndArguments) {
       {{"poll", bad.fileName()}, 2, "Error: 文件格式异常!LineIndex:0\nline 0: the first line is \"[veltrapax]\", not \"[qcf]\"\n"},
       {{"poll", dir.filePath("none.qcf")}, 2, "Error: 所选文件不存在!"},
       {{"poll"}, 2, "no configuration file given"},
-      {{"poll", "a.qcf", "--addr", "oct"}, 2, "--addr takes dec, hex or nick"},
+      {{"poll", "a.qcf", "--addr", "oct"}, 2, "--addr takes dec, hex, nick or ref"},
       {{"poll", "a.qcf", "--timeout"}, 2, "--timeout needs a value"},
       {{"poll", "a.qcf", "--timeout", "-1"}, 2, "--timeout takes milliseconds"},
       {{"poll", "a.qcf", "--watch", "0"}, 2, "--watch takes milliseconds"},

@@ -23,13 +23,14 @@
 namespace vx {
 
 const char* const kPollUsage =
-    "usage: veltrapax-cli poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS]\n"
+    "usage: veltrapax-cli poll FILE.qcf [--addr dec|hex|nick|ref] [--timeout MS] [--watch MS]\n"
     "                                   [--traffic] [--fast] [--scan-delay MS]\n"
     "                                   [--format table|csv|jsonl|influx]\n"
     "                                   [--changes-only [--heartbeat S]]\n"
     "  Loads FILE.qcf as a workspace window would, polls its registers and prints the list:\n"
     "  one line per port header, slave header and register, in list order.\n"
-    "  --addr dec|hex|nick  address format (default dec)\n"
+    "  --addr F             address format: dec (default), hex, nick or ref (the reference a\n"
+    "                       manual prints: 40001 for holding register 0; records stay decimal)\n"
     "  --timeout MS         wait at most MS ms for every register's first answer (default 5000)\n"
     "  --watch MS           print the list again every MS ms until interrupted\n"
     "  --traffic            print every frame sent and received (\"[T] \"/\"[R] \" lines) to\n"
@@ -98,7 +99,8 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
         if (v == "dec") o.addr = daDec;
         else if (v == "hex") o.addr = daHex;
         else if (v == "nick") o.addr = daNickName;
-        else return fail("--addr takes dec, hex or nick, not \"" + v + "\"");
+        else if (v == "ref") o.addr = daRef;
+        else return fail("--addr takes dec, hex, nick or ref, not \"" + v + "\"");
       } else if (a == "--timeout") {
         if (ParseMs(v, 0, o.timeoutMs))
           return fail("--timeout takes milliseconds (0 or more), not \"" + v + "\"");

@@ -55,6 +55,9 @@ const ValueHelp kValueHelp[] = {
     {TWriteDialog::Int, "signed decimal (put -- before a negative VALUE: -- -5)"},
     {TWriteDialog::Hex, "hexadecimal digits, in pairs"},
     {TWriteDialog::Float, "decimal real"},
+    {TWriteDialog::Bcd, "decimal digits, packed four bits each (at most 4 or 8)"},
+    {TWriteDialog::Time, "local date-time \"yyyy-MM-dd HH:mm:ss\" or seconds since 1970"},
+    {TWriteDialog::Text, "text, as UTF-8 from the first register's high byte, NUL-padded"},
     {TWriteDialog::Bits, "binary digits, bit 0 last (at most 16, 32 or 64 of them)"},
     {TWriteDialog::Coil, "1 or 0 (also true/false, on/off)"},
 };

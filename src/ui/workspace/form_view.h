@@ -27,6 +27,7 @@ class QAction;
 namespace vx {
 
 class TFormAddReg;
+class TFormByteOrder;
 class TFormEditReg;
 class TFormPort;
 class TFormRecord;
@@ -101,6 +102,8 @@ class TFormView : public QMainWindow {
   // before it (else this one), on the screen.
   void PlaceNewWindow(TFormView* v) const;
   void ShowEditRegDialog(int row);
+  // "字节序助手" on row `row` (a coil row has no bytes to order: nullptr).
+  TFormByteOrder* ShowByteOrderHelper(int row);
   void ShowWriteValueDialog(int row);
   // Repaints the rows at once, for a change made elsewhere (a port's settings).
   void RepaintRows();
@@ -253,6 +256,7 @@ class TFormView : public QMainWindow {
   QMenu* MenuItem_SetAddr = nullptr;
   QAction* MenuItem_DispAddrDec = nullptr;
   QAction* MenuItem_DispAddrHex = nullptr;
+  QAction* MenuItem_DispAddrRef = nullptr;  // "参考号": 40001 for holding register 0
   QAction* MenuItem_DispNickName = nullptr;
   QAction* MenuItem_FastFrame = nullptr;  // "快速帧检测", one switch for the whole program
   QAction* MenuItem1 = nullptr;           // "统计信息..."
@@ -285,6 +289,7 @@ class TFormView : public QMainWindow {
   bool PopupMenu_PaintAutoPopup = false;
   QAction* MenuItem_Del = nullptr;
   QAction* MenuItem_Edit = nullptr;
+  QAction* MenuItem_ByteOrder = nullptr;  // "字节序助手"
   QAction* MenuItem_Copy = nullptr;  // "复制"; its shortcut works wherever the window has focus
   QAction* MenuItem_UndoDel = nullptr;  // "撤销删除", Ctrl+Z: the last deletion of rows comes back
   QMenu* PopupMenu_Chart = nullptr;  // the chart's context menu: the two exports

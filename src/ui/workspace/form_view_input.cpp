@@ -231,6 +231,7 @@ void TFormView::SetDispAddr(TDispAddr a) {
   MenuItem_DispAddrDec->setChecked(a == daDec);
   MenuItem_DispAddrHex->setChecked(a == daHex);
   MenuItem_DispNickName->setChecked(a == daNickName);
+  MenuItem_DispAddrRef->setChecked(a == daRef);
 }
 
 void TFormView::MenuItem_DispAddrDecClick() { SetDispAddr(daDec); }
