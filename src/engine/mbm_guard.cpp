@@ -28,8 +28,8 @@ uint32_t TMBm::FreshnessBoundMs() const {
   const uint64_t tick = uint64_t(std::max(1, rxTimer_.interval()));
   // Each attempt of a request that is sent again may take as long as the first, and every
   // attempt waits out the gap after the last answer.
-  const uint64_t attempt =
-      uint64_t(RxTimeOut()) + GuardCeilingMs() + lateGuardMs_ + extras_.gapMs + 1;
+  const uint64_t gap = extras_.gapMs > 0 ? extras_.gapMs + 1 : 0;  // as PauseHolds waits it
+  const uint64_t attempt = uint64_t(RxTimeOut()) + GuardCeilingMs() + lateGuardMs_ + gap;
   const uint64_t perRequest = attempt * (1 + uint64_t(extras_.retries)) + ScanDelay() + 2 * tick;
   const uint64_t requests = uint64_t(std::max(1, RequestsPerCycle()));
   return uint32_t(std::min<uint64_t>(requests * perRequest, UINT32_MAX));
