@@ -218,6 +218,45 @@ TEST_P(NotAnEcho, ShorterOrDifferentEchoStaysAndTheRequestTimesOut) {
 INSTANTIATE_TEST_SUITE_P(EndOfFrame, NotAnEcho, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Fast" : "Tick"); });
 
+// A request the slave misses is sent again only when repeating it cannot do harm: a write of a
+// value is, a diagnostics request (which may restart the device) is not.
+TEST(Retries, WritesThatMayBeRepeatedAndNeverDiagnostics) {
+  struct Case {
+    const char* name;
+    std::function<bool(TMBm&)> queue;
+    bool retried;
+  };
+  const uint16_t values[] = {7, 8};
+  const uint8_t loopback[] = {0x00, 0x00, 0x12, 0x34};  // sub-function 0, data 0x1234
+  const Case cases[] = {
+      {"single register (6)", [&](TMBm& m) { return m.WriteRegister(1, 5, 1, values); }, true},
+      {"registers (16)", [&](TMBm& m) { return m.WriteRegisters(1, 5, 2, values, true); }, true},
+      {"diagnostics (8)", [&](TMBm& m) { return m.Transact(1, 8, loopback); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::PtySlave sim(mtRTU);
+    ASSERT_FALSE(sim.Open());
+    // The first request is missed, every later one heard.
+    sim.Faults().drop_every = 1;
+    QObject::connect(&sim, &sim::PtySlave::requestReceived, [&] {
+      if (sim.RequestCount() >= 2) sim.Faults().drop_every = 0;
+    });
+    TMBm* m = Ports()[size_t(
+        AddPort(sim.DeviceName(), 9600, 8, 0, 1, "p", mtRTU, 0, 100, 10, 10, Retries(2)))];
+    int answers = 0;
+    QObject::connect(m, &TMBm::requestAnswered, [&] { ++answers; });
+    m->SetPoll(true);
+    ASSERT_FALSE(c.queue(*m));
+    ASSERT_TRUE(WaitFor([&] { return m->CntSendFrames() >= 1 && !m->Busy() && !m->RetryDue(); }));
+    EXPECT_EQ(m->CntRetries(), c.retried ? 1u : 0u);
+    EXPECT_EQ(answers, c.retried ? 1 : 0);
+    EXPECT_EQ(sim.Data(1).Holding(5), c.retried ? 7 : 0);
+    EXPECT_EQ(sim.RequestCount(), c.retried ? 2 : 1);
+    ClearPorts();
+  }
+}
+
 // A pseudo terminal has no RS-485 mode: the user is told once, the traffic log says it too, and
 // the port polls on without it, after a reopen as well.
 TEST(Rs485Mode, RefusedByThePtyIsSaidOnceAndThePortStillPolls) {
