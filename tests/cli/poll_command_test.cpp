@@ -242,6 +242,28 @@ TEST_F(PollCommandTest, ExitsZeroWhenEveryRowShowsAValueAndWatchRepeats) {
   EXPECT_TRUE(lines.contains(""));
 }
 
+// An RS-485 adapter that echoes every request, on a slave that misses every third one and needs a
+// pause after each answer: the line options, laid over the file's port, give every row its value;
+// without them the rows time out.
+TEST_F(PollCommandTest, LineOptionsOverTheFilesPortsMeetTheLinesFaults) {
+  sim.Faults().echo = true;
+  sim.Faults().drop_every = 3;
+  sim.Faults().min_gap_ms = 30;
+  const QString file = WriteFile({R(1, 3, 0, 3), R(1, 3, 10, 13)});
+  const CliRun plain = Poll({"poll", file, "--timeout", "3000"});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_TRUE(plain.out.join('\n').contains(QStringLiteral("响应超时")));
+
+  const CliRun tuned = Poll({"poll", file, "--timeout", "15000", "--traffic", "--echo", "auto",
+                             "--retries", "2", "--gap", "30", "--open-delay", "50", "--rs485",
+                             "rts-on-send,before=1"});
+  EXPECT_EQ(tuned.exitCode, 0) << tuned.err.toStdString();
+  EXPECT_EQ(Unmark(tuned.out).mid(2), (QStringList{"[00000D]~  1234   ", "[00010D]~  1.5"}));
+  // The pty refuses RS-485 mode: said once, and the port polled on.
+  EXPECT_EQ(tuned.err.count(QStringLiteral("不支持 RS-485 模式")), 2) << tuned.err.toStdString();
+  EXPECT_TRUE(tuned.err.contains(QStringLiteral("检测到本地回显")));
+}
+
 // Names and remarks from the file reach the terminal with its control characters written out:
 // a register's remark, a port that is not there, a port that does not open.
 TEST_F(PollCommandTest, TextFromTheFileIsPrintedEscaped) {
@@ -329,6 +351,12 @@ TEST_F(PollCommandTest, RefusesBadFilesAndArguments) {
       {{"poll", "a.qcf", "b.qcf"}, 2, "only one file"},
       {{"poll", "a.qcf", "--verbose"}, 2, "unknown option --verbose"},
       {{"poll", "a.qcf", "--format", "xml"}, 2, "--format takes table, csv, jsonl or influx"},
+      {{"poll", "a.qcf", "--echo", "yes"}, 2, "--echo takes on, off or auto"},
+      {{"poll", "a.qcf", "--retries", "6"}, 2, "--retries takes 0 to 5"},
+      {{"poll", "a.qcf", "--gap", "1001"}, 2, "--gap takes milliseconds from 0 to 1000"},
+      {{"poll", "a.qcf", "--open-delay", "-1"}, 2, "--open-delay takes milliseconds from 0 to 10000"},
+      {{"poll", "a.qcf", "--rs485", "rts-on-send,before=101"}, 2, "--rs485 takes off, or rts-on-send"},
+      {{"poll", "a.qcf", "--rs485", "sideways"}, 2, "--rs485 takes off, or rts-on-send"},
       {{"poll", "a.qcf", "--changes-only"}, 2, "--changes-only needs --format csv, jsonl or influx"},
       {{"poll", "a.qcf", "--format", "csv", "--heartbeat", "5"}, 2, "--heartbeat needs --changes-only"},
       {{"poll", "a.qcf", "--format", "csv", "--changes-only", "--heartbeat", "0"}, 2,

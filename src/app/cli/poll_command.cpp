@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/terminal_text.h"
+#include "app/cli/line_extras_options.h"
 #include "base/user_message.h"
 #include "config/config_file.h"
 #include "model/sample_format.h"
@@ -25,6 +26,8 @@ namespace vx {
 const char* const kPollUsage =
     "usage: veltrapax-cli poll FILE.qcf [--addr dec|hex|nick|ref] [--timeout MS] [--watch MS]\n"
     "                                   [--traffic] [--fast] [--scan-delay MS]\n"
+    "                                   [--echo on|off|auto] [--rs485 MODE] [--retries N]\n"
+    "                                   [--open-delay MS] [--gap MS]\n"
     "                                   [--format table|csv|jsonl|influx]\n"
     "                                   [--changes-only [--heartbeat S]]\n"
     "  Loads FILE.qcf as a workspace window would, polls its registers and prints the list:\n"
@@ -38,6 +41,7 @@ const char* const kPollUsage =
     "  --fast               fast end of frame: a reply ends as soon as it is complete\n"
     "  --scan-delay MS      every port's scan delay instead of the file's (0 or more; 0 sends\n"
     "                       each request as soon as the last is answered)\n"
+
     "  --format F           table (default): the list as above; csv (with a header line), jsonl\n"
     "                       (one JSON object a line) or influx (InfluxDB line protocol): one\n"
     "                       record per register per sample (time, port, id, fc, address,\n"
@@ -53,6 +57,13 @@ const char* const kPollUsage =
 
 namespace {
 
+// The usage with the RS-485 line options, which poll lays over every port of the file.
+QString PollUsage() {
+  return QString::fromUtf8(kPollUsage) +
+         QStringLiteral("  RS-485 line options, each in place of that setting of every port:\n") +
+         LineExtrasOptionsHelp();
+}
+
 struct PollOptions {
   QString file;
   TDispAddr addr = daDec;
@@ -61,6 +72,7 @@ struct PollOptions {
   bool traffic = false;
   bool fast = false;
   int scanDelayMs = -1;  // -1: the file's
+  LineExtrasOptions extras;  // what is given replaces the file's setting on every port
   std::optional<TSampleFormat> records;  // none: the table
   bool changesOnly = false;
   int heartbeatS = 0;  // 0: none
@@ -125,6 +137,8 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
       o.fast = true;
     } else if (a == "--changes-only") {
       o.changesOnly = true;
+    } else if (const int taken = TakeLineExtrasOption(args, i, o.extras, error)) {
+      if (taken < 0) return true;
     } else if (a.startsWith("--")) {
       return fail("unknown option " + a);
     } else if (o.file.isEmpty()) {
@@ -226,13 +240,13 @@ void RunFor(int ms) {
 
 int PollMain(const QStringList& args) {
   if (args.contains("--help") || args.contains("-h")) {
-    std::fputs(kPollUsage, stdout);
+    std::fputs(PollUsage().toUtf8().constData(), stdout);
     return 0;
   }
   PollOptions o;
   QString error;
   if (ParseOptions(args, o, error)) {
-    PrintErr("veltrapax-cli poll: " + Line(error) + kPollUsage);
+    PrintErr("veltrapax-cli poll: " + Line(error) + PollUsage());
     return 2;
   }
 
@@ -265,6 +279,11 @@ int PollMain(const QStringList& args) {
   // The file's range stays the dialog's; here 0 is allowed, for measuring the line itself.
   if (o.scanDelayMs >= 0)
     for (TMBm* m : Ports()) m->SetScanDelay(uint32_t(o.scanDelayMs));
+  for (TMBm* m : Ports()) {
+    LineExtras extras = m->Extras();
+    o.extras.ApplyTo(extras);
+    m->SetExtras(extras);
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -19,6 +19,7 @@ class QPushButton;
 namespace vx {
 
 class DropDownComboBox;
+class PortAdvancedBox;
 struct PortRange;
 
 class TFormPort : public QDialog {
@@ -54,6 +55,8 @@ class TFormPort : public QDialog {
   QComboBox* ComboBox_ComStops;
   // Group "其他参数："
   QLineEdit* Edit_ExtNickName;
+  // The folded "高级" section: the RS-485 line settings.
+  PortAdvancedBox* Advanced_Box;
   // Bottom row
   QPushButton* Button_PortListAdd;
   QPushButton* Button_OK1;
@@ -113,6 +116,10 @@ class TFormPort : public QDialog {
   void ShowTransportFields();
   void RememberAddress(const QString& address);
 
+  // The dialog's fixed height with the "高级" section folded, and unfolded as its contents ask.
+  void FitHeight();
+
+  int foldedHeight_ = 0;
   bool modified_ = false;
   bool networkShown_ = false;    // the device box offers HOST:PORT addresses, not serial devices
   QStringList recentAddresses_;  // HOST:PORT typed for network ports, newest first
