@@ -34,7 +34,7 @@ class RowWatch {
  private:
   struct Seen {
     TDateTime time = -1;
-    std::array<uint32_t, 4> statuses{};
+    std::array<uint32_t, kMaxRegWidth> statuses{};
     bool notAvailable = false;
     bool told = false;   // some news of the row was given
     QString status;      // the status text last told, empty while it showed a value
