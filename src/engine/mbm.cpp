@@ -299,7 +299,10 @@ void TMBm::SetHistoryRecSize(uint16_t N) {
   }
 }
 
-void TMBm::ClearCounters() { cntSendBytes_ = cntSendFrames_ = cntRecvBytes_ = cntRecvFrames_ = 0; }
+void TMBm::ClearCounters() {
+  cntSendBytes_ = cntSendFrames_ = cntRecvBytes_ = cntRecvFrames_ = 0;
+  watch_.Clear();
+}
 
 // ---- Write queue -----------------------------------------------------------------------------
 
