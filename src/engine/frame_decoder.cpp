@@ -157,7 +157,8 @@ DecodedFrame DecodeTrafficFrame(TMbType type, bool sent, Bytes wire, Bytes reque
   d.exception = (p[1] & 0x80) != 0;
   d.fc = p[1] & 0x7F;
   d.row = FindFunctionCode(d.fc);
-  if (!sent && request.size() >= 2) {
+  // A frame whose checksum fails answers nothing, whatever its bytes say.
+  if (!sent && request.size() >= 2 && d.check != FrameCheck::kBad) {
     d.answers = ReplyAnswersRequest(p, request);
     d.otherSlave = !d.answers && p[0] != request[0] && (p[1] & 0x7F) == request[1];
   }
