@@ -35,7 +35,10 @@ std::optional<HintNote> TrafficWatch::Received(Bytes wire, Bytes payload, Bytes 
                                "发出的数据回送到了接收端。请检查转换器的回显设置（自动收发控制、"
                                "Echo 或本地回环跳线），或换用不回显的转换器。"));
   if (payload.empty()) {
-    if (!request.empty()) ++slaves_[request[0]].checksumErrors;
+    // Only what comes back to a request says something about the line's settings: a line that
+    // is only listened to may carry anything.
+    if (request.empty()) return std::nullopt;
+    ++slaves_[request[0]].checksumErrors;
     if (++badInRow_ < kNoFrameBlocks) return std::nullopt;
     return Give(TrafficHint::kNoFrame,
                 QStringLiteral("可能波特率、校验位或协议不匹配：已连续 %1 次收到的字节都不能组成"

@@ -39,7 +39,8 @@ struct HintNote {
 
 class TrafficWatch {
  public:
-  // Bad blocks in a row, with no good frame between them, that make the line suspect.
+  // Bad blocks in a row in reply to requests, with no good frame between them, that make the
+  // line's settings suspect.
   static constexpr int kNoFrameBlocks = 3;
   // Slave IDs that gave the very same answer to the very same request before they look like one
   // device answering for all.
