@@ -26,7 +26,13 @@ DecodedLines::DecodedLines(const TrafficLog* log, QObject* parent)
 
 void DecodedLines::SetFilter(const TrafficFilter& filter) {
   filter_ = filter;
-  Rebuild();
+  if (live_) Rebuild();
+}
+
+void DecodedLines::SetLive(bool live) {
+  if (live == live_) return;
+  live_ = live;
+  if (live_) Rebuild();
 }
 
 void DecodedLines::Add(const TrafficRow& row) {
@@ -35,7 +41,7 @@ void DecodedLines::Add(const TrafficRow& row) {
     ports_ << row.event.port;
     emit portSeen(row.event.port);
   }
-  if (filter_.Passes(row)) lines_.AddLine(TrafficRowText(row));
+  if (live_ && filter_.Passes(row)) lines_.AddLine(TrafficRowText(row));
 }
 
 void DecodedLines::Rebuild() {

@@ -1,7 +1,8 @@
 // The lines of the log window's decoded view: the rows of the decoded traffic log that pass the
 // filter (a port, a slave, errors only), each as its text, in a line list the log view draws.
 // A new row costs one test and, when it passes, one text; a new filter builds the list again from
-// the rows the log holds. The list keeps as many lines as the log keeps rows.
+// the rows the log holds. The list keeps as many lines as the log keeps rows. While nobody looks
+// (not live) rows only make their port known: the list is built again when it is looked at.
 #pragma once
 
 #include <QObject>
@@ -27,6 +28,9 @@ class DecodedLines : public QObject {
   explicit DecodedLines(const TrafficLog* log, QObject* parent = nullptr);
 
   void SetFilter(const TrafficFilter& filter);
+  // Live: the list follows the log row by row. Going live builds it from the log first.
+  void SetLive(bool live);
+  bool Live() const { return live_; }
   const TrafficFilter& Filter() const { return filter_; }
   const LineList& Lines() const { return lines_; }
   // The ports seen in the traffic, in the order they first appeared.
@@ -44,6 +48,7 @@ class DecodedLines : public QObject {
   LineList lines_;
   QStringList ports_;
   QSet<QString> known_;
+  bool live_ = true;
 };
 
 }  // namespace vx

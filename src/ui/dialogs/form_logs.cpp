@@ -74,6 +74,7 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines, TrafficLog* traffic)
   Stack_Views->setMinimumHeight(1);
   Stack_Views->addWidget(Memo_Log);
   Stack_Views->addWidget(Memo_Decoded);
+  decoded_->SetLive(false);  // not in sight until the window is shown on its decoded view
 
   const auto toggle = [this](const QString& text, const QString& name) {
     auto* b = new QPushButton(text, this);
@@ -167,6 +168,13 @@ void TFormLogs::ShowDecoded(bool decoded) {
   Button_Raw->setChecked(!decoded);
   Stack_Views->setCurrentWidget(decoded ? Memo_Decoded : Memo_Log);
   Panel_Filter->setVisible(decoded);
+  FollowDecoded();
+}
+
+// The decoded lines are made only while they can be seen: the window shown on its decoded view.
+void TFormLogs::FollowDecoded() {
+  decoded_->SetLive(isVisible() && DecodedShown());
+  Memo_Decoded->Sync();
 }
 
 bool TFormLogs::DecodedShown() const { return Stack_Views->currentWidget() == Memo_Decoded; }
@@ -214,6 +222,7 @@ void TFormLogs::Button_SaveToClick() {
 void TFormLogs::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   // Closed, the window let the log run on without it: it catches up before its first paint.
+  FollowDecoded();
   FlushLines();
   if (!e->spontaneous()) emit visibilityChanged(true);
 }
@@ -221,6 +230,8 @@ void TFormLogs::showEvent(QShowEvent* e) {
 void TFormLogs::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
   batch_.stop();
+  // Minimised, the window keeps following: only a close stops the decoded lines.
+  if (!e->spontaneous()) FollowDecoded();
   if (!e->spontaneous()) emit visibilityChanged(false);
 }
 

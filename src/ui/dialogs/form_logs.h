@@ -95,6 +95,7 @@ class TFormLogs : public QWidget {
   void LineAdded();
   void ShowDropped();
   void FilterChanged();
+  void FollowDecoded();
 
   LineList* lines_;
   TrafficLog* traffic_;
