@@ -167,6 +167,8 @@ void TMBm::DealFrame() {
                                          lastTid_, {lastRequest_.data(), lastRequestLen_});
   rxCount_ = 0;
   const QByteArray payload(reinterpret_cast<const char*>(frame_.data()), frameLen_);
+  // In the decoded log as in the raw one, the block comes before what it leads to.
+  AddTraffic(TrafficKind::kReceived, raw, request, responseMs);
   const bool answered = awaited && ProcessReply();
   if (answered) {
     busy_ = false;
@@ -175,7 +177,6 @@ void TMBm::DealFrame() {
     StartGuard();
   }
   frameLen_ = 0;
-  AddTraffic(TrafficKind::kReceived, raw, request, responseMs);
   const auto bytes = [](const QByteArray& a) {
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(a.constData()),
                                     size_t(a.size()));
