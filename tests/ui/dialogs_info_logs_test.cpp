@@ -410,6 +410,9 @@ TEST_F(ProgramLogWindow, TheDecodedViewShowsTheTrafficInWordsFilteredByPortSlave
   QTest::mouseClick(logs.Button_Decoded, Qt::LeftButton);
   EXPECT_TRUE(logs.DecodedShown());
   EXPECT_TRUE(logs.Panel_Filter->isVisible());
+  // With its filter row too, the window still shrinks to the 180 x 32 strip of a minimised one.
+  EXPECT_LE(logs.minimumSizeHint().width(), 180);
+  EXPECT_LE(logs.minimumSizeHint().height(), 32);
   QStringList rows = decoded();
   ASSERT_EQ(rows.size(), 4) << rows.join('\n').toStdString();
   EXPECT_TRUE(rows[0].contains("[ttyS0][T] 从站1 功能03 Read Holding Registers 地址0 数量1 CRC正确"))

@@ -81,6 +81,9 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines, TrafficLog* traffic)
     b->setObjectName(name);
     b->setCheckable(true);
     b->setFixedHeight(26);
+    // Minimised, the window is a strip of 180 pixels: the clear and save buttons stay whole and
+    // these give way.
+    b->setMinimumWidth(1);
     return b;
   };
   Button_Raw = toggle(QStringLiteral("原始"), QStringLiteral("Button_Raw"));
@@ -111,6 +114,7 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines, TrafficLog* traffic)
   filter->addWidget(Spin_Slave);
   filter->addWidget(Check_Errors);
   filter->addStretch();
+  Panel_Filter->setMinimumSize(1, 1);  // gives way too in the minimised strip
   Panel_Filter->hide();
   connect(decoded_, &DecodedLines::portSeen, Combo_Port,
           [this](const QString& port) { Combo_Port->addItem(port); });
