@@ -11,6 +11,9 @@ QByteArray ToBytes(std::span<const uint8_t> b) {
   return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
 }
 
+// Bytes after a request looked at for its echo: the longest request and some of what follows.
+constexpr qsizetype kMaxEchoLook = 600;
+
 // Requests remembered for telling one device answering for all: a poll cycle's worth.
 constexpr size_t kSameAnswerKeys = 64;
 
@@ -18,6 +21,9 @@ constexpr size_t kSameAnswerKeys = 64;
 
 void TrafficWatch::Sent(Bytes wire, Bytes request) {
   lastWire_ = ToBytes(wire);
+  sinceSend_.clear();
+  sinceSendOpen_ = true;
+  echoed_ = false;
   if (!request.empty()) ++slaves_[request[0]].requests;
 }
 
@@ -25,10 +31,19 @@ std::optional<HintNote> TrafficWatch::Received(Bytes wire, Bytes payload, Bytes 
                                                 bool answered, double responseMs) {
   // The request's own bytes at the head of what came back: the adapter hears its own transmitter.
   // A request that comes back whole and alone is the normal answer of a single write.
-  const bool echo = !lastWire_.isEmpty() && wire.size() >= size_t(lastWire_.size()) &&
-                    std::equal(lastWire_.begin(), lastWire_.end(), wire.begin(),
-                               [](char a, uint8_t b) { return uint8_t(a) == b; }) &&
-                    (wire.size() > size_t(lastWire_.size()) || !answered);
+  bool echo = false;
+  bool echoSoFar = false;  // all that came back yet is the start of the request
+  if (sinceSendOpen_ && !lastWire_.isEmpty()) {
+    if (sinceSend_.size() < kMaxEchoLook) sinceSend_.append(ToBytes(wire));
+    echo = sinceSend_.startsWith(lastWire_) &&
+           (sinceSend_.size() > lastWire_.size() || !answered);
+    echoSoFar = !answered && lastWire_.startsWith(sinceSend_);
+    if (answered || echo) sinceSendOpen_ = false;
+  }
+  // The pieces of an echo, and what follows it up to the next request, are no evidence of a wrong
+  // line setting.
+  if (echoSoFar || echoed_) return std::nullopt;
+  echoed_ = echo;
   if (echo)
     return Give(TrafficHint::kEcho,
                 QStringLiteral("检测到回显：应答之前先收到了请求本身的字节，RS-485 转换器可能把"

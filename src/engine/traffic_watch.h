@@ -73,6 +73,11 @@ class TrafficWatch {
   std::vector<HintNote> hints_;
   std::bitset<size_t(TrafficHint::kCount)> given_;
   QByteArray lastWire_;  // the last request as it went out, for telling its echo
+  // What came back since it went out, until its answer: an echo may arrive cut into blocks (fast
+  // end of frame sizes the echoed request as a reply and ends it early).
+  QByteArray sinceSend_;
+  bool sinceSendOpen_ = false;
+  bool echoed_ = false;  // the last request came back: the rest of its answer is spoilt
   int badInRow_ = 0;
   // Per request (without its slave ID): the last answer (without the ID) and who gave it.
   struct SameAnswer {

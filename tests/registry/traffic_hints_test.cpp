@@ -38,6 +38,7 @@ struct HintCase {
   TrafficHint kind;
   const char* opening;  // how the hint's text begins
   std::vector<uint8_t> ids;
+  bool fast = false;  // fast end of frame
   // The slave's script; `peer` holds the peer itself, for answers written later (null once the
   // test is over).
   using Peer = std::shared_ptr<test::ScriptedPtyPeer*>;
@@ -48,15 +49,18 @@ void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<HintCase> HintCases() {
   return {
-      {"Echo", TrafficHint::kEcho, "检测到回显", {1},
+      {"Echo", TrafficHint::kEcho, "检测到回显", {1}, false,
        [](const QByteArray& req, const HintCase::Peer&) { return req + Answer(req, 1); }},
-      {"NoFrame", TrafficHint::kNoFrame, "可能波特率、校验位或协议不匹配", {1},
+      // The echoed read request is sized as a reply and cut apart.
+      {"EchoFastFrame", TrafficHint::kEcho, "检测到回显", {1}, true,
+       [](const QByteArray& req, const HintCase::Peer&) { return req + Answer(req, 1); }},
+      {"NoFrame", TrafficHint::kNoFrame, "可能波特率、校验位或协议不匹配", {1}, false,
        [](const QByteArray&, const HintCase::Peer&) {
          return QByteArray::fromHex("55AA13374299F0");
        }},
-      {"OtherSlave", TrafficHint::kOtherSlave, "应答来自从站 7，而请求发往从站 1", {1},
+      {"OtherSlave", TrafficHint::kOtherSlave, "应答来自从站 7，而请求发往从站 1", {1}, false,
        [](const QByteArray& req, const HintCase::Peer&) { return Answer(req, 7); }},
-      {"Late", TrafficHint::kLate, "应答在超时之后才到达", {1},
+      {"Late", TrafficHint::kLate, "应答在超时之后才到达", {1}, false,
        // Inside the silence the engine waits for after a timeout (200 ms and some 7 ticks).
        [](const QByteArray& req, const HintCase::Peer& peer) {
          const QByteArray answer = Answer(req, 1);
@@ -66,7 +70,7 @@ std::vector<HintCase> HintCases() {
          return QByteArray();
        }},
       {"Gateway", TrafficHint::kGateway, "4 个不同的从站地址对同一请求给出了完全相同的应答",
-       {1, 2, 3, 4},
+       {1, 2, 3, 4}, false,
        [](const QByteArray& req, const HintCase::Peer&) { return Answer(req, uint8_t(req[0])); }},
   };
 }
@@ -84,6 +88,7 @@ TEST_P(Hints, TheEvidenceGivesItsHintOncePerPortAndChangesNoSetting) {
   // Answers still due when the test ends go nowhere.
   const std::shared_ptr<void> forget(nullptr, [peerOf](void*) { *peerOf = nullptr; });
   ASSERT_TRUE(peer.Ok());
+  SetPortsFastFrame(c.fast);
   const int32_t i = AddPort(peer.DeviceName(), 9600, 8, 0, 1, "p", mtRTU, 0, 200, 10, 10);
   ASSERT_GE(i, 0);
   TMBm* m = Ports()[size_t(i)];
@@ -107,7 +112,7 @@ TEST_P(Hints, TheEvidenceGivesItsHintOncePerPortAndChangesNoSetting) {
         << line.toStdString();
     EXPECT_FALSE(line.contains("[T] ") || line.contains("[R] "));
   }
-  ASSERT_EQ(m->Watch().Hints().size(), 1u);
+  ASSERT_EQ(m->Watch().Hints().size(), 1u) << ProgramLog().Lines().join('\n').toStdString();
   EXPECT_EQ(m->Watch().Hints()[0].kind, c.kind);
   EXPECT_TRUE(m->Watch().Hints()[0].text.startsWith(opening));
   // The decoded log has it as a row of its own.
