@@ -47,8 +47,9 @@ std::optional<HintNote> TrafficWatch::Received(Bytes wire, Bytes payload, Bytes 
   if (echo)
     return Give(TrafficHint::kEcho,
                 QStringLiteral("检测到回显：应答之前先收到了请求本身的字节，RS-485 转换器可能把"
-                               "发出的数据回送到了接收端。请检查转换器的回显设置（自动收发控制、"
-                               "Echo 或本地回环跳线），或换用不回显的转换器。"));
+                               "发出的数据回送到了接收端。请在端口设置的“高级”中把“回显抑制”设为"
+                               "“开启”或“自动”，或检查转换器的回显设置（自动收发控制、Echo 或本地"
+                               "回环跳线）。"));
   if (payload.empty()) {
     // Only what comes back to a request says something about the line's settings: a line that
     // is only listened to may carry anything.

@@ -37,6 +37,7 @@ struct HintCase {
   const char* name;
   TrafficHint kind;
   const char* opening;  // how the hint's text begins
+  const char* setting;  // the setting it names
   std::vector<uint8_t> ids;
   bool fast = false;  // fast end of frame
   // The slave's script; `peer` holds the peer itself, for answers written later (null once the
@@ -49,18 +50,19 @@ void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<HintCase> HintCases() {
   return {
-      {"Echo", TrafficHint::kEcho, "检测到回显", {1}, false,
+      {"Echo", TrafficHint::kEcho, "检测到回显", "“回显抑制”", {1}, false,
        [](const QByteArray& req, const HintCase::Peer&) { return req + Answer(req, 1); }},
       // The echoed read request is sized as a reply and cut apart.
-      {"EchoFastFrame", TrafficHint::kEcho, "检测到回显", {1}, true,
+      {"EchoFastFrame", TrafficHint::kEcho, "检测到回显", "“回显抑制”", {1}, true,
        [](const QByteArray& req, const HintCase::Peer&) { return req + Answer(req, 1); }},
-      {"NoFrame", TrafficHint::kNoFrame, "可能波特率、校验位或协议不匹配", {1}, false,
+      {"NoFrame", TrafficHint::kNoFrame, "可能波特率、校验位或协议不匹配", "端口设置中的波特率", {1}, false,
        [](const QByteArray&, const HintCase::Peer&) {
          return QByteArray::fromHex("55AA13374299F0");
        }},
-      {"OtherSlave", TrafficHint::kOtherSlave, "应答来自从站 7，而请求发往从站 1", {1}, false,
+      {"OtherSlave", TrafficHint::kOtherSlave, "应答来自从站 7，而请求发往从站 1", "寄存器设置中的从站地址", {1},
+       false,
        [](const QByteArray& req, const HintCase::Peer&) { return Answer(req, 7); }},
-      {"Late", TrafficHint::kLate, "应答在超时之后才到达", {1}, false,
+      {"Late", TrafficHint::kLate, "应答在超时之后才到达", "“超时”加大到", {1}, false,
        // Inside the silence the engine waits for after a timeout (200 ms and some 7 ticks).
        [](const QByteArray& req, const HintCase::Peer& peer) {
          const QByteArray answer = Answer(req, 1);
@@ -70,7 +72,7 @@ std::vector<HintCase> HintCases() {
          return QByteArray();
        }},
       {"Gateway", TrafficHint::kGateway, "4 个不同的从站地址对同一请求给出了完全相同的应答",
-       {1, 2, 3, 4}, false,
+       "网关的从站地址映射", {1, 2, 3, 4}, false,
        [](const QByteArray& req, const HintCase::Peer&) { return Answer(req, uint8_t(req[0])); }},
   };
 }
@@ -125,8 +127,8 @@ TEST_P(Hints, TheEvidenceGivesItsHintOncePerPortAndChangesNoSetting) {
     }
   EXPECT_EQ(hintRows, 1);
   // It says what to check and leaves it as it was.
-  EXPECT_TRUE(m->Watch().Hints()[0].text.contains("请检查") ||
-              m->Watch().Hints()[0].text.contains("加大"));
+  EXPECT_TRUE(m->Watch().Hints()[0].text.contains(QString::fromUtf8(c.setting)))
+      << m->Watch().Hints()[0].text.toStdString();
   EXPECT_EQ(m->RxTimeOut(), 200u);
   EXPECT_EQ(m->SerialSpeed(), 9600u);
   EXPECT_EQ(m->ProtocolType(), mtRTU);
