@@ -99,8 +99,17 @@ void BM_ParseQcf(benchmark::State& state) {
   f.Version = "1.0.0.1";
   f.SavedAt = "20260101000000";
   for (int i = 0; i < 4; ++i) f.Ports.push_back({QString("ttyUSB%1").arg(i), "p", 9600, 8, 1, 0, 100, 10, 1000, 0});
-  for (int j = 0; j < state.range(0); ++j)
-    f.Regs.push_back({1, 3, uint32_t(j), "NewReg", QString("ttyUSB%1").arg(j % 4), 3, 0, 0, 1, 1});
+  for (int j = 0; j < state.range(0); ++j) {
+    vx::TQcfReg r;
+    r.ID = 1;
+    r.FC = 3;
+    r.Addr = uint32_t(j);
+    r.NickName = "NewReg";
+    r.PortName = QString("ttyUSB%1").arg(j % 4);
+    r.RegType = 3;
+    r.MultiRd = r.MultiWr = 1;
+    f.Regs.push_back(r);
+  }
   const QByteArray text = vx::FormatQcf(f);
   const double cpu0 = CpuSeconds();
   for (auto _ : state) {

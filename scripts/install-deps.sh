@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev libqscintilla2-qt6-dev                 # Qt 6 Widgets and the rule editor control
   fonts-noto-cjk                                      # the user interface is Chinese
   fonts-dejavu-core                                   # the rule editor's code font, DejaVu Sans Mono
+  libmosquitto-dev                                    # MQTT client of veltrapax-cli bridge
+  mosquitto mosquitto-clients                         # the broker the bridge tests and benchmark start
   python3-pymodbus socat                              # independent Modbus slave for the interop tests
   python3-serial python3-serial-asyncio               # pymodbus's serial server (only recommended)
   qt6-translations-l10n                               # Qt's own Chinese texts for standard dialogs and buttons

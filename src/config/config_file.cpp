@@ -3,6 +3,8 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+#include <memory>
 
 #include "base/file_read.h"
 #include "base/user_message.h"
@@ -17,7 +19,7 @@ namespace vx {
 QString ProgramFileVersion() { return QString::fromLatin1(kVersion) + QStringLiteral(".0"); }
 
 TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QString& Version,
-                       TDateTime SavedAt) {
+                       TDateTime SavedAt, const TViewSettings& View) {
   TQcfFile f;
   f.Version = Version;
   f.SavedAt = FromDateTime(SavedAt).toString(QStringLiteral("yyyyMMddHHmmss"));
@@ -53,22 +55,22 @@ TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QS
     q.RegOrder = r.RegOrder;
     q.MultiRd = r.MultiRd ? 1 : 0;
     q.MultiWr = r.MultiWr ? 1 : 0;
+    if (r.Rules.Source) q.RuleSource = r.Rules.Source->join('\n');
+    q.RuleEnabled = r.Rules.Enabled;
     f.Regs.push_back(q);
   }
   f.Form = Form;
+  f.View = View;
   return f;
-}
-
-void ShowSaveRulesNotice() {
-  ShowConfirmation(QStringLiteral("规则设置暂不支持保存至文件。"));
 }
 
 bool ConfirmSaveTarget(const QString& Path) {
   return !QFileInfo::exists(Path) || AskQuestion(QStringLiteral("文件已存在，是否覆盖？"));
 }
 
-bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeometry& Form) {
-  const QByteArray text = FormatQcf(CollectConfig(Regs, Form, ProgramFileVersion(), Now()));
+bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeometry& Form,
+                    const TViewSettings& View) {
+  const QByteArray text = FormatQcf(CollectConfig(Regs, Form, ProgramFileVersion(), Now(), View));
   // Written aside and renamed over the target, so a failed write keeps the previous file.
   QSaveFile file(Path);
   if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
@@ -79,7 +81,7 @@ bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeomet
 }
 
 bool LoadConfigFile(const QString& Path, TRegList& Regs, TFormGeometry& Form,
-                    const TDesktopSize& Desktop, QString* Why) {
+                    const TDesktopSize& Desktop, QString* Why, const TConfigLoadExtras& Extras) {
   // Devices and pipes load like files (a shell's <(...) is a pipe); a directory is no file.
   const QFileInfo info(Path);
   if (!info.exists() || info.isDir()) {
@@ -102,11 +104,11 @@ bool LoadConfigFile(const QString& Path, TRegList& Regs, TFormGeometry& Form,
     ShowError(QStringLiteral("文件大小异常!"));
     return true;
   }
-  return LoadConfigBytes(bytes, Regs, Form, Desktop, Why);
+  return LoadConfigBytes(bytes, Regs, Form, Desktop, Why, Extras);
 }
 
 bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& Form,
-                     const TDesktopSize& Desktop, QString* Why) {
+                     const TDesktopSize& Desktop, QString* Why, const TConfigLoadExtras& Extras) {
   TQcfFile f;
   QString error;
   if (ParseQcf(Bytes, f, error, Why)) {
@@ -129,15 +131,40 @@ bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& For
     if (!m || !m->GetPoll()) ShowError(QStringLiteral("端口打开异常!Port:") + p.SerialPort);
   }
 
-  for (const TQcfReg& r : f.Regs)
+  QStringList faultyRules;
+  for (size_t j = 0; j < f.Regs.size(); ++j) {
+    const TQcfReg& r = f.Regs[j];
+    TRules rules;
+    rules.Enabled = r.RuleEnabled;
+    if (r.RuleSource) {
+      rules.Source = std::make_shared<const QStringList>(r.RuleSource->split('\n'));
+      const TCompiledRuleText c =
+          Extras.CompileRule ? Extras.CompileRule(*rules.Source) : TCompiledRuleText{};
+      rules.Compiled = c.Compiled;
+      if (Extras.CompileRule && c.Compiled.isEmpty()) {
+        // The first error names the place; the editor lists them all.
+        const auto error = std::find_if(c.Messages.begin(), c.Messages.end(), [](const QString& m) {
+          return m.startsWith(QLatin1String("[Error]"));
+        });
+        faultyRules << QStringLiteral("[View%1] %2: %3")
+                           .arg(j)
+                           .arg(r.NickName, error != c.Messages.end() ? *error : c.Messages.value(0));
+      }
+    }
     AddRegisters(Regs, r.PortName, uint8_t(r.ID), uint8_t(r.FC), r.Addr, r.NickName,
-                 TRegType(r.RegType), TRules{}, TByteOrder(r.ByteOrder), TRegOrder(r.RegOrder),
+                 TRegType(r.RegType), rules, TByteOrder(r.ByteOrder), TRegOrder(r.RegOrder),
                  r.MultiRd > 0, r.MultiWr > 0, 1);
+  }
+  if (Extras.View) *Extras.View = f.View;
 
   if (f.Form.Top >= 0 && f.Form.Top <= Desktop.Height) Form.Top = f.Form.Top;
   if (f.Form.Left >= 0 && f.Form.Left <= Desktop.Width) Form.Left = f.Form.Left;
   if (f.Form.Height >= 0 && f.Form.Height <= Desktop.Height) Form.Height = f.Form.Height;
   if (f.Form.Width >= 0 && f.Form.Width <= Desktop.Width) Form.Width = f.Form.Width;
+  // The rows are loaded; a rule that no longer compiles is kept for the editor, which shows its
+  // errors when opened on it.
+  if (!faultyRules.isEmpty())
+    ShowWarning(QStringLiteral("以下寄存器的规则无法编译，不会运行：\n") + faultyRules.join('\n'));
   return false;
 }
 

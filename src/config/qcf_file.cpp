@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/file_read.h"
+#include "config/qcf_block.h"
 #include "engine/function_codes.h"
 #include "engine/mb_types.h"
 #include "engine/net_address.h"
@@ -189,6 +190,7 @@ QByteArray FormatQcf(const TQcfFile& f) {
       << r.NickName << r.PortName << num(r.RegType) << num(r.ByteOrder) << num(r.RegOrder)
       << num(r.MultiRd) << num(r.MultiWr) << "0" << "";
   }
+  l << FormatQcfBlock(f.View, f.Regs);
   l << "[Form]" << num(f.Form.Top) << num(f.Form.Left) << num(f.Form.Height) << num(f.Form.Width);
   QByteArray out;
   for (const QString& s : l) out += s.toUtf8() + '\n';
@@ -294,6 +296,21 @@ bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error, QString* r
     reg.NickName = rd.Text(r + 4);
     reg.PortName = rd.Text(r + 5);
     f.Regs.push_back(reg);
+  }
+
+  // The settings block, when the line after the last register section opens one. Any other lines
+  // there are not read, as before the block existed.
+  const int64_t b = 7 + kPortLines * n + kRegLines * m;
+  if (b < count - 4 && IsQcfBlockBegin(lines.At(b))) {
+    QStringList block;
+    for (int64_t i = b; i < count - 4; ++i) {
+      block << lines.At(i);
+      if (block.back() == QLatin1String(kQcfBlockEnd)) break;
+    }
+    if (const std::optional<TQcfBlockFault> bad = ParseQcfBlock(block, b, f.View, f.Regs)) {
+      rd.Fail(bad->line, bad->reason);
+      return fail();
+    }
   }
 
   int64_t top = 0, left = 0, height = 0, width = 0;

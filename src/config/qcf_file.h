@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "model/display_modes.h"
 
 namespace vx {
 
@@ -33,7 +36,13 @@ struct TQcfPort {
   int64_t ProtocolType = 0;
 };
 
-// One register section.
+// How a window shows its rows, kept in the settings block (qcf_block.h).
+struct TViewSettings {
+  TDispMode DispMode = dmList;
+  TDispAddr DispAddr = daDec;
+};
+
+// One register section, with what the settings block keeps of the register.
 struct TQcfReg {
   int64_t ID = 0;
   int64_t FC = 0;
@@ -45,6 +54,9 @@ struct TQcfReg {
   int64_t RegOrder = 0;
   int64_t MultiRd = 0;
   int64_t MultiWr = 0;
+  // From the settings block.
+  std::optional<QString> RuleSource;  // the rule's lines joined by line feeds; none: no rule
+  bool RuleEnabled = false;
 };
 
 struct TQcfFile {
@@ -53,6 +65,7 @@ struct TQcfFile {
   std::vector<TQcfPort> Ports;
   std::vector<TQcfReg> Regs;
   TFormGeometry Form;
+  TViewSettings View;  // from the settings block
 };
 
 constexpr int kQcfMinLines = 24;
@@ -61,7 +74,8 @@ inline constexpr char kQcfHeader[] = "[veltrapax]";
 // Lines of a file: LF, CR LF and CR each end a line; a final terminator starts no new line.
 QStringList SplitQcfLines(const QByteArray& bytes);
 
-// The file's text: every line followed by a line feed, 12 + 12 N + 13 M lines.
+// The file's text: every line followed by a line feed, 12 + 12 N + 13 M lines, and the settings
+// block before "[Form]" when the file carries any setting away from its default.
 QByteArray FormatQcf(const TQcfFile& file);
 
 // Reads and checks a whole file. False on success; true with the message of the first fault:
@@ -69,7 +83,9 @@ QByteArray FormatQcf(const TQcfFile& file);
 // "文件格式异常!LineIndex:" + the 0-based index of the faulty line: a number that does not
 // convert, a count whose sections do not fit, a port's timeout, scan delay or history size outside
 // what the port dialog allows, a protocol the program does not know (its low 8 bits above 3), a
-// network port whose device line is not HOST:PORT, or an address above 16 bits with functions 1-4.
+// network port whose device line is not HOST:PORT, an address above 16 bits with functions 1-4,
+// or a faulty settings block (qcf_block.h). The block is looked for only in the line after the
+// last register section.
 // The message is the message box's text and names only the line; *reason, when given, says in one
 // line of English which line is wrong, what it must hold and what it holds (for a terminal):
 // "line 6: a network device is HOST:PORT, such as 192.168.1.20:502 or [::1]:1502, not \"ttyUSB0\"".

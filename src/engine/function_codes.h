@@ -241,6 +241,25 @@ constexpr bool IsServedFunction(uint8_t code) {
   return row && row->access != FcAccess::kNotServed;
 }
 
+// A request that may go out again when no answer came: reads, and writes that leave the same
+// state however often they arrive (5, 6, 15, 16, 21, 22, 23). Never diagnostics (8 may restart the
+// device), a FIFO read (24 may take the queue) or anything asked once.
+constexpr bool SafeToRepeat(uint8_t code) {
+  const FunctionCodeRow* row = FindFunctionCode(code);
+  if (!row) return false;
+  return row->access == FcAccess::kRead || row->access == FcAccess::kWrite || code == 22 ||
+         code == 23;
+}
+
+// The normal answer to a request of `code` may be the request itself, byte for byte (single
+// writes, whole echoes, diagnostics): its first bytes back tell nothing about a line's echo.
+constexpr bool AnswerMayEqualRequest(uint8_t code) {
+  const FunctionCodeRow* row = FindFunctionCode(code);
+  if (!row) return true;
+  return row->match == FcMatch::kEchoWhole || row->match == FcMatch::kEchoSub ||
+         (row->match == FcMatch::kEchoHead && row->request.kind == FcLength::kFixed);
+}
+
 // Items one request of `code` may read or write; 0 for a code that does not.
 constexpr int ReadLimit(uint8_t code) {
   const FunctionCodeRow* row = FindFunctionCode(code);

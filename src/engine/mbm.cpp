@@ -40,6 +40,11 @@ TMBm::TMBm(std::unique_ptr<PortDevice> device)
   silenceTimer_.setSingleShot(true);
   silenceTimer_.setTimerType(Qt::PreciseTimer);
   connect(&silenceTimer_, &QTimer::timeout, this, &TMBm::FastSilence);
+  pauseTimer_.setSingleShot(true);
+  pauseTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&pauseTimer_, &QTimer::timeout, this, [this] {
+    if (poll_ && IsOpen()) ScanTick();
+  });
 }
 
 TMBm::~TMBm() {
@@ -47,6 +52,7 @@ TMBm::~TMBm() {
     t->stop();
   rxNotifier_.reset();  // before its descriptor closes
   silenceTimer_.stop();
+  pauseTimer_.stop();
   device_->Close();
 }
 
@@ -301,6 +307,7 @@ void TMBm::SetHistoryRecSize(uint16_t N) {
 
 void TMBm::ClearCounters() {
   cntSendBytes_ = cntSendFrames_ = cntRecvBytes_ = cntRecvFrames_ = 0;
+  cntRetries_ = cntEchoes_ = 0;
   watch_.Clear();
 }
 
@@ -423,6 +430,7 @@ bool TMBm::OpenPort() {
   reconnectTimer_.stop();
   rxTimer_.start();
   StartFastRead();
+  LineOpened();
   return false;
 }
 
@@ -461,6 +469,7 @@ void TMBm::LinkChanged(bool up) {
   guard_ = false;
   rxCount_ = 0;
   if (up) {
+    LineOpened();  // a gateway's open delay counts from its connection
     device_->DiscardInput();
     AppendNote(QStringLiteral("连接已建立"));
     ResumeScan();

@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/line_extras.h"
 #include "engine/line_sink.h"
 #include "engine/mb_types.h"
 #include "engine/port_device.h"
@@ -190,11 +191,26 @@ class TMBm : public QObject {
   // with a device that has no descriptor call it by hand).
   void FastReadable();
 
+  // ---- A real RS-485 line (mbm_line_extras.cpp; the defaults change nothing) ----------------
+  const LineExtras& Extras() const { return extras_; }
+  // Takes effect at once: an open serial line is switched into (or out of) RS-485 mode again, and
+  // the pauses hold from the next request on.
+  void SetExtras(const LineExtras& e);
+  // Auto echo mode has seen the line echo a request (and removes echoes from then on).
+  bool EchoDetected() const { return echoSeen_; }
+  // An unanswered request waits to be sent again (RxTimeOut came, retries were left).
+  bool RetryDue() const { return retryDue_; }
+  // The next request waits for the open delay or the gap to pass.
+  bool Pausing() const { return pauseTimer_.isActive(); }
+
   // ---- Counters ----------------------------------------------------------------------------
   uint32_t CntSendBytes() const { return cntSendBytes_; }
   uint32_t CntSendFrames() const { return cntSendFrames_; }
   uint32_t CntRecvBytes() const { return cntRecvBytes_; }
   uint32_t CntRecvFrames() const { return cntRecvFrames_; }
+  // Requests sent again because no answer came, and echoes of requests removed from the input.
+  uint32_t CntRetries() const { return cntRetries_; }
+  uint32_t CntEchoes() const { return cntEchoes_; }
 
   // ---- The request cycle (timer events; public so tests and benchmarks can drive them) ------
   void RxTick();
@@ -299,6 +315,15 @@ class TMBm : public QObject {
   void StopFastRead();
   // Stores the protocol and chooses its framing backend.
   void SetType(TMbType t);
+  // The RS-485 line settings at work (mbm_line_extras.cpp), hooked into the cycle where named.
+  void LineOpened();                              // OpenPort, once the device is open
+  void ApplyRs485Mode();
+  void ExpectEcho(const uint8_t* wire, int len);  // SendFrame, after the write
+  void EatEcho();                                 // TakeIn, after the bytes are in RxBuf
+  bool EchoHeld() const;                          // FastEndFrames: an echo's head, rest to come
+  bool RetryLater();                              // RxTimeOutTick: true when sent again instead
+  int RetryFrame(uint8_t* buf);                   // ScanTick: the request to send again, or 0
+  bool PauseHolds();                              // ScanTick: true while a pause holds the line
 
   std::unique_ptr<PortDevice> device_;
   std::vector<TPollGroup> pollTable_;
@@ -357,6 +382,20 @@ class TMBm : public QObject {
   TDateTime linkDownSince_ = 0;  // when the port opened or its connection last went down
   bool linkDownMarked_ = false;  // its rows were marked as not answered since
   mutable int requestsPerCycle_ = -1;  // -1: count again
+  LineExtras extras_;
+  uint32_t cntRetries_ = 0;
+  uint32_t cntEchoes_ = 0;
+  std::array<uint8_t, kTxBufSize> echo_{};  // the wire bytes of the last send, as an echo repeats
+  uint16_t echoLen_ = 0;
+  bool echoWait_ = false;  // the bytes after the last send may still be its echo
+  bool echoSeen_ = false;  // auto mode: this line echoes
+  int retriesLeft_ = 0;    // of the request outstanding
+  bool retryDue_ = false;
+  TDateTime openedAt_ = 0;  // when the device last opened
+  TDateTime lastRxAt_ = 0;  // when bytes last arrived (kept only while a gap is set)
+  QTimer pauseTimer_;       // the rest of a pause, then the scan tick
+  bool rs485Told_ = false;  // a refusal of RS-485 mode was reported for these settings
+  bool rs485Set_ = false;   // this engine switched the driver into RS-485 mode
 };
 
 }  // namespace vx

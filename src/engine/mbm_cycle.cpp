@@ -105,6 +105,8 @@ void TMBm::TakeIn(const uint8_t* data, int n) {
   if (n <= 0) return;
   cntRecvBytes_ += static_cast<uint32_t>(n);
   AppendReceived(data, n);
+  if (extras_.gapMs > 0) lastRxAt_ = Now();
+  EatEcho();
 }
 
 void TMBm::AppendReceived(const uint8_t* data, int n) {
@@ -147,6 +149,7 @@ void TMBm::RxTick() {
 // or a frame cut from a stream.
 void TMBm::DealFrame() {
   rxDealTimer_.stop();
+  echoWait_ = false;  // whatever came back has ended: an echo not complete by now is none
   const int len = backend_->decode(rxBuf_.data(), rxCount_, frame_.data());
   frameLen_ = static_cast<uint16_t>(len > 0 ? len : 0);
   AppendLog("[R] ", rxBuf_.data(), rxCount_);
@@ -227,8 +230,10 @@ void TMBm::ScanTick() {
     }
     return;
   }
+  if (PauseHolds()) return;
   uint8_t tx[kTxBufSize];
-  const int len = BuildRequest(tx);
+  int len = RetryFrame(tx);
+  if (len == 0) len = BuildRequest(tx);
   if (len > 0 && IsOpen()) {
     SendFrame(tx, len);
     rxTimeOutTimer_.start();
@@ -331,6 +336,7 @@ void TMBm::SendFrame(const uint8_t* buf, int len) {
   cntSendBytes_ += static_cast<uint32_t>(len);
   ++cntSendFrames_;
   device_->Write(buf, len);
+  ExpectEcho(buf, len);
   AppendLog("[T] ", buf, len);
   watch_.Sent({buf, size_t(len)}, {lastRequest_.data(), lastRequestLen_});
   const bool heard = Heard(&TMBm::frameSent);
@@ -347,6 +353,11 @@ void TMBm::RxTimeOutTick() {
   }
   busy_ = false;
   StartGuard();
+  if (RetryLater()) {  // sent again once the guard lets it; its items keep their status till then
+    rxTimeOutTimer_.stop();
+    ResumeScan();
+    return;
+  }
   const std::span<const uint8_t> req(lastRequest_.data(), lastRequestLen_);
   watch_.TimedOut(req);
   if (trafficSink_)

@@ -78,6 +78,12 @@ void TMBm::FastReadable() {
 
 // Ends every reply the received bytes complete, on a serial line in fast mode and on any stream.
 void TMBm::FastEndFrames() {
+  // The head of the request's echo: sized as a reply it would be cut wrongly. It waits for its
+  // rest, or ends at a receive tick's silence as any block.
+  if (EchoHeld()) {
+    silenceTimer_.start(std::max(1, rxTimer_.interval()));
+    return;
+  }
   for (;;) {
     const int need = backend_->replyLength(rxBuf_.data(), rxCount_);
     if (need > 0 && rxCount_ >= need) {

@@ -3,9 +3,9 @@
 // The rule: a value is shown as good only while an answer that matched its request carried it
 // recently enough. "Recently enough" is FreshnessBoundMs(): one whole round of the port's
 // requests, each taking the longest a request can take while the device still answers (its
-// timeout, the longest guard after it and the scan delay). A value older than that did not come
-// from the device as it is now, whatever kept the engine from asking again: a line that never
-// falls silent, a connection that hangs, a fault of the cycle itself.
+// timeout, the longest guard after it and the scan delay, as often as it may be sent). A value
+// older than that did not come from the device as it is now, whatever kept the engine from asking
+// again: a line that never falls silent, a connection that hangs, a fault of the cycle itself.
 //
 // The guard holds the line after a timeout or a stray block until it falls silent, so that a late
 // answer cannot be taken for the next request's. It has a ceiling (a line that never falls silent
@@ -26,8 +26,11 @@ double MsSince(TDateTime then, TDateTime now) { return (now - then) * kMsPerDay;
 
 uint32_t TMBm::FreshnessBoundMs() const {
   const uint64_t tick = uint64_t(std::max(1, rxTimer_.interval()));
-  const uint64_t perRequest =
-      uint64_t(RxTimeOut()) + GuardCeilingMs() + lateGuardMs_ + ScanDelay() + 2 * tick;
+  // Each attempt of a request that is sent again may take as long as the first, and every
+  // attempt waits out the gap after the last answer.
+  const uint64_t gap = extras_.gapMs > 0 ? extras_.gapMs + 1 : 0;  // as PauseHolds waits it
+  const uint64_t attempt = uint64_t(RxTimeOut()) + GuardCeilingMs() + lateGuardMs_ + gap;
+  const uint64_t perRequest = attempt * (1 + uint64_t(extras_.retries)) + ScanDelay() + 2 * tick;
   const uint64_t requests = uint64_t(std::max(1, RequestsPerCycle()));
   return uint32_t(std::min<uint64_t>(requests * perRequest, UINT32_MAX));
 }
@@ -52,7 +55,9 @@ bool TMBm::GuardOver() const {
 }
 
 void TMBm::ResumeScan() {
-  if (!poll_ || busy_ || scanTimer_.isActive() || silenceTimer_.isActive()) return;
+  if (!poll_ || busy_ || scanTimer_.isActive() || silenceTimer_.isActive() ||
+      pauseTimer_.isActive())
+    return;
   if (guard_ && !GuardOver()) return;
   scanTimer_.start();
 }

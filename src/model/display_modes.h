@@ -7,6 +7,7 @@
 namespace vx {
 
 enum TDispMode : int32_t { dmList = 0, dmChartLine = 1 };
-enum TDispAddr : int32_t { daDec = 0, daHex = 1, daNickName = 2 };
+// daRef: the reference number of a device manual ("参考号", 40001 for holding register 0).
+enum TDispAddr : int32_t { daDec = 0, daHex = 1, daNickName = 2, daRef = 3 };
 
 }  // namespace vx

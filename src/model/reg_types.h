@@ -13,9 +13,14 @@
 
 namespace vx {
 
+// The most registers one type spans (String16). Rows, readings and write values hold this many
+// words; the numeric types use the first four at most.
+inline constexpr int kMaxRegWidth = 16;
+
 // How the list writes a value of the type (row_text.cpp): binary digits, unsigned, signed,
-// hexadecimal, a coil's 0/1 (one register) or a real (two or four), or the user types' "No Valid".
-// The numbers are the families the rest of the program documents.
+// hexadecimal, a coil's 0/1 (one register) or a real (two or four), or the user types' "No Valid";
+// then the types devices use beside those: packed decimal digits, seconds since 1970 and text.
+// The numbers 0..6 are the families the rest of the program documents; later ones follow them.
 enum class TRegFamily : uint8_t {
   Binary = 0,
   Unsigned = 1,
@@ -24,11 +29,14 @@ enum class TRegFamily : uint8_t {
   CoilFloat = 4,
   UserBits = 5,
   UserValue = 6,
+  Bcd = 7,       // four bits per decimal digit, most significant digit first
+  UnixTime = 8,  // seconds since 1970-01-01 00:00 UTC, shown as a local date-time
+  String = 9,    // two bytes per register, the register's high byte first
 };
 
 // The write dialog a double click opens on a row of the type; also how `veltrapax-cli write`
 // reads a value of it. None: the type cannot be written ("暂时不支持此功能").
-enum class TWriteDialog : uint8_t { None, Bits, Dec, Int, Hex, Coil, Float };
+enum class TWriteDialog : uint8_t { None, Bits, Dec, Int, Hex, Coil, Float, Bcd, Time, Text };
 
 // How the chart draws the row's history.
 enum class TChartKind : uint8_t {
@@ -39,12 +47,14 @@ enum class TChartKind : uint8_t {
   Hex,          // scaled from the bottom, hexadecimal texts
   Signed,       // around the middle axis, whole numbers of the width
   Real,         // around the middle axis, the IEEE single or double of the width
+  Bcd,          // as Unsigned, of the decimal number the digits spell (0 where a digit is no digit)
 };
 
 // A row's place is its ordinal: append new types at the end, never insert or reorder.
 // Coil: one bit of the coil and discrete-input tables (functions 1, 2, 5, 15), not a register.
 // List text: the entry in the register dialogs' type list, "" for a type they do not offer; the
 // list shows the offered types in row order. CLI name: "" for a type the command cannot write.
+// The String types are named by the registers they span (String8: 8 registers, 16 bytes).
 // clang-format off
 //  member          width family     coil   list text  CLI name   write dialog chart
 #define VX_REG_TYPES(X)                                                                 \
@@ -68,7 +78,13 @@ enum class TChartKind : uint8_t {
   X(rtUserBit64,    4,    UserBits,  false, "",        "",        None,        Unsupported) \
   X(rtUserValue16,  1,    UserValue, false, "",        "",        None,        Unsupported) \
   X(rtUserValue32,  2,    UserValue, false, "",        "",        None,        Unsupported) \
-  X(rtUserValue64,  4,    UserValue, false, "",        "",        None,        Unsupported)
+  X(rtUserValue64,  4,    UserValue, false, "",        "",        None,        Unsupported) \
+  X(rtBcd16,        1,    Bcd,       false, "BCD16",   "BCD16",   Bcd,         Bcd)         \
+  X(rtBcd32,        2,    Bcd,       false, "BCD32",   "BCD32",   Bcd,         Bcd)         \
+  X(rtUnixTime32,   2,    UnixTime,  false, "UnixTime32", "UnixTime32", Time,  Unsigned)    \
+  X(rtString4,      4,    String,    false, "String4", "String4", Text,        Unsupported) \
+  X(rtString8,      8,    String,    false, "String8", "String8", Text,        Unsupported) \
+  X(rtString16,     16,   String,    false, "String16", "String16", Text,      Unsupported)
 // clang-format on
 
 // Display type, stored as a 32-bit number. A value read from a file may be any number, also one no
@@ -81,7 +97,7 @@ enum TRegType : int32_t {
 
 struct TRegTypeRow {
   TRegType Type;
-  int Width;  // 16-bit registers spanned: 1, 2 or 4
+  int Width;  // 16-bit registers spanned: 1, 2 or 4; 8 or 16 for the longer strings
   TRegFamily Family;
   bool Coil;
   std::string_view ListText;
@@ -101,7 +117,11 @@ inline constexpr int kRegTypeCount = static_cast<int>(std::size(kRegTypes));
 namespace reg_types_detail {
 constexpr bool RowsAreSound() {
   for (const TRegTypeRow& r : kRegTypes) {
-    if (r.Width != 1 && r.Width != 2 && r.Width != 4) return false;
+    if (r.Width != 1 && r.Width != 2 && r.Width != 4 && r.Width != 8 && r.Width != 16) return false;
+    if (r.Width > kMaxRegWidth) return false;
+    // Only text is wider than the 64 bits a number, a chart sample or a rule value holds.
+    if (r.Width > 4 && (r.Family != TRegFamily::String || r.Chart != TChartKind::Unsupported))
+      return false;
     if (r.Coil && (r.Width != 1 || r.Write != TWriteDialog::Coil)) return false;
     if (!r.ListText.empty() && r.CliName.empty() && r.Write != TWriteDialog::None) return false;
     if (!r.CliName.empty() && r.Write == TWriteDialog::None) return false;
@@ -109,7 +129,7 @@ constexpr bool RowsAreSound() {
   return true;
 }
 }  // namespace reg_types_detail
-// Widths are 1, 2 or 4; a coil is one register wide and written as a coil; a type the command
+// Widths are 1, 2 or 4 (8 and 16 for text only); a coil is one register wide and written as a coil; a type the command
 // names can be written, and one the dialogs offer and a dialog writes has a command name.
 static_assert(reg_types_detail::RowsAreSound());
 
@@ -118,15 +138,16 @@ constexpr const TRegTypeRow* FindRegType(TRegType t) {
   return t >= 0 && t < kRegTypeCount ? &kRegTypes[t] : nullptr;
 }
 
-// Number of 16-bit registers a type spans. The widths run 1, 2, 4 through the ordinals, and a
-// number of no type keeps that rhythm, so a file's unknown type is still read and polled whole.
+// Number of 16-bit registers a type spans. The widths of the first 21 types run 1, 2, 4 through
+// the ordinals, and a number of no type keeps that rhythm (never more than 4), so a file's unknown
+// type is still read and polled whole.
 constexpr int RegWidth(TRegType t) {
   if (const TRegTypeRow* r = FindRegType(t)) return r->Width;
   const int m = static_cast<int>(t) % 3;
   return m == 0 ? 1 : (m == 1 ? 2 : 4);
 }
 
-// Display family as its number (0 binary … 6 user value); for a number of no type, the number / 3
+// Display family as its number (0 binary … 6 user value, 7 BCD …); for a number of no type, the number / 3
 // that the families' rhythm gives. Nothing decides by it: ask the row.
 constexpr int RegFamily(TRegType t) {
   if (const TRegTypeRow* r = FindRegType(t)) return static_cast<int>(r->Family);

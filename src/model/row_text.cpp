@@ -9,7 +9,9 @@
 #include <string>
 
 #include "base/hex_digits.h"
+#include "base/terminal_text.h"
 #include "engine/function_codes.h"
+#include "model/device_values.h"
 
 namespace vx {
 namespace {
@@ -60,9 +62,32 @@ bool NeedsSlaveHeader(const TRegList& Regs, size_t i) {
   return NeedsPortHeader(Regs, i) || Regs[i].ID != Regs[i - 1].ID || Regs[i].FC != Regs[i - 1].FC;
 }
 
+QString RefAddrText(uint8_t FC, uint32_t Addr) {
+  char table;
+  switch (FC) {
+    case 1: table = '0'; break;
+    case 2: table = '1'; break;
+    case 3: table = '4'; break;
+    case 4: table = '3'; break;
+    default: return QString();
+  }
+  const uint32_t ref = (Addr & 0xFFFF) + 1;
+  return QLatin1Char(table) + QStringLiteral("%1").arg(ref, ref > 9999 ? 5 : 4, 10, QLatin1Char('0'));
+}
+
+QString InvalidBcdText(uint64_t packed, int digits) {
+  return QStringLiteral("%1?").arg(packed, digits, 16, QLatin1Char('0')).toUpper();
+}
+
 QString AddrText(const TViewReg& Reg, TDispAddr DispAddr) {
   const uint32_t lo = Reg.Addr & 0xFFFF;
   const uint32_t hi = Reg.Addr >> 16;
+  if (DispAddr == daRef) {
+    // A file record has no reference number: it keeps its decimal file and record.
+    const QString ref = RefAddrText(Reg.FC, Reg.Addr);
+    if (!ref.isEmpty()) return "[" + ref + "]";
+    DispAddr = daDec;
+  }
   switch (DispAddr) {
     case daHex:
       if (IsFileRecordFunction(Reg.FC)) return "[F" + Hex4(hi) + "H " + Hex4(lo) + "H]";
@@ -157,6 +182,16 @@ QString ValueText(TRegType RegType, const TWords& w) {
     case TRegFamily::UserBits:
     case TRegFamily::UserValue:
       return none;
+    case TRegFamily::Bcd: {
+      const uint64_t packed = n == 1 ? w[0] : l;
+      const std::optional<uint64_t> v = BcdValue(packed, 4 * n);
+      return LeftAligned(v ? QString::number(*v) : InvalidBcdText(packed, 4 * n), 4 * n + 1) + two;
+    }
+    case TRegFamily::UnixTime:
+      return UnixTimeText(l) + two;
+    case TRegFamily::String:
+      // Text from a device is outside text: what a terminal would act on is written out.
+      return EscapeForTerminal(StringText(w, n)) + two;
   }
   return none;
 }
@@ -192,8 +227,9 @@ TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime No
     r.ValueInvalid = true;
     return r;
   }
-  for (uint32_t s : Reading.Statuses) {
-    if (s != stOk) {
+  const int n = RegWidth(Reg.RegType);
+  for (int k = 0; k < n; ++k) {
+    if (const uint32_t s = Reading.Statuses[size_t(k)]; s != stOk) {
       r.Text = StatusText(s);
       r.ValueInvalid = true;
       return r;
@@ -205,7 +241,6 @@ TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime No
     r.Text += QStringLiteral("R ") + Reg.Rules.DispString;
   else
     r.Text += QStringLiteral("  ") + ValueText(Reg.RegType, ordered);
-  const int n = RegWidth(Reg.RegType);
   for (int k = 0; k < n; ++k) r.Words[size_t(k)] = ordered[size_t(k)];
   return r;
 }

@@ -25,8 +25,17 @@ QString SlaveHeaderText(uint8_t ID, uint8_t FC);
 bool NeedsPortHeader(const TRegList& Regs, size_t i);
 bool NeedsSlaveHeader(const TRegList& Regs, size_t i);
 
-// "[00100D]", "[0064H]", "<NewReg    >"; function 20 shows file and record.
+// "[00100D]", "[0064H]", "<NewReg    >", "[40101]"; function 20 shows file and record.
 QString AddrText(const TViewReg& Reg, TDispAddr DispAddr);
+
+// The 1-based reference a device manual prints for a register: the table's digit (0 coils,
+// 1 discrete inputs, 3 input registers, 4 holding registers) and then address + 1 in four digits,
+// five once it passes 9999: 40001 for holding register 0, 410000 for 9999, 465536 for 65535.
+// Empty for a function with no such table (20, file records).
+QString RefAddrText(uint8_t FC, uint32_t Addr);
+
+// What the list shows for a BCD value with a digit above 9: its hexadecimal digits and "?".
+QString InvalidBcdText(uint64_t packed, int digits);
 
 // "*" for a value stored less than 100 ms before now, else " ".
 QString FreshMark(TDateTime Time, TDateTime Now);
@@ -45,10 +54,16 @@ QString FloatText(double v, int precision = 15);
 
 // What a read of the row's registers gave (the engine side of a row).
 struct TRowReading {
+  static constexpr std::array<uint32_t, kMaxRegWidth> AllOk() {
+    std::array<uint32_t, kMaxRegWidth> s{};
+    s.fill(stOk);
+    return s;
+  }
   bool NotAvailable = false;  // the read failed: port unknown or a register not in the engine
   bool PortExists = false;    // consulted only when NotAvailable
   TWords Words{};             // raw words, register at Addr first
-  std::array<uint32_t, 4> Statuses{stOk, stOk, stOk, stOk};  // beyond the width they stay stOk
+  // Only the row's width is read; the rest stays as made.
+  std::array<uint32_t, kMaxRegWidth> Statuses = AllOk();
   TDateTime Time = 0;
 };
 
@@ -104,7 +119,7 @@ class TRowTextMemo {
     bool PortExists = false;
     bool Fresh = false;
     TWords Words{};
-    std::array<uint32_t, 4> Statuses{};
+    std::array<uint32_t, kMaxRegWidth> Statuses{};
     // Compared field by field against the row as it is: a row that did not change costs a few
     // compares and no copy.
     bool Matches(const TViewReg& Reg, const TRowReading& Reading, TDispAddr dispAddr,

@@ -25,7 +25,7 @@ bool IsPlainNumber(const QString& text) {
 bool NumericFamily(TRegType t) {
   const TRegTypeRow* row = FindRegType(t);
   return row && (row->Family == TRegFamily::Unsigned || row->Family == TRegFamily::Signed ||
-                 row->Family == TRegFamily::CoilFloat);
+                 row->Family == TRegFamily::CoilFloat || row->Family == TRegFamily::Bcd);
 }
 
 // \xHH or \uHHHH for a character a terminal acts on, as every other printed text writes it.
@@ -92,10 +92,13 @@ QString CsvLine(const TSampleTime& t, const TSampleRow& r) {
   return fields.join(u',') + u'\n';
 }
 
+// A record's value as JSON: a number, a string, or null under a status.
+QString JsonValue(const TSampleRow& r) {
+  return r.Value.isEmpty() ? QStringLiteral("null") : r.Numeric ? r.Value : JsonString(r.Value);
+}
+
 QString JsonLine(const TSampleTime& t, const TSampleRow& r) {
-  const QString value = r.Value.isEmpty() ? QStringLiteral("null")
-                        : r.Numeric       ? r.Value
-                                          : JsonString(r.Value);
+  const QString value = JsonValue(r);
   return QStringLiteral("{\"time\":%1,\"port\":%2,\"id\":%3,\"fc\":%4,\"address\":%5,"
                         "\"nickname\":%6,\"value\":%7,\"raw\":%8,\"status\":%9}\n")
       .arg(JsonString(t.Iso), JsonString(r.Port), QString::number(r.ID), QString::number(r.FC),
@@ -157,6 +160,14 @@ TSampleRow MakeSampleRow(const TViewReg& Reg, const TRowReading& Reading, const 
   }
   return r;
 }
+
+QString SampleJsonObject(const TSampleTime& Time, const TSampleRow& Row) {
+  return QStringLiteral("{\"value\":%1,\"raw\":%2,\"status\":%3,\"timestamp\":%4,\"nickname\":%5}")
+      .arg(JsonValue(Row), JsonString(Row.Raw), JsonString(Row.Status), JsonString(Time.Iso),
+           JsonString(Row.NickName));
+}
+
+QString JsonText(const QString& Text) { return JsonString(Text); }
 
 QString SampleHeader(TSampleFormat Format) {
   return Format == TSampleFormat::Csv

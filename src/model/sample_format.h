@@ -51,4 +51,12 @@ QString SampleHeader(TSampleFormat Format);
 // is written out as \xHH, so a record stays one line (CSV keeps a line feed inside quotes).
 QString SampleLine(TSampleFormat Format, const TSampleTime& Time, const TSampleRow& Row);
 
+// One record as a JSON object on its own, no line feed, for a message that carries one row (the
+// MQTT bridge): value (a number when numeric, else a string, null under a status), raw, status,
+// timestamp (as Time.Iso) and nickname.
+QString SampleJsonObject(const TSampleTime& Time, const TSampleRow& Row);
+
+// A text as a JSON string, quotes included, escaped as every record escapes it.
+QString JsonText(const QString& Text);
+
 }  // namespace vx

@@ -21,7 +21,18 @@ constexpr TColor clDefault = 0x20000000;
 constexpr TColor clNone = 0x1FFFFFFF;
 
 enum TByteOrder : int32_t { otLoByteFirst = 0, otHiByteFirst = 1 };
-enum TRegOrder : int32_t { otLoRegFirst = 0, otHiRegFirst = 1 };
+// Where the register at the lowest address sits in a multi-register value. Named by the value's
+// words from the most significant one, A, down, in the order the registers hold them:
+//   otLoRegFirst    DCBA  the first register is the least significant word;
+//   otHiRegFirst    ABCD  the first register is the most significant word (all reversed);
+//   otPairsSwapped  BADC  four registers only: the two 32-bit halves exchanged, high half first;
+//   otWordsSwapped  CDAB  four registers only: the words inside each 32-bit half exchanged.
+// The check box "寄存器倒序" chooses between the first two; the byte-order helper offers all four.
+// On two registers BADC is DCBA and CDAB is ABCD, as the halves are the whole value.
+enum TRegOrder : int32_t { otLoRegFirst = 0, otHiRegFirst = 1, otPairsSwapped = 2, otWordsSwapped = 3 };
+
+// The words of a row, register at Addr (or least significant) first; a type uses RegWidth of them.
+using TWords = std::array<uint16_t, kMaxRegWidth>;
 
 struct TFontStyle {
   TColor FontColor = clDefault;
@@ -46,7 +57,7 @@ struct TViewReg {
   QString NickName;
   TRegType RegType = rtDec16;
   TRules Rules;
-  std::array<uint16_t, 4> Words{};
+  TWords Words{};
   bool ValueInvalid = false;
   TFontStyle Style;
   TRegOrder RegOrder = otLoRegFirst;

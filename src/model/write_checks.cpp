@@ -2,9 +2,11 @@
 // failing test names the fault, a valid text echoes the bits that will be written.
 #include "model/write_checks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "model/device_values.h"
 #include "model/row_text.h"
 
 namespace vx {
@@ -37,7 +39,14 @@ bool CharactersAllowed(TWriteText Family, const QString& T) {
     if (IsDigit(c)) continue;
     switch (Family) {
       case TWriteText::Dec:
+      case TWriteText::Bcd:
         return false;
+      case TWriteText::Time:
+        // A date-time or a number of seconds; the value test tells which.
+        if (c == QLatin1Char('-') || c == QLatin1Char(':') || c == QLatin1Char(' ')) continue;
+        return false;
+      case TWriteText::String:
+        continue;
       case TWriteText::Int:
         if (c == QLatin1Char('-') && i == 0) continue;
         return false;
@@ -55,7 +64,10 @@ bool CharactersAllowed(TWriteText Family, const QString& T) {
 
 QString CharacterMessage(TWriteText Family) {
   switch (Family) {
-    case TWriteText::Dec: return QStringLiteral("仅允许输入0～9");
+    case TWriteText::Dec:
+    case TWriteText::Bcd: return QStringLiteral("仅允许输入0～9");
+    case TWriteText::Time: return QStringLiteral("仅允许输入0～9 - : ");
+    case TWriteText::String: return {};
     case TWriteText::Int: return QStringLiteral("仅允许输入0～9,-");
     case TWriteText::Hex: return QStringLiteral("仅允许输入0～9,A～F;");
     case TWriteText::Float: return QStringLiteral("仅允许输入0～9 - . ");
@@ -64,6 +76,7 @@ QString CharacterMessage(TWriteText Family) {
 }
 
 bool IsEmpty(TWriteText Family, const QString& T) {
+  if (Family == TWriteText::String) return false;  // an empty text clears the registers
   if (T.isEmpty()) return true;
   if (Family == TWriteText::Int) return T == QLatin1String("-");
   if (Family == TWriteText::Float)
@@ -71,7 +84,7 @@ bool IsEmpty(TWriteText Family, const QString& T) {
   return false;
 }
 
-// Longest text per width; the float text has no length limit.
+// Longest text per width; the float text has no length limit, a string's is counted in bytes.
 qsizetype MaxLength(TWriteText Family, int RegCount) {
   static constexpr qsizetype kDec[] = {5, 10, 20}, kInt[] = {6, 11, 21}, kHex[] = {4, 8, 16};
   const int w = WidthIndex(RegCount);
@@ -79,7 +92,10 @@ qsizetype MaxLength(TWriteText Family, int RegCount) {
     case TWriteText::Dec: return kDec[w];
     case TWriteText::Int: return kInt[w];
     case TWriteText::Hex: return kHex[w];
-    case TWriteText::Float: break;
+    case TWriteText::Bcd: return 4 * Registers(RegCount);
+    case TWriteText::Time: return 19;  // "yyyy-MM-dd HH:mm:ss"
+    case TWriteText::Float:
+    case TWriteText::String: break;
   }
   return std::numeric_limits<qsizetype>::max();
 }
@@ -88,6 +104,29 @@ qsizetype MaxLength(TWriteText Family, int RegCount) {
 bool ValueOf(TWriteText Family, const QString& T, int RegCount, uint64_t& Bits, QString& Message) {
   bool ok = false;
   switch (Family) {
+    case TWriteText::Bcd: {
+      // The length test kept the digits within the width.
+      Bits = BcdPacked(T.toULongLong(&ok, 10));
+      return ok;
+    }
+    case TWriteText::Time: {
+      if (std::optional<uint32_t> s = UnixTimeFromText(T)) {
+        Bits = *s;
+        return true;
+      }
+      const qulonglong v = T.toULongLong(&ok, 10);
+      if (ok && v <= 0xFFFFFFFFu) {
+        Bits = v;
+        return true;
+      }
+      // All digits but past 32 bits is too large; anything else is not a date-time.
+      bool digits = !T.isEmpty();
+      for (QChar c : T) digits = digits && IsDigit(c);
+      Message = digits ? kTooLarge : QStringLiteral("输入不合适;");
+      return false;
+    }
+    case TWriteText::String:
+      return false;  // checked on its own: its value is bytes, not a number
     case TWriteText::Dec: {
       const qulonglong v = T.toULongLong(&ok, 10);
       if (!ok || (v & ~WidthMask(RegCount)) != 0) {
@@ -150,6 +189,9 @@ bool WriteTextOf(TRegType RegType, TWriteText& Family) {
     case TWriteDialog::Int: Family = TWriteText::Int; return true;
     case TWriteDialog::Hex: Family = TWriteText::Hex; return true;
     case TWriteDialog::Float: Family = TWriteText::Float; return true;
+    case TWriteDialog::Bcd: Family = TWriteText::Bcd; return true;
+    case TWriteDialog::Time: Family = TWriteText::Time; return true;
+    case TWriteDialog::Text: Family = TWriteText::String; return true;
     case TWriteDialog::None:
     case TWriteDialog::Bits:
     case TWriteDialog::Coil: return false;
@@ -157,7 +199,27 @@ bool WriteTextOf(TRegType RegType, TWriteText& Family) {
   return false;
 }
 
+namespace {
+
+// A string is written as its UTF-8 bytes, refused when they do not fit; the echo counts the bytes.
+TWriteCheck CheckString(const QString& Text, int RegCount) {
+  TWriteCheck r;
+  const int registers = std::clamp(RegCount, 1, kMaxRegWidth);
+  const QByteArray bytes = Text.toUtf8();
+  if (bytes.size() > 2 * registers) {
+    r.Message = kTooLong;
+    return r;
+  }
+  r.Valid = true;
+  r.Words = StringWords(bytes, registers);
+  r.Message = QStringLiteral("%1/%2字节").arg(bytes.size()).arg(2 * registers);
+  return r;
+}
+
+}  // namespace
+
 TWriteCheck CheckWriteText(TWriteText Family, const QString& Text, int RegCount) {
+  if (Family == TWriteText::String) return CheckString(Text, RegCount);
   const QString T = Text.toUpper();
   TWriteCheck r;
   bool error = false;
@@ -179,14 +241,24 @@ TWriteCheck CheckWriteText(TWriteText Family, const QString& Text, int RegCount)
   r.Words = U64ToWords(bits);
   const int digits = Family == TWriteText::Float ? (Registers(RegCount) == 4 ? 16 : 8)
                                                  : 4 * Registers(RegCount);
+  // BCD echoes its packed digits, which read as the number itself: 1234 echoes 1234H.
   r.Message = (Family == TWriteText::Hex ? T : HexDigits(bits, digits)) + QLatin1Char('H');
   return r;
 }
 
 QString WriteValueText(TWriteText Family, const TWords& Words, int RegCount) {
+  if (Family == TWriteText::String) return StringText(Words, std::clamp(RegCount, 1, kMaxRegWidth));
   const uint64_t q = WordsToU64(Words) & WidthMask(RegCount);
   const int n = Registers(RegCount);
   switch (Family) {
+    case TWriteText::Bcd: {
+      const std::optional<uint64_t> v = BcdValue(q, 4 * n);
+      return v ? QString::number(*v) : QString();
+    }
+    case TWriteText::Time:
+      return UnixTimeText(uint32_t(q));
+    case TWriteText::String:
+      return {};
     case TWriteText::Dec:
       return QString::number(q);
     case TWriteText::Int:
@@ -212,6 +284,46 @@ QString WriteValueText(TWriteText Family, const TWords& Words, int RegCount) {
       }
   }
   return {};
+}
+
+TWriteCheck CheckWriteValue(TRegType RegType, const QString& Text) {
+  TWriteText text;
+  if (WriteTextOf(RegType, text)) return CheckWriteText(text, Text, RegWidth(RegType));
+  TWriteCheck r;
+  const TWriteDialog dialog = WriteDialogOf(RegType);
+  if (dialog == TWriteDialog::Coil) {
+    const QString v = Text.toLower();
+    if (v == "1" || v == "true" || v == "on") r.Words = U64ToWords(1);
+    else if (v == "0" || v == "false" || v == "off") r.Words = U64ToWords(0);
+    else {
+      r.Message = "a coil takes 1 or 0, not \"" + Text + "\"";
+      return r;
+    }
+    r.Valid = true;
+    return r;
+  }
+  if (dialog != TWriteDialog::Bits) {
+    r.Message = QStringLiteral("user types cannot be written");
+    return r;
+  }
+  // The bits as the bit dialog shows them, highest first.
+  const int bits = 16 * RegWidth(RegType);
+  const QString name = RegTypeCliName(RegType);
+  if (Text.isEmpty() || Text.size() > bits) {
+    r.Message = QStringLiteral("%1 takes 1 to %2 binary digits").arg(name).arg(bits);
+    return r;
+  }
+  uint64_t v = 0;
+  for (QChar c : Text) {
+    if (c != QLatin1Char('0') && c != QLatin1Char('1')) {
+      r.Message = QStringLiteral("%1 takes binary digits (0 and 1) only").arg(name);
+      return r;
+    }
+    v = v << 1 | uint64_t(c == QLatin1Char('1'));
+  }
+  r.Words = U64ToWords(v);
+  r.Valid = true;
+  return r;
 }
 
 }  // namespace vx

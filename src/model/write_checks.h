@@ -11,7 +11,9 @@
 namespace vx {
 
 // The text families of the write dialogs; binary rows and coils are written with check boxes.
-enum class TWriteText { Dec, Int, Hex, Float };
+// Bcd: decimal digits packed four bits each; Time: "yyyy-MM-dd HH:mm:ss" (local) or a number of
+// seconds since 1970; String: any text, written as UTF-8 and padded with NULs.
+enum class TWriteText { Dec, Int, Hex, Float, Bcd, Time, String };
 
 // The text family of a display type: that of its write dialog; false for types that are not
 // written as text (binary, coil, user types).
@@ -25,13 +27,20 @@ struct TWriteCheck {
   TWords Words{};
 };
 
-// Checks `Text` for a register of RegCount (1, 2 or 4) registers, test after test; a later
-// failing test's message replaces an earlier one's.
+// Checks `Text` for a register of RegCount (1, 2 or 4; up to 16 for String) registers, test after
+// test; a later failing test's message replaces an earlier one's.
 TWriteCheck CheckWriteText(TWriteText Family, const QString& Text, int RegCount);
+
+// The value text of any writable type, as `veltrapax-cli write` and the MQTT bridge take it: the
+// dialog's text check for the text families, 1/0 (true/false, on/off) for a coil, and binary digits,
+// bit 0 last, for the bit dialog's types. Valid with the words (least significant first, before the
+// orders), else the reason in Message. User types are not writable.
+TWriteCheck CheckWriteValue(TRegType RegType, const QString& Text);
 
 // The present value of the words (least significant first, orders applied), as the dialog shows
 // it for editing: decimal, signed decimal, hexadecimal digits (most significant word first) or a
-// real (empty for a one-register float).
+// real (empty for a one-register float), the BCD number (empty when a digit is no digit), the
+// local date-time, or the text.
 QString WriteValueText(TWriteText Family, const TWords& Words, int RegCount);
 
 }  // namespace vx

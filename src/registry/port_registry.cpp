@@ -79,7 +79,7 @@ int32_t GetPortHistorySize(const QString& SerialPort) {
 int32_t AddPort(const QString& SerialPort, uint32_t SerialSpeed, uint8_t SerialBits,
                 uint8_t SerialParity, uint8_t SerialStops, const QString& NickName,
                 TMbType ProtocolType, uint8_t /*ProtocolClass*/, uint16_t RxTimeOut,
-                uint16_t ScanDelay, uint16_t HistoryRecSize) {
+                uint16_t ScanDelay, uint16_t HistoryRecSize, const LineExtras& Extras) {
   const int32_t found = FindPort(SerialPort);
   if (found >= 0) return found;
   if (Ports().size() >= size_t(kMaxPorts)) return -1;
@@ -96,6 +96,7 @@ int32_t AddPort(const QString& SerialPort, uint32_t SerialSpeed, uint8_t SerialB
   m->SetRxTimeOut(RxTimeOut);
   m->SetScanDelay(ScanDelay);
   m->SetHistoryRecSize(HistoryRecSize);
+  m->SetExtras(Extras);
   m->SetLogLines(&ProgramLog());
   m->SetTrafficSink(&ProgramTraffic());
   m->SetFastFrame(FastFrame());

@@ -76,11 +76,12 @@ int32_t GetPortHistorySize(const QString& SerialPort);
 
 // Creates and configures an engine (closed, not polling) on a device from the installed factory
 // and returns its index. A name already registered returns the existing port unchanged. Returns -1
-// only when kMaxPorts ports exist. ProtocolClass is accepted and not used.
+// only when kMaxPorts ports exist. ProtocolClass is accepted and not used. Extras: the RS-485
+// line settings (echo, direction control, retries, pauses); the default is a plain line.
 int32_t AddPort(const QString& SerialPort, uint32_t SerialSpeed, uint8_t SerialBits,
                 uint8_t SerialParity, uint8_t SerialStops, const QString& NickName,
                 TMbType ProtocolType, uint8_t ProtocolClass, uint16_t RxTimeOut,
-                uint16_t ScanDelay, uint16_t HistoryRecSize);
+                uint16_t ScanDelay, uint16_t HistoryRecSize, const LineExtras& Extras = {});
 
 // The program-wide fast end of frame: applied to every port now and to every port AddPort makes
 // from now on. Off by default.

@@ -1,6 +1,7 @@
 // Register value access over the port registry.
 #include "registry/reg_access.h"
 
+#include "engine/function_codes.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
@@ -91,6 +92,28 @@ bool WriteRegMulti(uint16_t Count, const uint16_t* Values, const TViewReg& Reg) 
 bool WriteRegFile(uint16_t Count, const uint16_t* Values, const TViewReg& Reg) {
   TMBm* m = PortOf(Reg.PortName);
   return !m || m->WriteFileRecord(Reg.ID, Reg.Addr, Count, Values, Reg.MultiWr);
+}
+
+uint8_t RowWriteFunction(const TViewReg& Reg) {
+  if (IsCoilType(Reg.RegType)) return 5;
+  if (IsFileRecordFunction(Reg.FC)) return 21;
+  return RegWidth(Reg.RegType) > 1 ? 16 : 6;
+}
+
+int RowWriteRequests(const TViewReg& Reg) {
+  const uint8_t fc = RowWriteFunction(Reg);
+  return fc == 5 || fc == 6 || Reg.MultiWr ? 1 : RegWidth(Reg.RegType);
+}
+
+bool WriteRowValue(const TWords& Value, const TViewReg& Reg) {
+  const auto n = static_cast<uint16_t>(RegWidth(Reg.RegType));
+  const TWords words = ApplyOrders(Value, Reg.ByteOrder, Reg.RegOrder, Reg.RegType);
+  switch (RowWriteFunction(Reg)) {
+    case 5: return WriteRegCoil(Value[0] != 0 ? 1 : 0, Reg);
+    case 21: return WriteRegFile(n, words.data(), Reg);
+    case 16: return WriteRegMulti(n, words.data(), Reg);
+    default: return WriteRegSingle(words[0], Reg);
+  }
 }
 
 }  // namespace vx

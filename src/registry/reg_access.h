@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/clock.h"
+#include "model/reg_orders.h"
 #include "model/view_reg.h"
 
 namespace vx {
@@ -39,5 +40,14 @@ bool WriteRegCoils(uint16_t Count, const uint8_t* Values, const TViewReg& Reg); 
 bool WriteRegSingle(uint16_t Value, const TViewReg& Reg);                          // FC 6
 bool WriteRegMulti(uint16_t Count, const uint16_t* Values, const TViewReg& Reg);   // FC 16
 bool WriteRegFile(uint16_t Count, const uint16_t* Values, const TViewReg& Reg);    // FC 21
+
+// A row's new value as its write dialog writes it with no box ticked: Value is least significant
+// word first before the orders (as CheckWriteValue gives it); a coil with function 5, a file record
+// with 21, one register with 6, more with 16. True when nothing could be queued.
+bool WriteRowValue(const TWords& Value, const TViewReg& Reg);
+// The function WriteRowValue writes the row with, and how many requests it takes (one per
+// register unless the row writes many at once).
+uint8_t RowWriteFunction(const TViewReg& Reg);
+int RowWriteRequests(const TViewReg& Reg);
 
 }  // namespace vx

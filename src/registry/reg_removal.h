@@ -2,12 +2,14 @@
 // window shows any more: deleting the selected rows, emptying a window before a load, closing it.
 #pragma once
 
+#include "model/row_undo.h"
 #include "model/view_reg.h"
 
 namespace vx {
 
-// Removes every selected entry, last first, each after RemoveViewReg.
-void DeleteSelectedRegs(TRegList& Regs);
+// Removes every selected entry, last first, each after RemoveViewReg; returns them with their
+// places, for undoing.
+TDeletedRows DeleteSelectedRegs(TRegList& Regs);
 
 // Removes every entry, last first, each after RemoveViewReg.
 void ClearViewRegs(TRegList& Regs);

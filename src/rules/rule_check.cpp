@@ -44,6 +44,36 @@ const QStringList& DefaultRuleLines() {
   return lines;
 }
 
+namespace {
+
+// The messages of a compile for the message area: each in full, then, when compiling failed, each
+// in its short form.
+void CompileInto(const QString& text, const RuleBindings& bindings,
+                 const std::function<void(const QString&)>& line, RuleCheckResult& r) {
+  const CompiledRule c = CompileRule(text, bindings);
+  for (const CompileMessage& m : c.messages) line(m.ToString());
+  if (c.failed) {
+    for (const CompileMessage& m : c.messages) line(m.ShortText());
+    return;
+  }
+  r.compiled = true;
+  r.compiledForm = c.compiled;
+}
+
+}  // namespace
+
+RuleCheckResult CompileRuleText(const QStringList& lines, const RuleCheckSink& sink) {
+  RuleCheckResult r;
+  // Nothing runs, so SHOWMESSAGE is never called: the bindings only declare the host functions.
+  CompileInto(lines.join('\n'), MakeTestBindings([](const QString&) {}),
+              [&](const QString& s) {
+                r.lines << s;
+                if (sink.appendLine) sink.appendLine(s);
+              },
+              r);
+  return r;
+}
+
 RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink, const RunLimits& limits) {
   RuleCheckResult r;
   auto line = [&](const QString& s) {
@@ -56,21 +86,15 @@ RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink, const 
     else vx::ShowInfo(s);
   });
 
-  const CompiledRule c = CompileRule(text, bindings);
-  for (const CompileMessage& m : c.messages) line(m.ToString());
-  if (c.failed) {
-    for (const CompileMessage& m : c.messages) line(m.ShortText());
-    return r;
-  }
-  r.compiled = true;
-  r.compiledForm = c.compiled;
+  CompileInto(text, bindings, line, r);
+  if (!r.compiled) return r;
 
   // Run what would be stored, exactly as a window will load it.
   RuleProgram program;
   QString loadError;
   RunError runError;
   TViewReg scratch;
-  bool failed = program.Load(c.compiled, &loadError);
+  bool failed = program.Load(r.compiledForm, &loadError);
   if (failed) runError = RunError{loadError, 0, 0};
   else failed = program.Run(bindings, scratch, &runError, limits);
   if (failed) {

@@ -34,6 +34,10 @@ struct RuleCheckResult {
 // value, the text coloured by range, and the value plus 100 shown.
 const QStringList& DefaultRuleLines();
 
+// Compiles the text as the check does, without running it: the stored form when it compiled, and
+// the lines the check shows for it (for a text loaded from a file, whose errors the editor shows).
+RuleCheckResult CompileRuleText(const QStringList& lines, const RuleCheckSink& sink = {});
+
 // The run is bounded by limits (by default the check's, rule_limits.h).
 RuleCheckResult CheckRule(const QString& text, const RuleCheckSink& sink = {},
                           const RunLimits& limits = kCheckRunLimits);

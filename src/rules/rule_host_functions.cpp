@@ -162,7 +162,8 @@ RuleBindings MakeLiveBindings(ShowMessageFn showMessage) {
     TViewReg* r = c.row;
     const int64_t len = c.Int(1);
     ArrayStore& arr = c.Array(0);
-    if (!r || IsCoilType(r->RegType) || len != RegWidth(r->RegType) || static_cast<int64_t>(arr.size()) < len)
+    // The bytes are shown as one number of at most 64 bits: text rows are wider.
+    if (!r || IsCoilType(r->RegType) || len != RegWidth(r->RegType) || len > 4 || static_cast<int64_t>(arr.size()) < len)
       return c.Return(true);
     uint64_t v = 0;
     for (int64_t k = 0; k < len; ++k) v |= static_cast<uint64_t>(arr[static_cast<size_t>(k)].i & 0xFF) << (16 * k);

@@ -167,6 +167,42 @@ TEST_F(PollCommandTest, PrintsTheListAsTheWindowShowsIt) {
   EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
+// "--addr ref" prints the reference a device manual gives each register (a file record keeps its
+// decimal file and record), and the new types print as the list shows them.
+TEST_F(PollCommandTest, ReferenceAddressesAndDeviceTypes) {
+  sim.Data(1).SetHolding(40, 0x1234);  // BCD
+  sim.Data(1).SetHolding(41, 0x4F4B);  // "OK"
+  sim.Data(1).SetHolding(42, 0x2100);  // "!", then NULs
+  const QString file = WriteFile({
+      R(1, 3, 0, 3),               // holding register 0
+      R(1, 3, 40, 21),             // rtBcd16
+      R(1, 3, 41, 24),             // rtString4
+      R(1, 4, 5, 3),               // input register 5
+      R(1, 1, 3, 12),              // coil 3
+      R(1, 2, 4, 12),              // discrete input 4
+      R(1, 20, 2 * 65536 + 3, 3),  // file 2, record 3
+  });
+  const CliRun r = Poll({"poll", file, "--addr", "ref", "--timeout", "15000"});
+  const QString port = (" " + sim.DeviceName()).leftJustified(11) + "   ";
+  const QStringList expected = {
+      port,
+      " ID:1   FC:3  ",
+      "[40001]~  1234   ",
+      "[40041]~  1234   ",
+      "[40042]~  OK!  ",
+      " ID:1   FC:4  ",
+      "[30006]~  0      ",
+      " ID:1   FC:1  ",
+      "[00004]~  1  ",
+      " ID:1   FC:2  ",
+      "[10005]~  0  ",
+      " ID:1   FC:20 ",
+      "[F00002D  00003D]~  777    ",
+  };
+  EXPECT_EQ(Unmark(r.out).join('\n').toStdString(), expected.join('\n').toStdString());
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
 // The fast end of frame, with no pause between requests, prints what the tick mode prints.
 TEST_F(PollCommandTest, FastModePrintsTheSameList) {
   const QString file = WriteFile({R(1, 3, 0, 3), R(1, 3, 10, 13), R(1, 3, 200, 3), R(1, 4, 5, 5, 1, 1),
@@ -231,6 +267,28 @@ TEST_F(PollCommandTest, ExitsZeroWhenEveryRowShowsAValueAndWatchRepeats) {
   EXPECT_TRUE(lines.contains("<r         >~  1234   "));
   EXPECT_TRUE(lines.contains("<r         >~  4321   "));
   EXPECT_TRUE(lines.contains(""));
+}
+
+// An RS-485 adapter that echoes every request, on a slave that misses every third one and needs a
+// pause after each answer: the line options, laid over the file's port, give every row its value;
+// without them the rows time out.
+TEST_F(PollCommandTest, LineOptionsOverTheFilesPortsMeetTheLinesFaults) {
+  sim.Faults().echo = true;
+  sim.Faults().drop_every = 3;
+  sim.Faults().min_gap_ms = 30;
+  const QString file = WriteFile({R(1, 3, 0, 3), R(1, 3, 10, 13)});
+  const CliRun plain = Poll({"poll", file, "--timeout", "3000"});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_TRUE(plain.out.join('\n').contains(QStringLiteral("响应超时")));
+
+  const CliRun tuned = Poll({"poll", file, "--timeout", "15000", "--traffic", "--echo", "auto",
+                             "--retries", "2", "--gap", "30", "--open-delay", "50", "--rs485",
+                             "rts-on-send,before=1"});
+  EXPECT_EQ(tuned.exitCode, 0) << tuned.err.toStdString();
+  EXPECT_EQ(Unmark(tuned.out).mid(2), (QStringList{"[00000D]~  1234   ", "[00010D]~  1.5"}));
+  // The pty refuses RS-485 mode: said once, and the port polled on.
+  EXPECT_EQ(tuned.err.count(QStringLiteral("不支持 RS-485 模式")), 2) << tuned.err.toStdString();
+  EXPECT_TRUE(tuned.err.contains(QStringLiteral("检测到本地回显")));
 }
 
 // Names and remarks from the file reach the terminal with its control characters written out:
@@ -311,7 +369,7 @@ TEST_F(PollCommandTest, RefusesBadFilesAndArguments) {
       {{"poll", bad.fileName()}, 2, "Error: 文件格式异常!LineIndex:0\nline 0: the first line is \"[veltrapax]\", not \"[qcf]\"\n"},
       {{"poll", dir.filePath("none.qcf")}, 2, "Error: 所选文件不存在!"},
       {{"poll"}, 2, "no configuration file given"},
-      {{"poll", "a.qcf", "--addr", "oct"}, 2, "--addr takes dec, hex or nick"},
+      {{"poll", "a.qcf", "--addr", "oct"}, 2, "--addr takes dec, hex, nick or ref"},
       {{"poll", "a.qcf", "--timeout"}, 2, "--timeout needs a value"},
       {{"poll", "a.qcf", "--timeout", "-1"}, 2, "--timeout takes milliseconds"},
       {{"poll", "a.qcf", "--watch", "0"}, 2, "--watch takes milliseconds"},
@@ -320,6 +378,12 @@ TEST_F(PollCommandTest, RefusesBadFilesAndArguments) {
       {{"poll", "a.qcf", "b.qcf"}, 2, "only one file"},
       {{"poll", "a.qcf", "--verbose"}, 2, "unknown option --verbose"},
       {{"poll", "a.qcf", "--format", "xml"}, 2, "--format takes table, csv, jsonl or influx"},
+      {{"poll", "a.qcf", "--echo", "yes"}, 2, "--echo takes on, off or auto"},
+      {{"poll", "a.qcf", "--retries", "6"}, 2, "--retries takes 0 to 5"},
+      {{"poll", "a.qcf", "--gap", "1001"}, 2, "--gap takes milliseconds from 0 to 1000"},
+      {{"poll", "a.qcf", "--open-delay", "-1"}, 2, "--open-delay takes milliseconds from 0 to 10000"},
+      {{"poll", "a.qcf", "--rs485", "rts-on-send,before=101"}, 2, "--rs485 takes off, or rts-on-send"},
+      {{"poll", "a.qcf", "--rs485", "sideways"}, 2, "--rs485 takes off, or rts-on-send"},
       {{"poll", "a.qcf", "--changes-only"}, 2, "--changes-only needs --format csv, jsonl or influx"},
       {{"poll", "a.qcf", "--format", "csv", "--heartbeat", "5"}, 2, "--heartbeat needs --changes-only"},
       {{"poll", "a.qcf", "--format", "csv", "--changes-only", "--heartbeat", "0"}, 2,

@@ -75,7 +75,9 @@ TEST_F(WriteCommandTest, HelpAndTypeOptionNameEveryWritableType) {
                            "\n    Hex16 Hex32 Hex64     hexadecimal digits, in pairs\n",
                            "\n    Float32 Float64       decimal real\n",
                            "\n    Bin16 Bin32 Bin64     binary digits, bit 0 last (at most 16, 32 or 64 of them)\n",
-                           "\n    Coil                  1 or 0 (also true/false, on/off)\n  --type TYPE "})
+                           "\n    Coil                  1 or 0 (also true/false, on/off)\n  --type TYPE ",
+                           "\n    BCD16 BCD32           decimal digits, packed four bits each (at most 4 or 8)\n",
+                           "\n    String4 String8 String16  text, as UTF-8 from the first register's high byte, NUL-padded\n"})
     EXPECT_TRUE(help.out.contains(QString::fromLatin1(line))) << line << help.out.toStdString();
 
   int named = 0;
@@ -85,15 +87,50 @@ TEST_F(WriteCommandTest, HelpAndTypeOptionNameEveryWritableType) {
     ++named;
     EXPECT_TRUE(help.out.contains(" " + name + " ") || help.out.contains(" " + name + "\n"))
         << name.toStdString();
-    const CliRun r = Write({"--addr", "0", "--type", name.toLower(), "x"});
+    // Text takes any character: a text longer than the registers is its refusal.
+    const QString value = row.Family == TRegFamily::String ? QString(40, 'x') : QStringLiteral("x");
+    const CliRun r = Write({"--addr", "0", "--type", name.toLower(), value});
     EXPECT_EQ(r.exitCode, 2) << name.toStdString();
     EXPECT_FALSE(r.err.contains("--type takes")) << name.toStdString() << r.err.toStdString();
     EXPECT_FALSE(r.err.isEmpty()) << name.toStdString();
   }
-  EXPECT_EQ(named, 15);
+  EXPECT_EQ(named, 21);
   const CliRun unknown = Write({"--addr", "0", "--type", "UserBit16", "1"});
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_TRUE(unknown.err.contains("--type takes a type such as")) << unknown.err.toStdString();
+}
+
+// The types devices use beside plain numbers, written through the real program to the simulator:
+// the registers hold what the device expects, in the orders given.
+TEST_F(WriteCommandTest, WritesBcdTimeAndText) {
+  sim.SetIds({1});
+  struct Case {
+    QStringList args;
+    uint16_t addr;
+    std::vector<uint16_t> words;  // the registers from addr on
+  };
+  const Case cases[] = {
+      {{"--addr", "5", "--type", "BCD16", "1234"}, 5, {0x1234}},
+      {{"--addr", "6", "--type", "BCD32", "--reg-order", "hi", "87654321"}, 6, {0x8765, 0x4321}},
+      {{"--addr", "8", "--type", "UnixTime32", "1700000000"}, 8, {0xF100, 0x6553}},
+      {{"--addr", "10", "--type", "String4", "Pump"}, 10, {0x5075, 0x6D70, 0, 0}},
+      {{"--addr", "20", "--type", "String8", "--byte-order", "hi", "AB"}, 20, {0x4241, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    for (size_t k = 0; k < c.words.size(); ++k) sim.Data(1).SetHolding(uint16_t(c.addr + k), 0xEEEE);
+    const CliRun r = Write(c.args);
+    EXPECT_EQ(r.exitCode, 0) << c.args.join(' ').toStdString() << r.err.toStdString();
+    for (size_t k = 0; k < c.words.size(); ++k)
+      EXPECT_EQ(sim.Data(1).Holding(uint16_t(c.addr + k)), c.words[k]) << c.args.join(' ').toStdString() << k;
+  }
+  // Refused before anything is sent: a digit that is no digit, text longer than the registers.
+  const int before = sim.RequestCount();
+  const CliRun bad = Write({"--addr", "0", "--type", "BCD16", "12345"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_TRUE(bad.err.contains(QString::fromUtf8("值字符长度太长;"))) << bad.err.toStdString();
+  const CliRun tooLong = Write({"--addr", "0", "--type", "String4", "ABCDEFGHI"});
+  EXPECT_EQ(tooLong.exitCode, 2);
+  EXPECT_EQ(sim.RequestCount(), before);
 }
 
 }  // namespace

@@ -116,15 +116,13 @@ TEST_F(ConfigFileTest, WorkedExampleLoadsAndSavesBackByteForByte) {
 }
 
 TEST_F(ConfigFileTest, SaveMessagesAndAFailedWrite) {
-  ShowSaveRulesNotice();
   const QString path = Write("old");
   answerYes = false;
   EXPECT_FALSE(ConfirmSaveTarget(path));
   answerYes = true;
   EXPECT_TRUE(ConfirmSaveTarget(path));
   EXPECT_TRUE(ConfirmSaveTarget(dir.filePath("new.qcf")));  // no question for a new file
-  EXPECT_EQ(messages, (QStringList{"Info:规则设置暂不支持保存至文件。", "Question:文件已存在，是否覆盖？",
-                                   "Question:文件已存在，是否覆盖？"}));
+  EXPECT_EQ(messages, (QStringList{"Question:文件已存在，是否覆盖？", "Question:文件已存在，是否覆盖？"}));
 
   // A target that cannot be written is reported, not passed off as saved.
   messages.clear();
@@ -329,8 +327,6 @@ TEST_F(ConfigFileTest, EachMessageHasItsCaptionIconAndButtons) {
     MsgButtons buttons;
   };
   const Case cases[] = {
-      {"rules notice", [] { ShowSaveRulesNotice(); }, "Info", "规则设置暂不支持保存至文件。",
-       MsgIcon::Question, MsgButtons::Yes},
       {"overwrite", [&] { ConfirmSaveTarget(Write("old")); }, "Question", "文件已存在，是否覆盖？",
        MsgIcon::Question, MsgButtons::YesNo},
       {"save failed", [&] { SaveConfigFile(dir.filePath("no/dir/x.qcf"), {}, {}); }, "Error",

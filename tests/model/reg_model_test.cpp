@@ -13,6 +13,8 @@ TEST(RegWidthTest, WidthFollowsOrdinalModuloThree) {
       {rtBin16, 1, 0},       {rtBin32, 2, 0},       {rtBin64, 4, 0},     {rtDec64, 4, 1},
       {rtInt16, 1, 2},       {rtHex32, 2, 3},       {rtBoolean, 1, 4},   {rtFloat32, 2, 4},
       {rtFloat64, 4, 4},     {rtUserBit64, 4, 5},   {rtUserValue16, 1, 6},
+      {rtBcd16, 1, 7},       {rtBcd32, 2, 7},       {rtUnixTime32, 2, 8}, {rtString4, 4, 9},
+      {rtString8, 8, 9},     {rtString16, 16, 9},
       {TRegType(99), 1, 33}, {TRegType(-1), 4, 0},  // ordinals read from a file
   };
   for (const Case& c : cases) {
@@ -32,6 +34,15 @@ TEST(ApplyOrdersTest, ByteAndRegisterOrders) {
       {otLoByteFirst, otHiRegFirst, rtInt64, {0x7788, 0x5566, 0x3344, 0x1122}},
       {otHiByteFirst, otHiRegFirst, rtFloat64, {0x8877, 0x6655, 0x4433, 0x2211}},
       {otHiByteFirst, otHiRegFirst, rtHex32, {0x4433, 0x2211, 0x6655, 0x8877}},
+      // The four word orders of four registers; A is the value's most significant word.
+      {otLoByteFirst, otPairsSwapped, rtInt64, {0x5566, 0x7788, 0x1122, 0x3344}},   // BADC
+      {otLoByteFirst, otWordsSwapped, rtFloat64, {0x3344, 0x1122, 0x7788, 0x5566}},  // CDAB
+      // On two registers BADC is DCBA and CDAB is ABCD.
+      {otLoByteFirst, otPairsSwapped, rtDec32, in},
+      {otLoByteFirst, otWordsSwapped, rtBcd32, {0x3344, 0x1122, 0x5566, 0x7788}},
+      // A string's registers stay in address order; its bytes swap.
+      {otLoByteFirst, otHiRegFirst, rtString4, in},
+      {otHiByteFirst, otHiRegFirst, rtString8, {0x2211, 0x4433, 0x6655, 0x8877}},
   };
   for (const Case& c : cases) {
     const TWords out = ApplyOrders(in, c.bo, c.ro, c.t);

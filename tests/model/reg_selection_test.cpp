@@ -229,7 +229,7 @@ TEST(MoveRegTest, KeepsEveryFieldOfTheMovedRow) {
   EXPECT_EQ(OrderOf(regs), (std::vector<int>{3, 0, 1, 2}));
   EXPECT_EQ(regs[0].NickName, "Pump");
   EXPECT_EQ(regs[0].RegType, rtFloat32);
-  EXPECT_EQ(regs[0].Words, (std::array<uint16_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(regs[0].Words, (TWords{1, 2, 3, 4}));
 }
 
 // ---- Wheel ------------------------------------------------------------------------------------
@@ -321,7 +321,8 @@ TEST(DoubleClick, ChoosesByTypeFamilyOnlyOnAListRowWithAPort) {
       {rtUserBit16, true, dmList, 1, A::Unsupported}, {rtUserValue64, true, dmList, 1, A::Unsupported},
       {rtDec16, false, dmList, 1, A::None},           {rtDec16, true, dmChartLine, 1, A::None},
       {rtUserBit32, true, dmChartLine, 1, A::None},   {rtDec16, true, dmList, -1, A::None},
-      {rtDec16, true, dmList, 2, A::None},            {TRegType(21), true, dmList, 1, A::None},
+      {rtDec16, true, dmList, 2, A::None},            {TRegType(27), true, dmList, 1, A::None},
+      {rtBcd16, true, dmList, 1, A::WriteValue},      {rtString16, true, dmList, 1, A::WriteValue},
       {TRegType(-1), true, dmList, 1, A::None},
   };
   for (const Case& c : cases) {

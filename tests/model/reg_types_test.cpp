@@ -51,6 +51,12 @@ const TypeCase kCases[] = {
     {rtUserValue16, 18, 1, F::UserValue, "", "", W::None, C::Unsupported},
     {rtUserValue32, 19, 2, F::UserValue, "", "", W::None, C::Unsupported},
     {rtUserValue64, 20, 4, F::UserValue, "", "", W::None, C::Unsupported},
+    {rtBcd16, 21, 1, F::Bcd, "BCD16", "BCD16", W::Bcd, C::Bcd},
+    {rtBcd32, 22, 2, F::Bcd, "BCD32", "BCD32", W::Bcd, C::Bcd},
+    {rtUnixTime32, 23, 2, F::UnixTime, "UnixTime32", "UnixTime32", W::Time, C::Unsigned},
+    {rtString4, 24, 4, F::String, "String4", "String4", W::Text, C::Unsupported},
+    {rtString8, 25, 8, F::String, "String8", "String8", W::Text, C::Unsupported},
+    {rtString16, 26, 16, F::String, "String16", "String16", W::Text, C::Unsupported},
 };
 
 TEST(RegTypeTable, EveryRowAsFilesDialogsAndTheCommandLineKnowIt) {
@@ -89,7 +95,7 @@ TEST(RegTypeTable, CommandLineNamesRoundTrip) {
       EXPECT_EQ(t, c.type) << spelled.toStdString();
     }
   }
-  EXPECT_EQ(names.size(), 15u);
+  EXPECT_EQ(names.size(), 21u);
   // A name no row has leaves the type alone; so does the empty name of the user types.
   for (const char* name : {"", "Dec", "Dec16 ", "Bool", "UserBit16", "Float"}) {
     TRegType t = rtHex32;
@@ -98,11 +104,13 @@ TEST(RegTypeTable, CommandLineNamesRoundTrip) {
   }
 }
 
-// The register dialogs' type list: the fifteen types in the order users know, whatever the
-// ordinals; an item's index maps to its type and back only through the table.
-TEST(RegTypeTable, TypeListOffersTheFifteenTypesInOrder) {
+// The register dialogs' type list: the fifteen types in the order users know (item index =
+// ordinal), then the later types after them, skipping the user types; an item's index maps to its
+// type and back only through the table.
+TEST(RegTypeTable, TypeListOffersTheFifteenTypesInOrderThenTheLaterOnes) {
   const TRegType want[] = {rtBin16, rtBin32, rtBin64, rtDec16,   rtDec32,  rtDec64,  rtInt16, rtInt32,
-                           rtInt64, rtHex16, rtHex32, rtHex64, rtBoolean, rtFloat32, rtFloat64};
+                           rtInt64, rtHex16, rtHex32, rtHex64, rtBoolean, rtFloat32, rtFloat64,
+                           rtBcd16, rtBcd32, rtUnixTime32, rtString4, rtString8, rtString16};
   ASSERT_EQ(kListedRegTypes.size(), std::size(want));
   QStringList texts;
   for (size_t i = 0; i < std::size(want); ++i) {
@@ -111,9 +119,10 @@ TEST(RegTypeTable, TypeListOffersTheFifteenTypesInOrder) {
     texts << RegTypeListText(kListedRegTypes[i]);
   }
   EXPECT_EQ(texts.join(' '), "Bin16 Bin32 Bin64 Dec16 Dec32 Dec64 Int16 Int32 Int64 Hex16 Hex32 "
-                             "Hex64 Coil Float32 Float64");
+                             "Hex64 Coil Float32 Float64 BCD16 BCD32 UnixTime32 String4 String8 "
+                             "String16");
   for (TRegType t : {rtUserBit16, rtUserBit32, rtUserBit64, rtUserValue16, rtUserValue32,
-                     rtUserValue64, TRegType(21), TRegType(-1)})
+                     rtUserValue64, TRegType(27), TRegType(-1)})
     EXPECT_EQ(ListIndexOf(t), -1) << t;
 }
 
@@ -125,7 +134,8 @@ TEST(RegTypeTable, ANumberOfNoTypeIsNoType) {
     int32_t number;
     int width;
   };
-  const Case cases[] = {{21, 1}, {22, 2}, {23, 4}, {99, 1}, {-1, 4}, {-2, 4}, {-3, 1}, {INT32_MAX, 2}};
+  // Past the last row the rhythm goes on: a later program's type is read whole, never wider than 4.
+  const Case cases[] = {{27, 1}, {28, 2}, {29, 4}, {99, 1}, {-1, 4}, {-2, 4}, {-3, 1}, {INT32_MAX, 2}};
   for (const Case& c : cases) {
     const TRegType t = TRegType(c.number);
     SCOPED_TRACE(c.number);

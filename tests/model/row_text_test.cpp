@@ -2,6 +2,7 @@
 // fresh mark, rule display texts and the status texts.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <cstring>
 
 #include "model/reg_list.h"
@@ -50,8 +51,24 @@ TEST(RowTextTest, AddressFormats) {
       {100, 20, "NewReg", daNickName, "<NewReg    >"},
       {100, 3, "Temperature1", daNickName, "<Temperature1>"},  // not cut
       {100, 3, "温度", daNickName, "<温度        >"},
+      {100, 3, "NewReg", daRef, "[40101]"},
+      {FileRecordAddr(3, 7), 20, "x", daRef, "[F00003D  00007D]"},  // a record has no reference
   };
   for (const Case& c : cases) EXPECT_EQ(AddrText(Reg(rtDec16, c.addr, c.fc, c.nick), c.da), c.text);
+}
+
+// The reference a device manual prints: the table's digit, then address + 1 in four digits, five
+// once it passes 9999.
+TEST(RowTextTest, ReferenceNumbers) {
+  struct Case { uint8_t fc; uint32_t addr; const char* ref; };
+  const Case cases[] = {
+      {1, 0, "00001"},     {2, 0, "10001"},      {4, 0, "30001"},      {3, 0, "40001"},
+      {3, 99, "40100"},    {3, 9998, "49999"},   {3, 9999, "410000"},  {4, 9999, "310000"},
+      {1, 12344, "012345"}, {2, 65535, "165536"}, {3, 65535, "465536"},
+      {3, 0x10000 + 5, "40006"},  // only the low 16 bits are an address
+      {20, 5, ""},          {6, 5, ""},           // no table of its own
+  };
+  for (const Case& c : cases) EXPECT_EQ(RefAddrText(c.fc, c.addr), c.ref) << int(c.fc) << ' ' << c.addr;
 }
 
 TEST(RowTextTest, FreshMark) {
@@ -110,8 +127,34 @@ TEST(RowTextTest, ValueTextOfEveryFamilyAndWidth) {
       {rtUserBit16, {1}, "No Valid"},
       {rtUserValue64, {1, 2, 3, 4}, "No Valid"},
       {TRegType(40), {1}, "No Valid"},
+      // BCD: the number its digits spell; a digit above 9 shows the hexadecimal digits and "?".
+      {rtBcd16, {0x0042}, "42     "},
+      {rtBcd16, {0x9999}, "9999   "},
+      {rtBcd16, {0x0A42}, "0A42?  "},
+      {rtBcd32, {0x5678, 0x1234}, "12345678   "},
+      {rtBcd32, {0x0000, 0x0000}, "0          "},
+      {rtBcd32, {0x567F, 0x1234}, "1234567F?  "},
+      // Strings: the register's high byte first, trailing NULs and blanks dropped, UTF-8.
+      {rtString4, {0x4142, 0x4344, 0x2000, 0x0000}, "ABCD  "},
+      {rtString4, {0x4120, 0x4200, 0, 0}, "A B  "},              // a blank inside stays
+      {rtString4, {0x3000, 0x0031, 0, 0}, "0\\x00\\x001  "},      // NULs inside, written out
+      {rtString4, {0xE6B8, 0xA9E5, 0xBAA6, 0}, "温度  "},        // UTF-8
+      {rtString4, {0x41FF, 0, 0, 0}, "A\uFFFD  "},                 // not UTF-8: the replacement character
+      {rtString4, {0x411B, 0x5B32, 0x4A00, 0}, "A\\x1b[2J  "},   // control characters written out
+      {rtString16,
+       {0x4142, 0x4344, 0x4546, 0x4748, 0x494A, 0x4B4C, 0x4D4E, 0x4F50, 0x5152, 0x5354, 0x5556, 0x5758, 0x595A, 0x3031, 0x3233, 0x3435},
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345  "},  // all sixteen registers
   };
-  for (const Case& c : cases) EXPECT_EQ(ValueText(c.t, c.w), c.text) << c.t;
+  for (const Case& c : cases) EXPECT_EQ(ValueText(c.t, c.w).toStdString(), c.text) << c.t;
+}
+
+// Seconds since 1970 in UTC, shown as the local date-time they are.
+TEST(RowTextTest, UnixTimeIsLocal) {
+  const QDateTime local(QDate(2024, 3, 9), QTime(14, 5, 6));
+  const auto s = uint32_t(local.toSecsSinceEpoch());
+  EXPECT_EQ(ValueText(rtUnixTime32, {uint16_t(s), uint16_t(s >> 16)}), "2024-03-09 14:05:06  ");
+  const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0).toLocalTime();
+  EXPECT_EQ(ValueText(rtUnixTime32, {0, 0}), epoch.toString("yyyy-MM-dd HH:mm:ss") + "  ");
 }
 
 TEST(RowTextTest, StatusTexts) {

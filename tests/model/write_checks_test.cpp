@@ -2,6 +2,9 @@
 // written and the words it becomes; and the present value shown for editing.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
+#include "model/row_text.h"
 #include "model/write_checks.h"
 
 namespace vx {
@@ -77,7 +80,73 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{F::Float, 2, "-2147483648", "CF000000H", true, 0xCF000000},
         CheckCase{F::Float, 2, "-3000000000", "值太大;", false, 0},  // no minus infinity
         CheckCase{F::Float, 4, "-1", "BFF0000000000000H", true, 0xBFF0000000000000},
-        CheckCase{F::Float, 4, "-10000000000000000000", "值太大;", false, 0}));
+        CheckCase{F::Float, 4, "-10000000000000000000", "值太大;", false, 0},
+        // BCD: decimal digits, four bits each; the echo is the packed digits.
+        CheckCase{F::Bcd, 1, "1234", "1234H", true, 0x1234},
+        CheckCase{F::Bcd, 1, "9999", "9999H", true, 0x9999},
+        CheckCase{F::Bcd, 1, "7", "0007H", true, 0x0007},
+        CheckCase{F::Bcd, 1, "10000", "值字符长度太长;", false, 0},
+        CheckCase{F::Bcd, 1, "12a", "仅允许输入0～9", false, 0},
+        CheckCase{F::Bcd, 1, "", "值不允许为空;", false, 0},
+        CheckCase{F::Bcd, 2, "12345678", "12345678H", true, 0x12345678},
+        CheckCase{F::Bcd, 2, "123456789", "值字符长度太长;", false, 0},
+        // Unix time: seconds, or a local date-time (its seconds depend on the zone: see below).
+        CheckCase{F::Time, 2, "0", "00000000H", true, 0},
+        CheckCase{F::Time, 2, "4294967295", "FFFFFFFFH", true, 0xFFFFFFFF},
+        CheckCase{F::Time, 2, "4294967296", "值太大;", false, 0},
+        CheckCase{F::Time, 2, "2024-13-01 00:00:00", "输入不合适;", false, 0},
+        CheckCase{F::Time, 2, "2024-01-01", "输入不合适;", false, 0},
+        CheckCase{F::Time, 2, "1969-12-31 00:00:00", "输入不合适;", false, 0},  // before 1970 in every zone
+        CheckCase{F::Time, 2, "2024/01/01", "仅允许输入0～9 - : ", false, 0},
+        CheckCase{F::Time, 2, "", "值不允许为空;", false, 0},
+        // Strings: UTF-8 bytes from the first register's high byte, NUL-padded; too many bytes refused.
+        CheckCase{F::String, 4, "ABC", "3/8字节", true, 0x0000000043004142},
+        CheckCase{F::String, 4, "", "0/8字节", true, 0},
+        CheckCase{F::String, 4, "ABCDEFGH", "8/8字节", true, 0x4748454643444142},
+        CheckCase{F::String, 4, "ABCDEFGHI", "值字符长度太长;", false, 0},
+        CheckCase{F::String, 4, "温度x", "7/8字节", true, 0x7800BAA6A9E5E6B8},  // bytes, not characters
+        CheckCase{F::String, 4, "温度xyz", "值字符长度太长;", false, 0}));
+
+// A valid text written through the row's orders and read back through them, as the list reads the
+// registers it wrote, shows as the text again: the write checks and the list agree on every order.
+TEST(WriteCheckRoundTrip, NewTypesThroughEveryOrder) {
+  const QDateTime local(QDate(2030, 6, 1), QTime(8, 30, 0));
+  struct Case { TRegType type; const char* text; const char* shown; };
+  const Case cases[] = {
+      {rtBcd16, "907", "907"},
+      {rtBcd32, "87654321", "87654321"},
+      {rtUnixTime32, "2030-06-01 08:30:00", "2030-06-01 08:30:00"},
+      {rtUnixTime32, "0", nullptr},  // seconds: shown as the date-time they are
+      {rtString4, "Pump 1", "Pump 1"},
+      {rtString8, "温度传感器", "温度传感器"},
+      {rtString16, "0123456789abcdef0123456789ABCDEF", "0123456789abcdef0123456789ABCDEF"},
+  };
+  for (const Case& c : cases) {
+    TWriteText family;
+    ASSERT_TRUE(WriteTextOf(c.type, family)) << c.type;
+    const int width = RegWidth(c.type);
+    const TWriteCheck check = CheckWriteText(family, QString::fromUtf8(c.text), width);
+    ASSERT_TRUE(check.Valid) << c.text << ": " << check.Message.toStdString();
+    const QString shown = c.shown ? QString::fromUtf8(c.shown)
+                                  : QDateTime::fromSecsSinceEpoch(0).toString("yyyy-MM-dd HH:mm:ss");
+    for (TByteOrder bo : {otLoByteFirst, otHiByteFirst})
+      for (TRegOrder ro : {otLoRegFirst, otHiRegFirst, otPairsSwapped, otWordsSwapped}) {
+        const TWords wire = ApplyOrders(check.Words, bo, ro, c.type);
+        const TWords read = ApplyOrders(wire, bo, ro, c.type);
+        EXPECT_EQ(ValueText(c.type, read).trimmed(), shown) << c.text << ' ' << bo << ro;
+        EXPECT_EQ(WriteValueText(family, read, width), shown) << c.text << ' ' << bo << ro;
+      }
+  }
+  // A BCD register whose digits are no number gives the dialog nothing to start from.
+  EXPECT_EQ(WriteValueText(F::Bcd, {0x12A4}, 1), "");
+  // The date-time written is that local time's seconds.
+  const TWriteCheck t = CheckWriteText(F::Time, "2030-06-01 08:30:00", 2);
+  EXPECT_EQ(WordsToU64(t.Words), uint64_t(local.toSecsSinceEpoch()));
+  // A string's high byte goes first on the wire unless the bytes are swapped.
+  const TWords plain = CheckWriteText(F::String, "AB", 4).Words;
+  EXPECT_EQ(ApplyOrders(plain, otLoByteFirst, otLoRegFirst, rtString4)[0], 0x4142);
+  EXPECT_EQ(ApplyOrders(plain, otHiByteFirst, otLoRegFirst, rtString4)[0], 0x4241);
+}
 
 TEST(WriteValueText, PresentValues) {
   EXPECT_EQ(WriteValueText(F::Dec, {1, 2, 3, 4}, 4), "1125912791875585");  // all four words
@@ -101,6 +170,9 @@ TEST(WriteValueText, FamiliesOfTheDisplayTypes) {
   EXPECT_TRUE(WriteTextOf(rtInt16, f) && f == F::Int);
   EXPECT_TRUE(WriteTextOf(rtHex64, f) && f == F::Hex);
   EXPECT_TRUE(WriteTextOf(rtFloat64, f) && f == F::Float);
+  EXPECT_TRUE(WriteTextOf(rtBcd32, f) && f == F::Bcd);
+  EXPECT_TRUE(WriteTextOf(rtUnixTime32, f) && f == F::Time);
+  EXPECT_TRUE(WriteTextOf(rtString16, f) && f == F::String);
   for (TRegType t : {rtBin16, rtBoolean, rtUserBit16, rtUserValue64}) EXPECT_FALSE(WriteTextOf(t, f)) << t;
 }
 

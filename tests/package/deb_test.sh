@@ -23,7 +23,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
-for p in libc6 libqt6core6 libqt6widgets6 qt6-qpa-plugins; do
+for p in libc6 libqt6core6 libqt6widgets6 libmosquitto1 qt6-qpa-plugins; do
   grep -qE "(^|[,|] *)$p" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 

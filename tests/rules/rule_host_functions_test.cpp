@@ -2,6 +2,8 @@
 // display types, refusal while the value is invalid, the display strings and the default rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "rule_test_support.h"
 
 namespace vx::rules::testing {
@@ -10,7 +12,7 @@ namespace {
 TViewReg Row(TRegType t, std::array<uint16_t, 4> words, bool invalid = false) {
   TViewReg r;
   r.RegType = t;
-  r.Words = words;
+  std::copy(words.begin(), words.end(), r.Words.begin());
   r.ValueInvalid = invalid;
   r.Rules.DispString = "old";
   return r;

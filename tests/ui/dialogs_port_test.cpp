@@ -4,7 +4,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -12,6 +16,7 @@
 #include "fake_lines.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_port.h"
+#include "ui/dialogs/port_advanced.h"
 
 namespace vx {
 namespace {
@@ -567,6 +572,68 @@ TEST_F(PortDialog, ListShowsWholeLines) {
 
 // A network protocol takes a typed HOST:PORT and has no line settings; the list shows the address,
 // and the port connects through a network device made for that address.
+// The folded "高级" section holds the RS-485 line settings: what it shows goes to AddPort with the
+// other fields, comes back when the port is selected, is applied by "修改" and restored by
+// "恢复默认值"; its direction control shows for serial ports only.
+TEST_F(PortDialog, AdvancedSectionCarriesTheLineSettings) {
+  test::FakeLines lines;
+  dev.Add("ttyUSB0");
+  PortAdvancedBox& adv = *form.Advanced_Box;
+  const int folded = form.height();
+  EXPECT_FALSE(adv.Unfolded());
+  adv.Button_Advanced->click();
+  EXPECT_TRUE(adv.Unfolded());
+  EXPECT_GT(form.height(), folded);
+  EXPECT_FALSE(adv.Group_Rs485->isHidden());
+
+  form.ComboBox_ComPortDropDown();
+  Pick(form.ComboBox_ComPort, "ttyUSB0");
+  Pick(adv.ComboBox_Echo, "自动");
+  adv.Edit_Retries->setValue(3);
+  EXPECT_TRUE(form.Modified());
+  adv.Edit_OpenDelay->setValue(2500);
+  adv.Edit_Gap->setValue(40);
+  adv.Group_Rs485->setChecked(true);
+  adv.Check_RtsOnSend->setChecked(false);
+  adv.Check_RtsAfterSend->setChecked(true);
+  adv.Edit_DelayBefore->setValue(2);
+  adv.Edit_DelayAfter->setValue(3);
+  adv.Edit_Gap->setValue(5000);  // the box keeps the range
+  form.Button_PortListAddClick();
+  ASSERT_EQ(Ports().size(), 1u);
+  LineExtras want;
+  want.echo = EchoMode::Auto;
+  want.retries = 3;
+  want.openDelayMs = 2500;
+  want.gapMs = 1000;
+  want.rs485 = {.enabled = true, .rtsOnSend = false, .rtsAfterSend = true, .delayBeforeMs = 2,
+                .delayAfterMs = 3};
+  EXPECT_EQ(Ports()[0]->Extras(), want);
+
+  form.Button_OK1Click();
+  EXPECT_EQ(adv.Extras(), LineExtras{});
+  form.ListBox_PortList->setCurrentRow(0);
+  EXPECT_EQ(adv.Extras(), want);
+  EXPECT_FALSE(form.Modified());
+
+  adv.Edit_Retries->setValue(0);
+  Pick(adv.ComboBox_Echo, "关闭");
+  adv.Group_Rs485->setChecked(false);
+  EXPECT_TRUE(form.Button_PortListEdit->isEnabled());
+  form.Button_PortListEditClick();
+  want.retries = 0;
+  want.echo = EchoMode::Off;
+  want.rs485.enabled = false;
+  EXPECT_EQ(Ports()[0]->Extras(), want);
+
+  Pick(form.ComboBox_Protocol, "Modbus TCP");
+  EXPECT_TRUE(adv.Group_Rs485->isHidden());
+  Pick(form.ComboBox_Protocol, "Modbus RTU");
+  EXPECT_FALSE(adv.Group_Rs485->isHidden());
+  adv.Button_Advanced->click();
+  EXPECT_EQ(form.height(), folded);
+}
+
 TEST_F(PortDialog, NetworkProtocolTakesATypedAddress) {
   test::FakeLines lines;
   dev.Add("ttyUSB0");

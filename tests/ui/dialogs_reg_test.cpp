@@ -132,7 +132,8 @@ TEST_F(RegDialogs, TypeListItemsAreTheTypesOfTheTable) {
   OpenAdd();
   EXPECT_EQ(Items(add->ComboBox_Type),
             QStringList({"Bin16", "Bin32", "Bin64", "Dec16", "Dec32", "Dec64", "Int16", "Int32",
-                         "Int64", "Hex16", "Hex32", "Hex64", "Coil", "Float32", "Float64"}));
+                         "Int64", "Hex16", "Hex32", "Hex64", "Coil", "Float32", "Float64",
+                         "BCD16", "BCD32", "UnixTime32", "String4", "String8", "String16"}));
   EXPECT_EQ(add->ComboBox_Type->currentText(), "Dec16");
   ASSERT_EQ(size_t(add->ComboBox_Type->count()), kListedRegTypes.size());
   uint32_t addr = 0;
@@ -142,7 +143,8 @@ TEST_F(RegDialogs, TypeListItemsAreTheTypesOfTheTable) {
     SCOPED_TRACE(text.toStdString());
     OpenAdd();
     FillAdd(IsCoilType(t) ? "01" : "03", qPrintable(text), qPrintable(QString::number(addr)), "2");
-    EXPECT_EQ(add->CheckBox_RegOrder->isEnabled(), RegWidth(t) > 1);
+    // Text keeps its registers in address order: no register order to choose.
+    EXPECT_EQ(add->CheckBox_RegOrder->isEnabled(), RegWidth(t) > 1 && RegFamily(t) != int(TRegFamily::String));
     add->Button_OKClick();
     ASSERT_EQ(regs.size(), size_t(2 * i + 2));
     const uint32_t width = uint32_t(RegWidth(t));

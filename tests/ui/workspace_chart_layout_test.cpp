@@ -308,7 +308,7 @@ TEST_F(ChartLayoutTest, ReadsOnlyTheHistoryAndDegradesToTheFrame) {
   EXPECT_EQ(Find(flat, ChartPart::Curve)->Points,
             (std::vector<QPoint>{{10, 290}, {10, 290}, {133, 290}, {257, 290}}));
   EXPECT_TRUE(port->PollTable().empty());
-  EXPECT_EQ(regs[0].Words, (std::array<uint16_t, 4>{7, 7, 7, 7}));
+  EXPECT_EQ(regs[0].Words, (TWords{7, 7, 7, 7}));
   EXPECT_TRUE(regs[0].ValueInvalid);
 
   // The port is gone: title and vertical axis only.

@@ -221,7 +221,9 @@ const std::vector<PlaceCase> kPlaceCases = {
      Page(113, 45),
      {{K::PortHeader, 0, 0, 0}, {K::SlaveHeader, 0, 0, 15}, {K::Row, 0, 0, 30},
       {K::Row, 1, 112, 0}, {K::Row, 2, 112, 15}, {K::Row, 3, 112, 30}, {K::Row, 4, 210, 0}}},
-    {"EmptyListDrawsNothing", {}, Page(500, 300), {}},
+    // No rows: the first steps, one character in, from the second row on, and nothing else.
+    {"EmptyListShowsOnlyTheFirstSteps", {}, Page(500, 300),
+     {{K::Hint, -1, 7, 15}, {K::Hint, -1, 7, 30}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListPlacement, ::testing::ValuesIn(kPlaceCases),
@@ -322,7 +324,7 @@ TEST_F(ListLayoutTest, UnknownRowReadsFailedThenInitialisingThenItsValue) {
   ASSERT_EQ(read.Rows.size(), 1u);
   EXPECT_TRUE(read.Rows[0].NeedsPolling);
   EXPECT_FALSE(own->ItemExists(1, 3, 100));
-  EXPECT_EQ(regs[0].Words, (std::array<uint16_t, 4>{7, 7, 7, 7}));
+  EXPECT_EQ(regs[0].Words, (TWords{7, 7, 7, 7}));
 
   ListLayout l = ReadAndLayOut(regs, Page(500, 300), memo);
   EXPECT_EQ(l.Items.back().Text, "[00100D]读取失败");
@@ -330,7 +332,7 @@ TEST_F(ListLayoutTest, UnknownRowReadsFailedThenInitialisingThenItsValue) {
   EXPECT_TRUE(own->ItemExists(1, 3, 101));
   EXPECT_TRUE(other->PollTable().empty());
   EXPECT_TRUE(regs[0].ValueInvalid);
-  EXPECT_EQ(regs[0].Words, (std::array<uint16_t, 4>{}));
+  EXPECT_EQ(regs[0].Words, (TWords{}));
 
   l = ReadAndLayOut(regs, Page(500, 300), memo);
   EXPECT_EQ(l.Items.back().Text, "[00100D]初始化");
@@ -341,7 +343,7 @@ TEST_F(ListLayoutTest, UnknownRowReadsFailedThenInitialisingThenItsValue) {
   l = ReadAndLayOut(regs, Page(500, 300), memo);
   EXPECT_EQ(l.Items.back().Text, "[00100D]   65538       ");
   EXPECT_FALSE(regs[0].ValueInvalid);
-  EXPECT_EQ(regs[0].Words, (std::array<uint16_t, 4>{2, 1, 0, 0}));
+  EXPECT_EQ(regs[0].Words, (TWords{2, 1, 0, 0}));
 }
 
 TEST_F(ListLayoutTest, RowOfMissingPortIsMarkedAndNotRegistered) {
@@ -353,7 +355,7 @@ TEST_F(ListLayoutTest, RowOfMissingPortIsMarkedAndNotRegistered) {
   EXPECT_EQ(l.Items.back().Text, "[00100D]ttyUSB3不存在");
   EXPECT_TRUE(port->PollTable().empty());
   EXPECT_TRUE(regs[0].ValueInvalid);
-  EXPECT_EQ(regs[0].Words, (std::array<uint16_t, 4>{}));
+  EXPECT_EQ(regs[0].Words, (TWords{}));
 }
 
 TEST_F(ListLayoutTest, RowsBeforeTheScrollPositionAreNotRead) {
@@ -362,7 +364,7 @@ TEST_F(ListLayoutTest, RowsBeforeTheScrollPositionAreNotRead) {
   regs[0].Words = {9, 9, 9, 9};
   TRowTextMemo memo;
   ReadAndLayOut(regs, Page(500, 300, 1), memo);
-  EXPECT_EQ(regs[0].Words, (std::array<uint16_t, 4>{9, 9, 9, 9}));
+  EXPECT_EQ(regs[0].Words, (TWords{9, 9, 9, 9}));
   EXPECT_FALSE(port->ItemExists(1, 3, 0));
   EXPECT_TRUE(port->ItemExists(1, 3, 1));
 }
@@ -381,7 +383,7 @@ TEST_F(ListLayoutTest, RowsPastThePageAreNotKept) {
   EXPECT_TRUE(regs[4].ValueInvalid);
   EXPECT_FALSE(port->ItemExists(1, 3, 5));
   EXPECT_FALSE(regs[5].ValueInvalid);
-  EXPECT_EQ(regs[5].Words, (std::array<uint16_t, 4>{9, 9, 9, 9}));
+  EXPECT_EQ(regs[5].Words, (TWords{9, 9, 9, 9}));
 }
 
 // The only row sits at x 0..126, y 30..45 (its text is 18 characters).

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,12 +20,14 @@
 #include "fake_lines.h"
 #include "registry/port_registry.h"
 #include "registry/view_lists.h"
+#include "rules/rule_check.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_add_reg.h"
 #include "ui/dialogs/form_edit_reg.h"
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"
 #include "ui/dialogs/form_port.h"
+#include "ui/dialogs/form_rule.h"
 #include "ui/dialogs/form_scan.h"
 #include "ui/workspace/app_start.h"
 #include "ui/workspace/form_ctrl.h"
@@ -507,7 +511,7 @@ class FileCommands : public Workspace {
   QTemporaryDir dir_;
 };
 
-TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOverwriting) {
+TEST_F(FileCommands, SaveProposesTheWindowNameAndAsksBeforeOverwriting) {
   TFormView* v = First();
   v->RegList() = {Reg("ttyS0", 0)};
   QFileDialog* shown = nullptr;
@@ -518,7 +522,7 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
   };
   std::vector<QString> saved;
   workspace_.ConfigFiles.Save = [&](const QString& p, const TRegList& regs,
-                                    const TFormGeometry& form) {
+                                    const TFormGeometry& form, const TViewSettings&) {
     saved.push_back(p);
     EXPECT_EQ(regs.size(), 1u);
     EXPECT_EQ(form.Width, v->width());
@@ -534,11 +538,7 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
   EXPECT_EQ(shown->directory().absolutePath(), QDir(dir_.path()).absolutePath());
   EXPECT_TRUE(shown->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(shown->selectedFiles().value(0).section('/', -1), "Veltrapax1.qcf");
-  ASSERT_EQ(messages_.seen.size(), 1u);
-  EXPECT_EQ(messages_.seen[0].caption, "Info");
-  EXPECT_EQ(messages_.seen[0].text, "规则设置暂不支持保存至文件。");
-  EXPECT_EQ(messages_.seen[0].icon, MsgIcon::Question);
-  EXPECT_EQ(messages_.seen[0].buttons, MsgButtons::Yes);
+  EXPECT_TRUE(messages_.seen.empty());  // rules are saved too: no notice
   EXPECT_EQ(saved.size(), 1u);
 
   // An existing file: No keeps it, Yes writes it.
@@ -546,9 +546,9 @@ TEST_F(FileCommands, SaveInformsAboutRulesProposesTheWindowNameAndAsksBeforeOver
   messages_.seen.clear();
   messages_.answer = MsgAnswer::No;
   v->MenuItem_FileSaveCFGClick();
-  EXPECT_EQ(messages_.Texts(), (QStringList{"规则设置暂不支持保存至文件。", "文件已存在，是否覆盖？"}));
-  EXPECT_EQ(messages_.seen[1].caption, "Question");
-  EXPECT_EQ(messages_.seen[1].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(messages_.Texts(), QStringList{"文件已存在，是否覆盖？"});
+  EXPECT_EQ(messages_.seen[0].caption, "Question");
+  EXPECT_EQ(messages_.seen[0].buttons, MsgButtons::YesNo);
   EXPECT_EQ(saved.size(), 1u);
   messages_.answer = MsgAnswer::Yes;
   v->MenuItem_FileSaveCFGClick();
@@ -566,7 +566,8 @@ TEST_F(FileCommands, ClosingAChangedWindowOffersToSaveIt) {
   AddTestPort("ttyS0");
   TFormView* w1 = First();
   std::vector<QString> saved;
-  workspace_.ConfigFiles.Save = [&](const QString& p, const TRegList&, const TFormGeometry&) {
+  workspace_.ConfigFiles.Save = [&](const QString& p, const TRegList&, const TFormGeometry&,
+                                    const TViewSettings&) {
     saved.push_back(p);
     return false;
   };
@@ -659,12 +660,72 @@ TEST_F(FileCommands, ClosingAChangedWindowOffersToSaveIt) {
   EXPECT_TRUE(listed(loaded));
 }
 
+// The window's own save and open commands keep its rules, display mode and address format. A rule
+// that no longer compiles comes back with its source, the window's rule scan never runs it, and its
+// editor shows the error.
+TEST_F(FileCommands, RulesAndHowTheWindowShowsItsRowsComeBackFromTheFile) {
+  AddTestPort("ttyS0");
+  TFormView* v = First();
+  const QStringList good = {"begin", "  SET_DISP_STRING('=[x]= 温度');", "end."};
+  const QStringList broken = {"begin", "  NO_SUCH_CALL;", "end."};
+  TViewReg a = Reg("ttyS0", 0);
+  TViewReg b = Reg("ttyS0", 1);
+  a.Rules.Enabled = b.Rules.Enabled = true;
+  a.Rules.Source = std::make_shared<const QStringList>(good);
+  a.Rules.Compiled = rules::CompileRuleText(good).compiledForm;
+  b.Rules.Source = std::make_shared<const QStringList>(broken);
+  v->RegList() = {a, b};
+  v->ToolButton_DispModeChartLineClick();
+  v->MenuItem_DispNickNameClick();
+  TFormView::RunFileDialog() = [&](QFileDialog*) { return Path("rules.qcf"); };
+  v->MenuItem_FileSaveCFGClick();
+  EXPECT_TRUE(messages_.seen.empty());
+
+  TFormView* w = v->MenuItem_NewWindowClick();
+  ASSERT_EQ(w->State().DispMode, dmList);
+  w->MenuItem_FileOpenCFGClick();
+  ASSERT_EQ(w->RegList().size(), 2u);
+  EXPECT_EQ(w->State().DispMode, dmChartLine);
+  EXPECT_EQ(w->State().DispAddr, daNickName);
+  EXPECT_FALSE(w->SetupModified());
+  EXPECT_EQ(*w->RegList()[0].Rules.Source, good);
+  EXPECT_EQ(*w->RegList()[1].Rules.Source, broken);
+  QStringList warnings;
+  for (const UserMessage& m : messages_.seen)
+    if (m.caption == "Warning") warnings << m.text;
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].startsWith("以下寄存器的规则无法编译，不会运行：\n[View1] : [Error] (2:3)"))
+      << warnings[0].toStdString();
+
+  test::Timer(w, "Timer_RuleScan")->stop();
+  w->Timer_RuleScanTimer();
+  EXPECT_EQ(w->RegList()[0].Rules.DispString, "=[x]= 温度");
+  EXPECT_FALSE(w->RegList()[1].Rules.Started);
+  EXPECT_TRUE(w->RegList()[1].Rules.DispString.isEmpty());
+
+  // Switching how the window shows its rows is a change the file keeps.
+  w->ToolButton_DispModeListClick();
+  EXPECT_TRUE(w->SetupModified());
+
+  w->ShowEditRegDialog(1);
+  auto* edit = w->findChild<TFormEditReg*>();
+  ASSERT_NE(edit, nullptr);
+  edit->Button_RuleClick();
+  ASSERT_NE(edit->FormRule, nullptr);
+  EXPECT_EQ(edit->FormRule->Lines(), broken);
+  EXPECT_TRUE(edit->FormRule->Memo_Info->toPlainText().contains("NO_SUCH_CALL"))
+      << edit->FormRule->Memo_Info->toPlainText().toStdString();
+  EXPECT_FALSE(edit->FormRule->BitBtn_SaveClose->isEnabled());
+  edit->FormRule->close();
+  edit->close();
+}
+
 TEST_F(FileCommands, AFailedSaveIsReported) {
   TFormView::RunFileDialog() = [&](QFileDialog*) { return Path("no/such/dir/x.qcf"); };
   First()->MenuItem_FileSaveCFGClick();
-  ASSERT_EQ(messages_.seen.size(), 2u);
-  EXPECT_TRUE(messages_.seen[1].text.startsWith("文件保存失败!"));
-  EXPECT_EQ(messages_.seen[1].caption, "Error");
+  ASSERT_EQ(messages_.seen.size(), 1u);
+  EXPECT_TRUE(messages_.seen[0].text.startsWith("文件保存失败!"));
+  EXPECT_EQ(messages_.seen[0].caption, "Error");
 }
 
 TEST_F(FileCommands, OpenRunsTheOpenDialogInTheHomeDirectory) {

@@ -92,6 +92,13 @@ int main(int argc, char* argv[]) {
       {"short-reply", "Answer register reads with one register fewer than asked."},
       {"exception", "Reads touching addresses FROM-TO get exception CODE (default 2); repeatable.",
        "FROM-TO[:CODE]"},
+      {"echo", "Echo every byte received at once, before any reply (an RS-485 adapter that hears "
+               "its own transmitter)."},
+      {"drop-every", "Ignore every N-th request (not executed, not answered).", "N"},
+      {"min-gap", "Ignore a request that arrives less than MS ms after the last byte of the last "
+                  "reply.", "MS"},
+      {"wake-delay", "Ignore requests that arrive within MS ms after a master opened the device.",
+       "MS"},
       {"link", "Also keep a symbolic link PATH to the device (it follows the device when --unplug "
                "brings it back on another pty; removed on exit).", "PATH"},
       {"unplug", "Act as an adapter pulled out and plugged back: every UP ms of service the "
@@ -114,6 +121,10 @@ int main(int argc, char* argv[]) {
     Fail(QStringLiteral("--baud, --parity and --stop are for a pseudo terminal, not a TCP server"));
   if ((tcp || rtuOverTcp) && (parser.isSet("link") || parser.isSet("unplug")))
     Fail(QStringLiteral("--link and --unplug are for a pseudo terminal, not a TCP server"));
+  if ((tcp || rtuOverTcp) && (parser.isSet("echo") || parser.isSet("drop-every") ||
+                              parser.isSet("min-gap") || parser.isSet("wake-delay")))
+    Fail(QStringLiteral(
+        "--echo, --drop-every, --min-gap and --wake-delay are for a pseudo terminal, not a TCP server"));
 
   vx::sim::PtySlave sim(parser.isSet("ascii") ? vx::mtASCII : vx::mtRTU);
   std::vector<uint8_t> ids;
@@ -142,6 +153,12 @@ int main(int argc, char* argv[]) {
   }
   if (parser.isSet("stray")) f.stray_bytes = int(ParseNumber("stray", parser.value("stray"), 0, 255));
   for (const QString& v : parser.values("exception")) f.exceptions.push_back(ParseException(v));
+  f.echo = parser.isSet("echo");
+  if (parser.isSet("drop-every"))
+    f.drop_every = int(ParseNumber("drop-every", parser.value("drop-every"), 1, 1000000));
+  if (parser.isSet("min-gap")) f.min_gap_ms = int(ParseNumber("min-gap", parser.value("min-gap"), 0, 600000));
+  if (parser.isSet("wake-delay"))
+    f.wake_delay_ms = int(ParseNumber("wake-delay", parser.value("wake-delay"), 0, 600000));
   int unplug_up = 0, unplug_down = 0;
   if (parser.isSet("unplug")) {
     const QStringList parts = parser.value("unplug").split(':');

@@ -3,6 +3,7 @@
 #include "sim/pty_slave.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -70,6 +71,7 @@ bool PtySlave::Open() {
   framer_.Clear();
   notifier_ = new QSocketNotifier(m, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &PtySlave::OnReadable);
+  WatchOpens();
   // A device whose stable name cannot be made is no use to whoever waits on that name.
   if (MakeLink()) {
     CloseFds();
@@ -107,10 +109,35 @@ QString PtySlave::DeviceName() const {
   return path_.startsWith(QLatin1String("/dev/")) ? path_.mid(5) : path_;
 }
 
+// Watched from after our own open of the slave side: only a master's open counts.
+void PtySlave::WatchOpens() {
+  opened_.invalidate();
+  open_watch_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (open_watch_fd_ < 0) return;
+  if (inotify_add_watch(open_watch_fd_, path_.toLocal8Bit().constData(), IN_OPEN) < 0) {
+    ::close(open_watch_fd_);
+    open_watch_fd_ = -1;
+    return;
+  }
+  open_notifier_ = new QSocketNotifier(open_watch_fd_, QSocketNotifier::Read, this);
+  connect(open_notifier_, &QSocketNotifier::activated, this, &PtySlave::OnOpened);
+}
+
+void PtySlave::OnOpened() {
+  char events[4096];
+  while (::read(open_watch_fd_, events, sizeof events) > 0) {
+  }
+  opened_.start();
+}
+
 void PtySlave::CloseFds() {
   ++generation_;
   delete notifier_;
   notifier_ = nullptr;
+  delete open_notifier_;
+  open_notifier_ = nullptr;
+  if (open_watch_fd_ >= 0) ::close(open_watch_fd_);
+  open_watch_fd_ = -1;
   if (master_fd_ >= 0) ::close(master_fd_);
   if (slave_fd_ >= 0) ::close(slave_fd_);
   master_fd_ = slave_fd_ = -1;
@@ -177,6 +204,7 @@ QByteArray PtySlave::LastRequest() const {
 void PtySlave::ClearLog() {
   requests_.clear();
   request_count_ = bad_frame_count_ = reply_count_ = wrong_line_count_ = 0;
+  ignored_count_ = echoed_bytes_ = drop_counter_ = 0;
   last_reply_.clear();
 }
 
@@ -199,6 +227,10 @@ void PtySlave::OnReadable() {
     if (type_ == mtRTU && framer_.Pending() && last_rx_.isValid() && last_rx_.elapsed() > gap_ms_)
       framer_.Clear();
     last_rx_.start();
+    if (faults_.echo) {
+      WriteAll(QByteArray(reinterpret_cast<const char*>(buf), qsizetype(n)));
+      echoed_bytes_ += int(n);
+    }
     framer_.Push({buf, size_t(n)});
     RequestFrame frame;
     while (framer_.Next(frame)) {
@@ -246,8 +278,18 @@ void PtySlave::HandleFrame(const RequestFrame& frame) {
       for (uint8_t served : ids_) HandleRequest(Data(served), frame.binary, faults_.exceptions);
     return;
   }
-  if (!Serves(id)) return;
+  if (!Serves(id) || LineFaultIgnores()) return;
   SendReply(HandleRequest(Data(id), frame.binary, faults_.exceptions));
+}
+
+bool PtySlave::LineFaultIgnores() {
+  const auto within = [](const QElapsedTimer& since, int ms) {
+    return ms > 0 && since.isValid() && since.nsecsElapsed() < qint64(ms) * 1000000;
+  };
+  bool ignore = within(opened_, faults_.wake_delay_ms) || within(last_answer_, faults_.min_gap_ms);
+  if (faults_.drop_every > 0 && ++drop_counter_ % faults_.drop_every == 0) ignore = true;
+  if (ignore) ++ignored_count_;
+  return ignore;
 }
 
 void PtySlave::SendReply(std::vector<uint8_t> binary) {
@@ -278,6 +320,7 @@ void PtySlave::SendReply(std::vector<uint8_t> binary) {
   const unsigned gen = generation_;
   const int split = faults_.split_at, pause = faults_.split_pause_ms;
   auto finish = [this, wire] {
+    last_answer_.start();
     ++reply_count_;
     last_reply_ = wire;
     emit replySent(wire);

@@ -34,6 +34,12 @@ struct FaultSettings {
   uint8_t stray_value = 0x00;
   bool short_reply = false;   // a read of registers is answered with one register fewer
   std::vector<ExceptionRule> exceptions;  // first matching rule wins
+  // The troubles of real RS-485 lines. A request these ignore is neither executed nor answered.
+  bool echo = false;     // every byte received goes back at once, before any reply: an adapter
+                         // that hears its own transmitter
+  int drop_every = 0;    // > 0: every drop_every-th request for a served ID is ignored
+  int min_gap_ms = 0;    // a request arriving sooner than this after the last reply's last byte
+  int wake_delay_ms = 0; // a request arriving within this long after a master opened the device
 };
 
 // The line setting a slave listens at. A master whose side of the pty is set otherwise gets no
@@ -109,6 +115,9 @@ class PtySlave : public QObject {
   bool LineMatches() const;
   // Requests left unanswered because the master's line setting was another.
   int WrongLineCount() const { return wrong_line_count_; }
+  // Requests ignored by drop_every, min_gap_ms and wake_delay_ms, and bytes echoed.
+  int IgnoredCount() const { return ignored_count_; }
+  int EchoedBytes() const { return echoed_bytes_; }
 
   // Silence after which a partial RTU request is discarded (default 20 ms).
   void SetResyncGapMs(int ms) { gap_ms_ = ms; }
@@ -143,6 +152,10 @@ class PtySlave : public QObject {
   void WriteAll(const QByteArray& bytes);
   void SendPaced(const QByteArray& wire, qint64 start_ns, std::function<void()> finish);
   void PaceTick();
+  // True when a line fault (drop_every, min_gap_ms, wake_delay_ms) ignores this request; counted.
+  bool LineFaultIgnores();
+  void WatchOpens();
+  void OnOpened();
   void CloseFds();
   bool MakeLink();
   void RemoveLink();
@@ -179,6 +192,15 @@ class PtySlave : public QObject {
   int request_count_ = 0;
   int bad_frame_count_ = 0;
   int wrong_line_count_ = 0;
+  int ignored_count_ = 0;
+  int echoed_bytes_ = 0;
+  int drop_counter_ = 0;   // served requests seen, for drop_every
+  QElapsedTimer last_answer_;  // since the last byte of the last reply
+  // A master opening the device: inotify reports every open of the pty's node, which is the
+  // moment a real line (or a gateway's connection) comes up for the device behind it.
+  int open_watch_fd_ = -1;
+  QSocketNotifier* open_notifier_ = nullptr;
+  QElapsedTimer opened_;
   LineFilter filter_;
   int reply_count_ = 0;
   std::vector<RequestFrame> requests_;

@@ -31,6 +31,7 @@ int TakeLineOption(const QStringList& args, int& i, LineOptions& o, QString& err
     error = why;
     return -1;
   };
+  if (const int taken = TakeLineExtrasOption(args, i, o.extras, error)) return taken;
   if (a == QLatin1String("--ascii") || a == QLatin1String("--tcp") ||
       a == QLatin1String("--rtu-over-tcp")) {
     const TMbType t = a == QLatin1String("--ascii") ? mtASCII
@@ -111,10 +112,11 @@ QString LineOptionsHelp(bool dataBits) {
              "  --timeout MS         wait at most MS ms for the answer (%2-%3, default %4)\n"
              "  --fast               end the answer as soon as it is complete (fast end of "
              "frame)\n")
-      .arg(dataBits ? "--data" : "--data-bits")
-      .arg(kRxTimeOutRangeMs.lo)
-      .arg(kRxTimeOutRangeMs.hi)
-      .arg(kDefaultRxTimeOutMs);
+             .arg(dataBits ? "--data" : "--data-bits")
+             .arg(kRxTimeOutRangeMs.lo)
+             .arg(kRxTimeOutRangeMs.hi)
+             .arg(kDefaultRxTimeOutMs) +
+         LineExtrasOptionsHelp();
 }
 
 std::optional<QByteArray> ParseHexBytes(const QString& text) {
@@ -139,6 +141,9 @@ LineSession::LineSession(const LineOptions& o) : options_(o), engine_(std::make_
   m.SetRxTimeOut(uint32_t(o.timeoutMs));
   m.SetScanDelay(10);
   m.SetFastFrame(o.fast);
+  LineExtras extras;
+  o.extras.ApplyTo(extras);
+  m.SetExtras(extras);
   m.SetLogLines(&traffic_);
 }
 
@@ -178,12 +183,15 @@ std::optional<QByteArray> LineSession::Ask(const std::function<bool(TMBm&)>& que
       &m, &TMBm::requestAnswered, [&](const QByteArray&, const QByteArray& r) { reply = r; });
   const uint32_t sentBefore = m.CntSendFrames();
   refused = queue(m);
-  // The engine ends the request with its answer or its timeout; the deadline only guards that
-  // (the guard after an earlier timeout may hold the request back for a while).
+  // The engine ends the request with its answer or its last timeout; the deadline only guards
+  // that (the guard after an earlier timeout may hold each attempt back for a while, the open
+  // delay the first).
   QTimer wake;
   wake.start(10);
-  QDeadlineTimer deadline(2 * options_.timeoutMs + int(TMBm::kMaxLateGuardMs) + 2000);
-  while (!refused && !reply && !(m.CntSendFrames() > sentBefore && !m.Busy()) &&
+  const LineExtras& x = m.Extras();
+  QDeadlineTimer deadline((1 + x.retries) * (2 * options_.timeoutMs + int(x.gapMs)) +
+                          int(x.openDelayMs) + int(TMBm::kMaxLateGuardMs) + 2000);
+  while (!refused && !reply && !(m.CntSendFrames() > sentBefore && !m.Busy() && !m.RetryDue()) &&
          !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   QObject::disconnect(c);

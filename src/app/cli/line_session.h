@@ -1,5 +1,5 @@
-// What every command that talks to one slave shares: the device, slave ID, framing, line, timeout
-// and fast end of frame options, their help, and an engine of its own on that line that sends one
+// What every command that talks to one slave shares: the device, slave ID, framing, line, timeout,
+// fast end of frame and RS-485 line options, their help, and an engine of its own on that line that sends one
 // request at a time and waits for the slave's own answer or the timeout.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/cli/line_extras_options.h"
 #include "engine/line_sink.h"
 #include "engine/mb_types.h"
 #include "engine/port_limits.h"
@@ -27,6 +28,7 @@ struct LineOptions {
   LineSettings line;
   int timeoutMs = kDefaultRxTimeOutMs;
   bool fast = false;
+  LineExtrasOptions extras;
 };
 
 // A number in decimal or 0x hexadecimal within lo..hi.

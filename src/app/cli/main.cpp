@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "app/cli/bridge_command.h"
 #include "app/cli/poll_command.h"
 #include "app/cli/prompt_exit.h"
 #include "app/cli/scan_command.h"
@@ -19,8 +20,12 @@ const char* const kUsage =
     "commands:\n"
     "  poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS] [--traffic[=decoded]] [--fast]\n"
     "                [--scan-delay MS] [--format table|csv|jsonl|influx] [--changes-only]\n"
-    "                [--heartbeat S]\n"
+    "                [--heartbeat S] [--echo on|off|auto] [--rs485 MODE] [--retries N]\n"
+    "                [--open-delay MS] [--gap MS]\n"
     "                    poll the registers of a configuration file and print them\n"
+    "  bridge FILE.qcf --mqtt mqtt://HOST[:PORT] [--topic-prefix P] [--retain] [--qos 0|1]\n"
+    "                [--allow-writes] [options]\n"
+    "                    poll a configuration file and publish its registers to an MQTT broker\n"
     "  write DEVICE --id N --addr A [--type TYPE] [--fc F] [options] [--] VALUE\n"
     "                    write one value to a slave and wait for its answer\n"
     "  scan DEVICE [--ids 1-247] [--bauds B,...] [--parity N,E,O] [--stop 1,2] [options]\n"
@@ -55,6 +60,7 @@ int Run(QStringList args) {
     return 0;
   }
   if (command == "poll") return vx::PollMain(args);
+  if (command == "bridge") return vx::BridgeMain(args);
   if (command == "check-rule") return vx::CheckRuleMain(args);
   if (command == "write") return vx::WriteMain(args);
   if (command == "scan") return vx::ScanMain(args);

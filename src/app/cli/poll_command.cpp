@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/terminal_text.h"
+#include "app/cli/line_extras_options.h"
 #include "base/user_message.h"
 #include "config/config_file.h"
 #include "engine/traffic_text.h"
@@ -24,13 +25,16 @@
 namespace vx {
 
 const char* const kPollUsage =
-    "usage: veltrapax-cli poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS]\n"
+    "usage: veltrapax-cli poll FILE.qcf [--addr dec|hex|nick|ref] [--timeout MS] [--watch MS]\n"
     "                                   [--traffic[=decoded]] [--fast] [--scan-delay MS]\n"
+    "                                   [--echo on|off|auto] [--rs485 MODE] [--retries N]\n"
+    "                                   [--open-delay MS] [--gap MS]\n"
     "                                   [--format table|csv|jsonl|influx]\n"
     "                                   [--changes-only [--heartbeat S]]\n"
     "  Loads FILE.qcf as a workspace window would, polls its registers and prints the list:\n"
     "  one line per port header, slave header and register, in list order.\n"
-    "  --addr dec|hex|nick  address format (default dec)\n"
+    "  --addr F             address format: dec (default), hex, nick or ref (the reference a\n"
+    "                       manual prints: 40001 for holding register 0; records stay decimal)\n"
     "  --timeout MS         wait at most MS ms for every register's first answer (default 5000)\n"
     "  --watch MS           print the list again every MS ms until interrupted\n"
     "  --traffic            print every frame sent and received (\"[T] \"/\"[R] \" lines) to\n"
@@ -40,6 +44,7 @@ const char* const kPollUsage =
     "  --fast               fast end of frame: a reply ends as soon as it is complete\n"
     "  --scan-delay MS      every port's scan delay instead of the file's (0 or more; 0 sends\n"
     "                       each request as soon as the last is answered)\n"
+
     "  --format F           table (default): the list as above; csv (with a header line), jsonl\n"
     "                       (one JSON object a line) or influx (InfluxDB line protocol): one\n"
     "                       record per register per sample (time, port, id, fc, address,\n"
@@ -55,6 +60,13 @@ const char* const kPollUsage =
 
 namespace {
 
+// The usage with the RS-485 line options, which poll lays over every port of the file.
+QString PollUsage() {
+  return QString::fromUtf8(kPollUsage) +
+         QStringLiteral("  RS-485 line options, each in place of that setting of every port:\n") +
+         LineExtrasOptionsHelp();
+}
+
 struct PollOptions {
   QString file;
   TDispAddr addr = daDec;
@@ -64,6 +76,7 @@ struct PollOptions {
   bool decoded = false;  // --traffic=decoded
   bool fast = false;
   int scanDelayMs = -1;  // -1: the file's
+  LineExtrasOptions extras;  // what is given replaces the file's setting on every port
   std::optional<TSampleFormat> records;  // none: the table
   bool changesOnly = false;
   int heartbeatS = 0;  // 0: none
@@ -102,7 +115,8 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
         if (v == "dec") o.addr = daDec;
         else if (v == "hex") o.addr = daHex;
         else if (v == "nick") o.addr = daNickName;
-        else return fail("--addr takes dec, hex or nick, not \"" + v + "\"");
+        else if (v == "ref") o.addr = daRef;
+        else return fail("--addr takes dec, hex, nick or ref, not \"" + v + "\"");
       } else if (a == "--timeout") {
         if (ParseMs(v, 0, o.timeoutMs))
           return fail("--timeout takes milliseconds (0 or more), not \"" + v + "\"");
@@ -129,6 +143,8 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
       o.fast = true;
     } else if (a == "--changes-only") {
       o.changesOnly = true;
+    } else if (const int taken = TakeLineExtrasOption(args, i, o.extras, error)) {
+      if (taken < 0) return true;
     } else if (a.startsWith("--")) {
       return fail("unknown option " + a);
     } else if (o.file.isEmpty()) {
@@ -230,13 +246,13 @@ void RunFor(int ms) {
 
 int PollMain(const QStringList& args) {
   if (args.contains("--help") || args.contains("-h")) {
-    std::fputs(kPollUsage, stdout);
+    std::fputs(PollUsage().toUtf8().constData(), stdout);
     return 0;
   }
   PollOptions o;
   QString error;
   if (ParseOptions(args, o, error)) {
-    PrintErr("veltrapax-cli poll: " + Line(error) + kPollUsage);
+    PrintErr("veltrapax-cli poll: " + Line(error) + PollUsage());
     return 2;
   }
 
@@ -274,6 +290,11 @@ int PollMain(const QStringList& args) {
   // The file's range stays the dialog's; here 0 is allowed, for measuring the line itself.
   if (o.scanDelayMs >= 0)
     for (TMBm* m : Ports()) m->SetScanDelay(uint32_t(o.scanDelayMs));
+  for (TMBm* m : Ports()) {
+    LineExtras extras = m->Extras();
+    o.extras.ApplyTo(extras);
+    m->SetExtras(extras);
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -55,6 +55,9 @@ const ValueHelp kValueHelp[] = {
     {TWriteDialog::Int, "signed decimal (put -- before a negative VALUE: -- -5)"},
     {TWriteDialog::Hex, "hexadecimal digits, in pairs"},
     {TWriteDialog::Float, "decimal real"},
+    {TWriteDialog::Bcd, "decimal digits, packed four bits each (at most 4 or 8)"},
+    {TWriteDialog::Time, "local date-time \"yyyy-MM-dd HH:mm:ss\" or seconds since 1970"},
+    {TWriteDialog::Text, "text, as UTF-8 from the first register's high byte, NUL-padded"},
     {TWriteDialog::Bits, "binary digits, bit 0 last (at most 16, 32 or 64 of them)"},
     {TWriteDialog::Coil, "1 or 0 (also true/false, on/off)"},
 };
@@ -226,42 +229,12 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
 // The value's words, least significant first, before the orders. False with a message when the
 // text is not a value of the type.
 bool ValueWords(const WriteOptions& o, TWords& words, QString& message) {
-  TWriteText text;
-  if (WriteTextOf(o.type, text)) {
-    const TWriteCheck c = CheckWriteText(text, o.value, RegWidth(o.type));
-    if (!c.Valid) {
-      message = c.Message;
-      return false;
-    }
-    words = c.Words;
-    return true;
-  }
-  if (WriteDialogOf(o.type) == TWriteDialog::Coil) {
-    const QString v = o.value.toLower();
-    if (v == "1" || v == "true" || v == "on") words = {1, 0, 0, 0};
-    else if (v == "0" || v == "false" || v == "off") words = {0, 0, 0, 0};
-    else {
-      message = "a coil takes 1 or 0, not \"" + o.value + "\"";
-      return false;
-    }
-    return true;
-  }
-  // Binary types: the bits as the bit dialog shows them, highest first.
-  const int bits = 16 * RegWidth(o.type);
-  const QString name = RegTypeCliName(o.type);
-  uint64_t v = 0;
-  if (o.value.isEmpty() || o.value.size() > bits) {
-    message = QStringLiteral("%1 takes 1 to %2 binary digits").arg(name).arg(bits);
+  const TWriteCheck c = CheckWriteValue(o.type, o.value);
+  if (!c.Valid) {
+    message = c.Message;
     return false;
   }
-  for (QChar c : o.value) {
-    if (c != QLatin1Char('0') && c != QLatin1Char('1')) {
-      message = QStringLiteral("%1 takes binary digits (0 and 1) only").arg(name);
-      return false;
-    }
-    v = v << 1 | uint64_t(c == QLatin1Char('1'));
-  }
-  words = U64ToWords(v);
+  words = c.Words;
   return true;
 }
 

@@ -73,7 +73,7 @@ TFormAddReg::TFormAddReg(QWidget* window, TRegList* regs)
 }
 
 TFormAddReg* TFormAddReg::ShowFor(QWidget* window, TRegList* regs, TFormAddReg*& dialog,
-                                  TFormPort* portDialog) {
+                                  TFormPort* portDialog, const QString& port) {
   if (Ports().empty() && AskQuestion(QStringLiteral("当前没有可用端口，是否立刻添加？"), window)) {
     if (portDialog) portDialog->ShowFor(window);
     return nullptr;
@@ -81,11 +81,27 @@ TFormAddReg* TFormAddReg::ShowFor(QWidget* window, TRegList* regs, TFormAddReg*&
   if (!dialog) dialog = new TFormAddReg(window, regs);
   dialog->CheckBox_MultiRd->setChecked(true);
   dialog->CheckBox_MultiWr->setChecked(true);
+  if (!port.isEmpty())
+    dialog->ChoosePort(port, 3);
+  else if (Ports().size() == 1 && dialog->ComboBox_Port->currentIndex() < 0)
+    dialog->ChoosePort(Ports()[0]->SerialPort(), 0);
   CentreDialogOver(dialog, window);
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
   return dialog;
+}
+
+void TFormAddReg::ChoosePort(const QString& port, uint8_t fc) {
+  ComboBox_PortDropDown();
+  const int at = ComboBox_Port->findData(port);
+  if (at >= 0) ComboBox_Port->setCurrentIndex(at);
+  if (fc == 0) return;
+  for (int i = 0; i < ComboBox_FC->count(); ++i)
+    if (FCidxToint(i) == fc) {
+      ComboBox_FC->setCurrentIndex(i);
+      ComboBox_FCChange();  // as when the user picks it: the fields that suit the function
+    }
 }
 
 void TFormAddReg::ComboBox_PortDropDown() { FillPortList(/*writableOnly=*/true); }

@@ -21,14 +21,19 @@ class TFormAddReg : public TFormRegBase {
   // first; Yes shows the port dialog over the window and returns nullptr. Otherwise it creates the
   // window's dialog on first use (stored in `dialog`, owned by the window), checks "连读" and
   // "连写", centres it over the window, shows it without waiting and returns it.
+  // The port box shows `port` with function 03 when one is named (the port just added from an
+  // empty window), else the only port when there is exactly one and the box shows none yet.
   static TFormAddReg* ShowFor(QWidget* window, TRegList* regs, TFormAddReg*& dialog,
-                              TFormPort* portDialog);
+                              TFormPort* portDialog, const QString& port = {});
 
  signals:
   // Rows were appended to the window's register list.
   void registersAdded();
 
  public slots:
+  // Shows `port` in the port box (filled as its drop-down fills it) and, when fc is not 0, that
+  // function in the function box.
+  void ChoosePort(const QString& port, uint8_t fc);
   void ComboBox_PortDropDown() override;  // the ports whose device may be written
   void Edit_IDEditingDone();
   void Edit_AddrEditingDone();

@@ -72,7 +72,7 @@ void TFormEditReg::LoadRegister(const TViewReg& reg) {
   Rules.Source = reg.Rules.Source;
   Rules.Compiled = reg.Rules.Compiled;
   CheckBox_ByteOrder->setChecked(reg.ByteOrder == otHiByteFirst);
-  CheckBox_RegOrder->setChecked(reg.RegOrder == otHiRegFirst);
+  ShowRegOrder(reg.RegOrder);
   Edit_NickName->setText(reg.NickName);
   ComboBox_FCChange();
   // Recorded here rather than only when the dialog becomes visible: the command may refill a dialog
@@ -124,10 +124,13 @@ bool TFormEditReg::FileNumPasses() {
 
 void TFormEditReg::CheckBox_RuleChange() { Rules.Enabled = CheckBox_Rule->isChecked(); }
 
-// The editor shows the register's rule; a register without one keeps the default rule.
+// The editor shows the register's rule; a register without one keeps the default rule. A rule
+// without a compiled form (loaded from a file, it no longer compiles) comes with its errors.
 void TFormEditReg::Button_RuleClick() {
   TFormRule* editor = OpenRuleEditor();
-  if (Rules.Source) editor->SetLines(*Rules.Source);
+  if (!Rules.Source) return;
+  editor->SetLines(*Rules.Source);
+  if (Rules.Compiled.isEmpty()) editor->ShowCompileMessages();
 }
 
 void TFormEditReg::Button_OKClick() {
@@ -135,10 +138,29 @@ void TFormEditReg::Button_OKClick() {
     close();
     return;
   }
-  if (!PortAndFcChosen()) return;
+  const int row = LastSelected(*regs_);
+  if (row < 0) {  // the selection went away while the dialog was open: nothing to change
+    close();
+    return;
+  }
+  if (Commit(row)) close();
+}
+
+bool TFormEditReg::ApplyFormat(int row, TRegType type, TByteOrder byteOrder, TRegOrder regOrder) {
+  if (WindowClosed() || row < 0 || row >= static_cast<int>(regs_->size())) return false;
+  LoadRegister((*regs_)[static_cast<size_t>(row)]);
+  ChooseType(type);
+  ComboBox_TypeChange();
+  CheckBox_ByteOrder->setChecked(byteOrder == otHiByteFirst);
+  ShowRegOrder(regOrder);
+  return Commit(row);
+}
+
+bool TFormEditReg::Commit(int row) {
+  if (!PortAndFcChosen()) return false;
   // All fields are read before the engine is touched, so a refusal changes nothing.
   Entry e;
-  if (!ReadEntry(e)) return;
+  if (!ReadEntry(e)) return false;
   // Entry i was port i when the list was filled; a port deleted since then is looked up by name.
   int portIndex = ComboBox_Port->currentIndex();
   if (portIndex >= static_cast<int>(Ports().size()) ||
@@ -146,16 +168,11 @@ void TFormEditReg::Button_OKClick() {
     portIndex = FindPort(e.portName);
   if (portIndex < 0) {
     ShowWarning(QStringLiteral("请选择端口"), this);
-    return;
-  }
-  const int row = LastSelected(*regs_);
-  if (row < 0) {  // the selection went away while the dialog was open: nothing to change
-    close();
-    return;
+    return false;
   }
   if (!TypeChosen()) e.type = (*regs_)[static_cast<size_t>(row)].RegType;
   const uint32_t count = e.num * static_cast<uint32_t>(RegWidth(e.type));
-  if (!RunInRange(e, count)) return;
+  if (!RunInRange(e, count)) return false;
   if (editKey_.Port >= 0 && editKey_.Port < static_cast<int>(Ports().size()))
     Ports()[static_cast<size_t>(editKey_.Port)]->RemoveItems(editKey_.ID, editKey_.FC,
                                                              editKey_.Addr, 1);
@@ -180,7 +197,7 @@ void TFormEditReg::Button_OKClick() {
   reg.MultiWr = e.multiWr;
   reg.NickName = e.nickName;
   emit registerChanged();
-  close();
+  return true;
 }
 
 }  // namespace vx

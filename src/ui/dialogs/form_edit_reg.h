@@ -36,6 +36,10 @@ class TFormEditReg : public TFormRegBase {
 
   const TEditKey& EditKey() const { return editKey_; }
 
+  // Sets row `row`'s type and orders as OK would after the user chose them in the fields (the
+  // byte-order helper's pick); the dialog stays as it is, shown or not. False when refused.
+  bool ApplyFormat(int row, TRegType type, TByteOrder byteOrder, TRegOrder regOrder);
+
  signals:
   // The edited row of the window's register list changed.
   void registerChanged();
@@ -53,6 +57,8 @@ class TFormEditReg : public TFormRegBase {
 
  private:
   void RecordEditKey();
+  // OK's work on row `row` with the fields as they stand; false when a check refused them.
+  bool Commit(int row);
   // The file-number check of leaving the field; false after it warned and put "1" back.
   bool FileNumPasses();
 

@@ -1,6 +1,8 @@
 // The port settings dialog: layout and handlers.
 #include "ui/dialogs/form_port.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
@@ -27,6 +29,7 @@
 #include "ui/dialogs/device_scan.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/field_checks.h"
+#include "ui/dialogs/port_advanced.h"
 #include "ui/dialogs/port_line.h"
 
 namespace vx {
@@ -175,9 +178,11 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   auto* middle = new QHBoxLayout;
   middle->addWidget(protoGroup);
   middle->addWidget(comGroup);
+  Advanced_Box = new PortAdvancedBox;
   auto* top = new QVBoxLayout(this);
   top->addWidget(listGroup, 1);
   top->addLayout(middle);
+  top->addWidget(Advanced_Box);
   top->addLayout(bottom);
   // Wide enough for a line of a port with the longest names the scan offers, whatever the width
   // of the platform's "Monospace" glyphs; a few lines high.
@@ -193,6 +198,9 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   ListBox_PortList->setMaximumHeight(fm.lineSpacing() * 8 + 2 * ListBox_PortList->frameWidth());
   resize(471, 365);
   setFixedSize(size().expandedTo(sizeHint()));
+  foldedHeight_ = height();
+  connect(Advanced_Box, &PortAdvancedBox::folded, this, &TFormPort::FitHeight);
+  connect(Advanced_Box, &PortAdvancedBox::changed, this, &TFormPort::MarkModified);
 
   // Combo boxes mark a change only when the user picks an item.
   connect(ComboBox_ComPort, &DropDownComboBox::droppingDown, this,
@@ -242,7 +250,10 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   connect(Button_OK, &QPushButton::clicked, this, &TFormPort::Button_OKClick);
 }
 
-void TFormPort::ShowFor(QWidget* window) { ShowCentredOver(this, window); }
+void TFormPort::ShowFor(QWidget* window) {
+  shownFor_ = window;
+  ShowCentredOver(this, window);
+}
 
 void TFormPort::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -284,6 +295,16 @@ void TFormPort::ShowTransportFields() {
   networkShown_ = network;
   for (QComboBox* c : {ComboBox_ComSpeed, ComboBox_ComBits, ComboBox_ComParity, ComboBox_ComStops})
     c->setEnabled(!network);
+  Advanced_Box->SetSerial(!network);
+  FitHeight();
+}
+
+void TFormPort::FitHeight() {
+  // A hidden dialog gets no layout request when a child shows: the hint is worked out afresh.
+  layout()->invalidate();
+  const int wanted = Advanced_Box->Unfolded() ? std::max(foldedHeight_, sizeHint().height())
+                                              : foldedHeight_;
+  if (wanted > 0) setFixedHeight(wanted);
 }
 
 void TFormPort::RememberAddress(const QString& address) {
@@ -447,6 +468,7 @@ void TFormPort::ListBox_PortListSelectionChange() {
   Edit_ProtocolResponseTimeOut->setText(QString::number(port.RxTimeOut()));
   Edit_ProtocolDelayTime->setText(QString::number(port.ScanDelay()));
   Edit_ExtHistoryRecSize->setText(QString::number(port.HistoryRecSize()));
+  Advanced_Box->SetExtras(port.Extras());
 
   // Filling the edits marked a change; what the fields hold now is the port itself.
   modified_ = false;
@@ -474,7 +496,7 @@ void TFormPort::Button_PortListAddClick() {
       static_cast<uint8_t>(ComboBox_ComStops->currentIndex() + 1), Edit_ExtNickName->text(),
       static_cast<TMbType>(ComboBox_Protocol->currentIndex()),
       static_cast<uint8_t>(ComboBox_ProtocolSpec->currentIndex()), static_cast<uint16_t>(timeOut),
-      static_cast<uint16_t>(delay), static_cast<uint16_t>(history));
+      static_cast<uint16_t>(delay), static_cast<uint16_t>(history), Advanced_Box->Extras());
   if (index < 0) return;  // the registry is full
   TMBm* port = Ports()[static_cast<size_t>(index)];
   port->SetPoll(true);
@@ -483,6 +505,7 @@ void TFormPort::Button_PortListAddClick() {
   DisableListButton(Button_PortListEdit);
   emit portsChanged();
   port->SetPoll(true);
+  emit portAdded(shownFor_, port->SerialPort());
 }
 
 void TFormPort::Button_PortListEditClick() {
@@ -518,6 +541,7 @@ void TFormPort::Button_PortListEditClick() {
   port->SetRxTimeOut(timeOut);
   port->SetScanDelay(delay);
   port->SetHistoryRecSize(static_cast<uint16_t>(history));
+  port->SetExtras(Advanced_Box->Extras());
   port->SetPoll(true);
   FormShow();
   emit portsChanged();
@@ -560,6 +584,7 @@ void TFormPort::Button_OK1Click() {
   Edit_ProtocolDelayTime->setText(kDefDelay);
   Edit_ExtHistoryRecSize->setText(kDefHistory);
   ComboBox_ProtocolSpec->setCurrentIndex(0);
+  Advanced_Box->SetExtras({});
 }
 
 void TFormPort::Button_OKClick() {

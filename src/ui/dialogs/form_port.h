@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 class QComboBox;
@@ -18,6 +19,7 @@ class QPushButton;
 namespace vx {
 
 class DropDownComboBox;
+class PortAdvancedBox;
 struct PortRange;
 
 class TFormPort : public QDialog {
@@ -53,6 +55,8 @@ class TFormPort : public QDialog {
   QComboBox* ComboBox_ComStops;
   // Group "其他参数："
   QLineEdit* Edit_ExtNickName;
+  // The folded "高级" section: the RS-485 line settings.
+  PortAdvancedBox* Advanced_Box;
   // Bottom row
   QPushButton* Button_PortListAdd;
   QPushButton* Button_OK1;
@@ -61,6 +65,9 @@ class TFormPort : public QDialog {
  signals:
   // A port was added, changed, deleted or switched on or off: the main window repaints its list.
   void portsChanged();
+  // The port named `port` was added while the dialog was shown for `window` (nullptr when that
+  // window has gone since).
+  void portAdded(QWidget* window, const QString& port);
 
  public slots:
   void FormShow();  // rebuilds the port list from the registry
@@ -86,6 +93,7 @@ class TFormPort : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QPointer<QWidget> shownFor_;  // the window the dialog was last shown for
   int SelectedIndex() const;  // -1 when no line is selected
   // Scans the devices into the device box and shows `shown` when listed (else no device). The
   // selected port's own device is always listed.
@@ -108,6 +116,10 @@ class TFormPort : public QDialog {
   void ShowTransportFields();
   void RememberAddress(const QString& address);
 
+  // The dialog's fixed height with the "高级" section folded, and unfolded as its contents ask.
+  void FitHeight();
+
+  int foldedHeight_ = 0;
   bool modified_ = false;
   bool networkShown_ = false;    // the device box offers HOST:PORT addresses, not serial devices
   QStringList recentAddresses_;  // HOST:PORT typed for network ports, newest first

@@ -17,6 +17,7 @@
 #include "base/user_message.h"
 #include "engine/function_codes.h"
 #include "engine/mbm.h"
+#include "model/reg_orders.h"
 #include "model/reg_list.h"
 #include "registry/port_registry.h"
 #include "ui/dialogs/device_scan.h"
@@ -187,12 +188,23 @@ void TFormRegBase::ComboBox_FCChange() {
 void TFormRegBase::ComboBox_TypeChange() {
   if (IsRegisterFC(FCidxToint(ComboBox_FC->currentIndex())) && TypeChosen() && IsCoilType(ChosenType()))
     ChooseType(rtDec16);
-  if (TypeChosen() && RegWidth(ChosenType()) == 1) {
+  if (CheckBox_RegOrder->checkState() == Qt::PartiallyChecked && TypeChosen() &&
+      RegOrderCount(ChosenType()) < 4)
+    ShowRegOrder(otLoRegFirst);
+  if (TypeChosen() && !HasRegOrder(ChosenType())) {
     CheckBox_RegOrder->setChecked(false);
     CheckBox_RegOrder->setEnabled(false);
   } else {
     CheckBox_RegOrder->setEnabled(true);
   }
+}
+
+void TFormRegBase::ShowRegOrder(TRegOrder order) {
+  const bool kept = order == otPairsSwapped || order == otWordsSwapped;
+  keptRegOrder_ = kept ? order : otLoRegFirst;
+  CheckBox_RegOrder->setTristate(kept);
+  CheckBox_RegOrder->setCheckState(kept ? Qt::PartiallyChecked
+                                        : (order == otHiRegFirst ? Qt::Checked : Qt::Unchecked));
 }
 
 bool TFormRegBase::TypeChosen() const { return ComboBox_Type->currentIndex() >= 0; }
@@ -246,7 +258,10 @@ bool TFormRegBase::ReadEntry(Entry& e) const {
   e.addr = fileRecord ? FileRecordAddr(file & 0xFFFFu, addr) : addr;
   e.num = num;
   e.byteOrder = CheckBox_ByteOrder->isChecked() ? otHiByteFirst : otLoByteFirst;
-  e.regOrder = CheckBox_RegOrder->isChecked() ? otHiRegFirst : otLoRegFirst;
+  // A half-checked box stands for a word order the box cannot show (BADC, CDAB): kept as it was.
+  e.regOrder = CheckBox_RegOrder->checkState() == Qt::PartiallyChecked ? keptRegOrder_
+               : CheckBox_RegOrder->isChecked()                         ? otHiRegFirst
+                                                                        : otLoRegFirst;
   e.multiRd = CheckBox_MultiRd->isChecked();
   e.multiWr = CheckBox_MultiWr->isChecked();
   e.nickName = Edit_NickName->text();

@@ -94,6 +94,9 @@ class TFormRegBase : public QDialog {
   // type, the list's first type when none is chosen; ChooseType shows no choice for a type the
   // list does not offer.
   bool TypeChosen() const;
+  // Shows a register order in "寄存器倒序": checked for ABCD, half-checked (and kept on OK) for the
+  // word orders the byte-order helper sets, BADC and CDAB.
+  void ShowRegOrder(TRegOrder order);
   TRegType ChosenType() const;
   void ChooseType(TRegType t);
   // The checks both OK buttons start with: a port and a function code are chosen (warns if not).
@@ -116,6 +119,7 @@ class TFormRegBase : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   TRegList* regs_;
+  TRegOrder keptRegOrder_ = otLoRegFirst;
 };
 
 }  // namespace vx

@@ -175,6 +175,12 @@ void TFormRule::SetLines(const QStringList& lines) {
   SynEdit_Code->markerDeleteAll(kChanged);
 }
 
+void TFormRule::ShowCompileMessages() {
+  rules::RuleCheckSink sink;
+  sink.appendLine = [this](const QString& line) { Memo_Info->appendPlainText(line); };
+  rules::CompileRuleText(Lines(), sink);
+}
+
 void TFormRule::SynEdit_CodeChange() {
   BitBtn_SaveClose->setEnabled(false);
   compiled_.clear();

@@ -28,6 +28,9 @@ class TFormRule : public QDialog {
   // The text, one entry per line, and its replacement (the lines of a register's rule).
   QStringList Lines() const;
   void SetLines(const QStringList& lines);
+  // Compiles the text without running it and lists the messages in the message area, as the
+  // check does.
+  void ShowCompileMessages();
 
   QGroupBox* GroupBox_Code;
   QsciScintilla* SynEdit_Code;

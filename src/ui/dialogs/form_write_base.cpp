@@ -85,7 +85,7 @@ TWords TFormWriteReg::ShowCommon(bool& unread) {
   SetAddrLabel();
   RegCount = RegWidth(Reg.RegType);
   TWords raw{};
-  uint32_t statuses[4] = {};
+  uint32_t statuses[kMaxRegWidth] = {};
   TDateTime time = 0;
   unread = GetRegValues(static_cast<uint16_t>(RegCount), raw.data(), statuses, time, Reg);
   // Whatever a failed read left in the words of the registers it found is not shown.

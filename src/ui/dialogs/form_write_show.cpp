@@ -16,6 +16,9 @@ TFormWriteBase* ShowWriteDialog(QWidget* window, const TViewReg& reg) {
     case TWriteDialog::Hex: dialog = new TFormWriteRegHex(window); break;
     case TWriteDialog::Coil: dialog = new TFormWriteCoil(window); break;
     case TWriteDialog::Float: dialog = new TFormWriteRegFloat(window); break;
+    case TWriteDialog::Bcd: dialog = new TFormWriteRegBcd(window); break;
+    case TWriteDialog::Time: dialog = new TFormWriteRegTime(window); break;
+    case TWriteDialog::Text: dialog = new TFormWriteRegString(window); break;
     case TWriteDialog::None: break;
   }
   if (!dialog) return nullptr;

@@ -90,4 +90,21 @@ TFormWriteRegHex::TFormWriteRegHex(QWidget* window)
 TFormWriteRegFloat::TFormWriteRegFloat(QWidget* window)
     : TFormWriteRegText(window, QStringLiteral("Float"), kNarrowSeparator, TWriteText::Float) {}
 
+TFormWriteRegBcd::TFormWriteRegBcd(QWidget* window)
+    : TFormWriteRegText(window, QStringLiteral("BCD"), kWideSeparator, TWriteText::Bcd) {
+  Edit_Val->setMaxLength(8);
+  Edit_Val->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit_Val));
+}
+
+TFormWriteRegTime::TFormWriteRegTime(QWidget* window)
+    : TFormWriteRegText(window, QStringLiteral("UnixTime"), kNarrowSeparator, TWriteText::Time) {
+  Edit_Val->setMaxLength(19);
+  Edit_Val->setPlaceholderText(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// The check counts bytes, not characters: the edit itself sets no limit.
+TFormWriteRegString::TFormWriteRegString(QWidget* window)
+    : TFormWriteRegText(window, QStringLiteral("String"), kNarrowSeparator, TWriteText::String) {}
+
 }  // namespace vx

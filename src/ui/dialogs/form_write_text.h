@@ -1,5 +1,7 @@
-// The four write dialogs that take the value as text: unsigned decimal (TFormWriteRegDec), signed
-// decimal (TFormWriteRegInt), hexadecimal (TFormWriteRegHex) and real (TFormWriteRegFloat). They
+// The write dialogs that take the value as text: unsigned decimal (TFormWriteRegDec), signed
+// decimal (TFormWriteRegInt), hexadecimal (TFormWriteRegHex), real (TFormWriteRegFloat), BCD
+// digits (TFormWriteRegBcd), a date-time or seconds (TFormWriteRegTime) and text
+// (TFormWriteRegString). They
 // differ only in the text family, which the shared checks of model/write_checks.h know, in the
 // edit's limits and in the separator of the address label.
 #pragma once
@@ -55,6 +57,24 @@ class TFormWriteRegFloat : public TFormWriteRegText {
   Q_OBJECT
  public:
   explicit TFormWriteRegFloat(QWidget* window);
+};
+
+class TFormWriteRegBcd : public TFormWriteRegText {
+  Q_OBJECT
+ public:
+  explicit TFormWriteRegBcd(QWidget* window);
+};
+
+class TFormWriteRegTime : public TFormWriteRegText {
+  Q_OBJECT
+ public:
+  explicit TFormWriteRegTime(QWidget* window);
+};
+
+class TFormWriteRegString : public TFormWriteRegText {
+  Q_OBJECT
+ public:
+  explicit TFormWriteRegString(QWidget* window);
 };
 
 }  // namespace vx

@@ -40,6 +40,13 @@ void ConnectDialogCalls(TFormPort* port, WorkspaceContext& ctx) {
   QObject::connect(port, &TFormPort::portsChanged, port, [&ctx] {
     for (TFormView* v : ctx.Views) v->RepaintRows();
   });
+  // A new user's next step after the first port: an empty window goes on to adding registers of
+  // that port, holding registers chosen.
+  QObject::connect(port, &TFormPort::portAdded, port, [&ctx, port](QWidget* window,
+                                                                   const QString& name) {
+    for (TFormView* v : ctx.Views)
+      if (v == window && v->RegList().empty()) v->ShowAddRegDialog(port, name);
+  });
   // Made on first use (it is no form of the start-up); one for the program, adding to the window
   // that last opened it.
   d.ShowBusScan = [&ctx, scan = QPointer<TFormScan>()](TFormView* w) mutable {

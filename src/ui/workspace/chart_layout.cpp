@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "model/device_values.h"
 #include "model/reg_orders.h"
 #include "model/row_text.h"
 
@@ -49,6 +50,13 @@ QString Hex(uint64_t v, int width) {
 QString TitleText(const TViewReg& r, const ChartPage& page, bool bit) {
   QString addr;
   switch (page.DispAddr) {
+    case daRef:
+      if (const QString ref = RefAddrText(r.FC, r.Addr); !ref.isEmpty()) {
+        addr = QStringLiteral("Addr:") + ref;
+        break;
+      }
+      addr = QStringLiteral("Addr:") + QString::number(r.Addr & 0xFFFF);
+      break;
     case daHex:
       addr = QStringLiteral("Addr:") +
              QStringLiteral("%1").arg(r.Addr & 0xFFFF, 4, 16, QChar('0')).toUpper() + "H";
@@ -314,6 +322,13 @@ ChartLayout LayoutChart(const std::optional<TChartRow>& row, const ChartPage& pa
     case TChartKind::Hex:
       BottomChart(b, s, kind == TChartKind::Hex, width);
       break;
+    case TChartKind::Bcd: {
+      // A sample whose digits are no number plots at 0: the curve drops rather than breaks.
+      std::vector<uint64_t> v(s.size());
+      for (size_t k = 0; k < s.size(); ++k) v[k] = BcdValue(s[k], 4 * width).value_or(0);
+      BottomChart(b, v, false, width);
+      break;
+    }
     case TChartKind::Signed: {
       std::vector<Real> v(s.size());
       for (size_t k = 0; k < s.size(); ++k) v[k] = SignedOf(s[k], width);
@@ -348,6 +363,10 @@ QString ChartValueText(const TViewReg& reg, uint64_t raw, int chartBit) {
       return QString::number(BitOf(s, ChartKindOf(reg.RegType) == TChartKind::Coil, chartBit));
     case TChartKind::Unsigned:
       return QString::number(s);
+    case TChartKind::Bcd: {
+      const std::optional<uint64_t> v = BcdValue(s, 4 * width);
+      return v ? QString::number(*v) : InvalidBcdText(s, 4 * width);
+    }
     case TChartKind::Hex:
       return Hex(s, width);
     case TChartKind::Signed:

@@ -12,11 +12,14 @@ namespace vx {
 
 struct ConfigIo {
   // Writes the window's file; true on failure, after telling the user.
-  std::function<bool(const QString& path, const TRegList& regs, const TFormGeometry& form)> Save;
+  std::function<bool(const QString& path, const TRegList& regs, const TFormGeometry& form,
+                     const TViewSettings& view)>
+      Save;
   // Loads a file into the window (asking first when it has registers, reporting every problem);
-  // true when nothing was loaded. Coordinates within the desktop are copied into form.
+  // true when nothing was loaded. Coordinates within the desktop are copied into form, how the
+  // file's window showed its rows into view; every loaded rule is compiled.
   std::function<bool(const QString& path, TRegList& regs, TFormGeometry& form,
-                     const TDesktopSize& desktop)>
+                     const TDesktopSize& desktop, TViewSettings& view)>
       Load;
 };
 

@@ -19,6 +19,7 @@
 #include "registry/view_lists.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_add_reg.h"
+#include "ui/dialogs/form_byte_order.h"
 #include "ui/dialogs/form_edit_reg.h"
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"
@@ -197,7 +198,9 @@ void TFormView::BuildMenus() {
   MenuItem_DispAddrDec = item(MenuItem_SetAddr, "MenuItem_DispAddrDec", QStringLiteral("Dec"));
   MenuItem_DispAddrHex = item(MenuItem_SetAddr, "MenuItem_DispAddrHex", QStringLiteral("Hex"));
   MenuItem_DispNickName = item(MenuItem_SetAddr, "MenuItem_DispNickName", QStringLiteral("昵称"));
-  for (QAction* a : {MenuItem_DispAddrDec, MenuItem_DispAddrHex, MenuItem_DispNickName})
+  MenuItem_DispAddrRef = item(MenuItem_SetAddr, "MenuItem_DispAddrRef", QStringLiteral("参考号"));
+  for (QAction* a :
+       {MenuItem_DispAddrDec, MenuItem_DispAddrHex, MenuItem_DispNickName, MenuItem_DispAddrRef})
     a->setCheckable(true);
   MenuItem_DispAddrDec->setChecked(true);
   MenuItem1 = item(MenuItem_Set, "MenuItem1", QStringLiteral("统计信息..."));
@@ -222,6 +225,7 @@ void TFormView::BuildMenus() {
   connect(MenuItem_DispAddrHex, &QAction::triggered, this, &TFormView::MenuItem_DispAddrHexClick);
   connect(MenuItem_DispNickName, &QAction::triggered, this,
           &TFormView::MenuItem_DispNickNameClick);
+  connect(MenuItem_DispAddrRef, &QAction::triggered, this, [this] { SetDispAddr(daRef); });
   connect(MenuItem1, &QAction::triggered, this, &TFormView::MenuItem1Click);
   connect(MenuItem9, &QAction::triggered, this, &TFormView::MenuItem9Click);
 
@@ -265,10 +269,22 @@ void TFormView::BuildMenus() {
 
   PopupMenu_Paint = new QMenu(this);
   PopupMenu_Paint->setObjectName(QStringLiteral("PopupMenu_Paint"));
-  MenuItem_Del = item(PopupMenu_Paint, "MenuItem_Del", QStringLiteral("删除"));
+  // The Delete key deletes the selected rows as the menu item does, and Ctrl+Z brings the last
+  // deletion back: both are the window's actions, so their keys work while the menu is closed.
+  MenuItem_Del = item(PopupMenu_Paint, "MenuItem_Del", QStringLiteral("删除"),
+                      QKeySequence(Qt::Key_Delete));
+  addAction(MenuItem_Del);
   MenuItem_Edit = item(PopupMenu_Paint, "MenuItem_Edit", QStringLiteral("编辑"));
+  MenuItem_UndoDel = item(PopupMenu_Paint, "MenuItem_UndoDel", QStringLiteral("撤销删除"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Z));
+  addAction(MenuItem_UndoDel);
+  connect(MenuItem_UndoDel, &QAction::triggered, this, &TFormView::MenuItem_UndoDelClick);
+  connect(PopupMenu_Paint, &QMenu::aboutToShow, this,
+          [this] { MenuItem_UndoDel->setEnabled(!rowUndo_.Empty()); });
   connect(MenuItem_Del, &QAction::triggered, this, &TFormView::MenuItem_DelClick);
   connect(MenuItem_Edit, &QAction::triggered, this, &TFormView::MenuItem_EditClick);
+  MenuItem_ByteOrder = item(PopupMenu_Paint, "MenuItem_ByteOrder", QStringLiteral("字节序助手"));
+  connect(MenuItem_ByteOrder, &QAction::triggered, this, [this] { ShowByteOrderHelper(LastSelected(Regs)); });
   // Ctrl+C stays the window's close shortcut, so copying takes Shift as well. The action is the
   // window's too, so its shortcut works while the menu is closed.
   MenuItem_Copy = item(PopupMenu_Paint, "MenuItem_Copy", QStringLiteral("复制"),
@@ -483,8 +499,8 @@ void TFormView::MenuItem_AddRegClick() {
   if (ctx_.Dialogs.ShowAddReg) ctx_.Dialogs.ShowAddReg(this);
 }
 
-void TFormView::ShowAddRegDialog(TFormPort* portDialog) {
-  if (TFormAddReg* dlg = TFormAddReg::ShowFor(this, &Regs, AddRegDialog, portDialog))
+void TFormView::ShowAddRegDialog(TFormPort* portDialog, const QString& port) {
+  if (TFormAddReg* dlg = TFormAddReg::ShowFor(this, &Regs, AddRegDialog, portDialog, port))
     connect(dlg, &TFormAddReg::registersAdded, PaintBox1, qOverload<>(&QWidget::update),
             Qt::UniqueConnection);
 }
@@ -493,6 +509,20 @@ void TFormView::ShowEditRegDialog(int row) {
   if (TFormEditReg* dlg = TFormEditReg::ShowFor(this, &Regs, EditRegDialog, row))
     connect(dlg, &TFormEditReg::registerChanged, PaintBox1, qOverload<>(&QWidget::update),
             Qt::UniqueConnection);
+}
+
+TFormByteOrder* TFormView::ShowByteOrderHelper(int row) {
+  if (row < 0 || row >= static_cast<int>(Regs.size()) || IsCoilType(Regs[size_t(row)].RegType))
+    return nullptr;
+  auto* helper = new TFormByteOrder(this, Regs[size_t(row)]);
+  // The pick changes the row as the edit dialog's OK does, through the window's own edit dialog.
+  connect(helper, &TFormByteOrder::picked, this, [this, row](const TByteOrderChoice& c) {
+    if (!EditRegDialog) EditRegDialog = new TFormEditReg(this, &Regs);
+    if (EditRegDialog->ApplyFormat(row, c.Type, c.ByteOrder, c.RegOrder)) PaintBox1->update();
+  });
+  CentreDialogOver(helper, this);
+  helper->show();
+  return helper;
 }
 
 void TFormView::ShowWriteValueDialog(int row) {
@@ -504,6 +534,7 @@ void TFormView::RepaintRows() { PaintBox1->update(); }
 
 TFormView* TFormView::MenuItem_NewWindowClick() {
   auto* v = new TFormView(ctx_);
+  PlaceNewWindow(v);
   v->show();
   return v;
 }

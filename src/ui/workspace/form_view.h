@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/row_undo.h"
 #include "model/view_reg.h"
 #include "model/display_modes.h"
 #include "model/row_text.h"
@@ -26,6 +27,7 @@ class QAction;
 namespace vx {
 
 class TFormAddReg;
+class TFormByteOrder;
 class TFormEditReg;
 class TFormPort;
 class TFormRecord;
@@ -95,8 +97,13 @@ class TFormView : public QMainWindow {
   // created on first use, filled from row `row` and shown. A write dialog of the kind that suits
   // row `row`, new each time, owned by the window; nothing for a row that is not there. Each
   // change they make repaints the rows.
-  void ShowAddRegDialog(TFormPort* portDialog);
+  void ShowAddRegDialog(TFormPort* portDialog, const QString& port = {});
+  // Puts the window `v`, new and not shown yet, cascaded from the last shown workspace window
+  // before it (else this one), on the screen.
+  void PlaceNewWindow(TFormView* v) const;
   void ShowEditRegDialog(int row);
+  // "字节序助手" on row `row` (a coil row has no bytes to order: nullptr).
+  TFormByteOrder* ShowByteOrderHelper(int row);
   void ShowWriteValueDialog(int row);
   // Repaints the rows at once, for a change made elsewhere (a port's settings).
   void RepaintRows();
@@ -161,6 +168,7 @@ class TFormView : public QMainWindow {
   void MenuItem_ExportImageClick();
   void MenuItem_ExportDataClick();
   void MenuItem_CopyClick();
+  void MenuItem_UndoDelClick();
   void ShowAltCaptions(bool alt);
 
   // Recording the rows to CSV (form_view_record.cpp). "记录..." shows the recording dialog
@@ -248,6 +256,7 @@ class TFormView : public QMainWindow {
   QMenu* MenuItem_SetAddr = nullptr;
   QAction* MenuItem_DispAddrDec = nullptr;
   QAction* MenuItem_DispAddrHex = nullptr;
+  QAction* MenuItem_DispAddrRef = nullptr;  // "参考号": 40001 for holding register 0
   QAction* MenuItem_DispNickName = nullptr;
   QAction* MenuItem_FastFrame = nullptr;  // "快速帧检测", one switch for the whole program
   QAction* MenuItem1 = nullptr;           // "统计信息..."
@@ -280,7 +289,9 @@ class TFormView : public QMainWindow {
   bool PopupMenu_PaintAutoPopup = false;
   QAction* MenuItem_Del = nullptr;
   QAction* MenuItem_Edit = nullptr;
+  QAction* MenuItem_ByteOrder = nullptr;  // "字节序助手"
   QAction* MenuItem_Copy = nullptr;  // "复制"; its shortcut works wherever the window has focus
+  QAction* MenuItem_UndoDel = nullptr;  // "撤销删除", Ctrl+Z: the last deletion of rows comes back
   QMenu* PopupMenu_Chart = nullptr;  // the chart's context menu: the two exports
 
   TPaintBox* PaintBox1 = nullptr;
@@ -329,6 +340,7 @@ class TFormView : public QMainWindow {
   TRowTextMemo rowTexts_;  // the rows' texts, formatted again only where a row changed
   TShownRows shownRows_;   // the rows of the last read, storage reused from read to read
   int lastShown_ = 0;      // rows the last list page showed
+  TRowUndo rowUndo_;       // this window's deletions of rows, for Ctrl+Z
   bool closed_ = false;
   QByteArray savedSetup_;  // SetupText() when last loaded or saved
   friend class TPaintBox;

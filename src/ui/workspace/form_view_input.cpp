@@ -183,8 +183,12 @@ void TFormView::MenuItem_DelRegClick() {
     return;
   }
   // Last row first, each released in the engines while it is still in the list.
-  DeleteSelectedRegs(Regs);
+  rowUndo_.Push(DeleteSelectedRegs(Regs));
   PaintBox1->repaint();
+}
+
+void TFormView::MenuItem_UndoDelClick() {
+  if (rowUndo_.Undo(Regs)) PaintBox1->repaint();
 }
 
 void TFormView::MenuItem_DelClick() { MenuItem_DelRegClick(); }
@@ -227,6 +231,7 @@ void TFormView::SetDispAddr(TDispAddr a) {
   MenuItem_DispAddrDec->setChecked(a == daDec);
   MenuItem_DispAddrHex->setChecked(a == daHex);
   MenuItem_DispNickName->setChecked(a == daNickName);
+  MenuItem_DispAddrRef->setChecked(a == daRef);
 }
 
 void TFormView::MenuItem_DispAddrDecClick() { SetDispAddr(daDec); }

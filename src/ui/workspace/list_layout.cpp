@@ -10,6 +10,12 @@
 
 namespace vx {
 
+const QStringList kEmptyListHint = {
+    QStringLiteral("添加端口：点工具栏“+”旁的箭头选“端口”，或按 Ctrl+Alt+P"),
+    QStringLiteral("打开配置：“文件” > “打开配置文件...”(.qcf)；演示设备：运行 veltrapax-sim --demo，"
+                   "再添加它打印的端口"),
+};
+
 int ListRowHeight(int textHeight) {
   return static_cast<int>(std::nearbyint(1.1 * textHeight));  // default rounding: ties to even
 }
@@ -68,6 +74,15 @@ ListLayout LayoutList(const TShownRows& rows, const ListPage& page, const ListMe
   }
   out.Shown = k;
   out.Full = x >= page.Width;
+  if (count == 0 && rows.First == 0) {
+    // Indented by one character and a row, so the lines read as a note rather than as rows.
+    y = rh;
+    for (const QString& line : kEmptyListHint) {
+      out.Items.push_back(
+          {ListItemKind::Hint, -1, out.CharWidth, y, m.TextWidth(line), line, clGrayText, clForm, false});
+      y += rh;
+    }
+  }
   return out;
 }
 

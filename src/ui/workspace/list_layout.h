@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -29,7 +30,8 @@ struct ListPage {
   TDispAddr DispAddr = daDec;
 };
 
-enum class ListItemKind { PortHeader, SlaveHeader, Row };
+// Hint: a line of the empty window's first steps; it belongs to no row.
+enum class ListItemKind { PortHeader, SlaveHeader, Row, Hint };
 
 struct ListItem {
   ListItemKind Kind = ListItemKind::Row;
@@ -57,6 +59,11 @@ int ListRowHeight(int textHeight);
 
 // Lays out `rows` from their first on, until the page is full or the rows run out. The rows'
 // texts are drawn as they are; rows.First is the index the first of them has in the window's list.
+// A window without rows lays out, where the list would be, the lines of kEmptyListHint.
 ListLayout LayoutList(const TShownRows& rows, const ListPage& page, const ListMetrics& m);
+
+// What an empty window says where its list would be: how to add a port, how to open a file or
+// the demo device.
+extern const QStringList kEmptyListHint;
 
 }  // namespace vx

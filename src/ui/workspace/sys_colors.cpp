@@ -12,6 +12,7 @@ QColor ToQColor(TColor c, ColorUse use, const QPalette& pal) {
     case clHighlight: return pal.color(QPalette::Highlight);
     case clHighlightText: return pal.color(QPalette::HighlightedText);
     case clBtnShadow: return pal.color(QPalette::Dark);
+    case clGrayText: return pal.color(QPalette::Disabled, QPalette::WindowText);
     case clForm: return pal.color(QPalette::Window);
     default: break;
   }

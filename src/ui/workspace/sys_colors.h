@@ -14,6 +14,7 @@ constexpr TColor clScrollBar = clSystemBase | 0;
 constexpr TColor clHighlight = clSystemBase | 13;
 constexpr TColor clHighlightText = clSystemBase | 14;
 constexpr TColor clBtnShadow = clSystemBase | 16;
+constexpr TColor clGrayText = clSystemBase | 17;
 constexpr TColor clForm = clSystemBase | 33;
 
 enum class ColorUse { Font, Brush };

@@ -33,6 +33,14 @@ QRect KeepInside(QRect frame, QRect area) {
   return frame;
 }
 
+QRect NextWindowFrame(QRect last, QRect area) {
+  constexpr int kStep = 30;
+  QRect next = last.translated(kStep, kStep);
+  if (!area.isEmpty() && (next.right() > area.right() || next.bottom() > area.bottom()))
+    next.moveTopLeft(area.topLeft());
+  return KeepInside(next, area);
+}
+
 QRect TileFrame(int i, TileGrid grid, QRect area) {
   const int cols = std::max(grid.Cols, 1);
   const int rows = std::max(grid.Rows, 1);

@@ -48,6 +48,11 @@ std::vector<ArrangeSlot> ArrangeSlots(int views, bool infoVisible, bool logVisib
 // where it is larger. An empty area leaves it as it is.
 QRect KeepInside(QRect frame, QRect area);
 
+// Frame of a new workspace window opened after the one whose frame is `last`: 30 pixels right of
+// and below it, back at the area's top left corner when that would cross the area's right or
+// bottom edge, and wholly inside the area.
+QRect NextWindowFrame(QRect last, QRect area);
+
 // Frame of slot i when tiling: below the band at the top of the area, cells of (area width div
 // columns) x ((area height - band) div rows), filled row by row.
 QRect TileFrame(int i, TileGrid grid, QRect area);

@@ -54,6 +54,19 @@ void ShowInFront(QWidget* w) {
   w->activateWindow();
 }
 
+}  // namespace
+
+void TFormView::PlaceNewWindow(TFormView* v) const {
+  const QWidget* last = this;
+  for (const TFormView* w : ctx_.Views)
+    if (w != v && w->isVisible()) last = w;
+  const QRect area = ScreenArea();
+  const QRect from(last->frameGeometry().topLeft(), v->size() + Decoration(v, last));
+  SetFrame(v, NextWindowFrame(from, area), last);
+}
+
+namespace {
+
 QWidget* SlotWindow(const WorkspaceContext& ctx, const ArrangeSlot& s) {
   switch (s.Kind) {
     case SlotKind::View:
