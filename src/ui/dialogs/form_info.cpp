@@ -39,7 +39,47 @@ std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w) {
   }
   // One empty row between the last port and the hint.
   t.push_back({0, (row + 1) * h, QStringLiteral("双击界面将统计信息清零")});
+  LayoutSlaves(t, ports, (row + 3) * h, h, w);
   return t;
+}
+
+void LayoutSlaves(std::vector<InfoText>& t, const PortList& ports, int y, int h, int w) {
+  bool any = false;
+  for (const TMBm* m : ports) any = any || !m->Watch().Slaves().empty() || !m->Watch().Hints().empty();
+  if (!any) return;
+  int first = 10;
+  for (const TMBm* m : ports) first = std::max(first, int(m->SerialPort().size()) + 2);
+  const int x = (first - 10) * w;
+  const int cols[] = {0, x + 10 * w, x + 16 * w, x + 24 * w, x + 32 * w, x + 40 * w, x + 48 * w,
+                      x + 56 * w};
+  const QString heads[] = {QStringLiteral("端口"), QStringLiteral("从站"), QStringLiteral("请求"),
+                           QStringLiteral("应答"), QStringLiteral("超时"), QStringLiteral("校验错"),
+                           QStringLiteral("异常"), QStringLiteral("响应ms 最小/平均/最大")};
+  for (int c = 0; c < 8; ++c) t.push_back({cols[c], y, heads[c]});
+  for (const TMBm* m : ports) {
+    for (const auto& [id, c] : m->Watch().Slaves()) {
+      y += h;
+      const QString response =
+          c.answers ? QStringLiteral("%1/%2/%3")
+                          .arg(qRound(c.responseMinMs))
+                          .arg(qRound(c.ResponseAvgMs()))
+                          .arg(qRound(c.responseMaxMs))
+                    : QStringLiteral("-");
+      const QString texts[] = {Field(m->SerialPort(), 8), Field(QString::number(id), 4),
+                               Field(QString::number(c.requests), 6),
+                               Field(QString::number(c.answers), 6),
+                               Field(QString::number(c.timeouts), 6),
+                               Field(QString::number(c.checksumErrors), 6),
+                               Field(QString::number(c.exceptions), 6), response};
+      for (int k = 0; k < 8; ++k) t.push_back({cols[k], y, texts[k]});
+    }
+  }
+  // The hints, each on a row of its own under the port it concerns.
+  for (const TMBm* m : ports)
+    for (const HintNote& hint : m->Watch().Hints()) {
+      y += h;
+      t.push_back({0, y, QStringLiteral("[%1] 提示：%2").arg(m->SerialPort(), hint.text)});
+    }
 }
 
 int InfoTableWidth(const std::vector<InfoText>& texts, const QFontMetrics& fm) {
