@@ -2,6 +2,8 @@
 #include "model/sample_format.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
 #include "base/terminal_text.h"
 #include "model/reg_types.h"
@@ -13,7 +15,13 @@ namespace {
 // Telegraf and InfluxDB file every record of ours under one measurement; tags tell rows apart.
 constexpr char16_t kMeasurement[] = u"modbus";
 
-QString Hex4(uint16_t w) { return QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper(); }
+// Made for every published sample: straight into four characters, no format string.
+QString Hex4(uint16_t w) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  const char16_t text[4] = {kDigits[w >> 12], kDigits[(w >> 8) & 0xF], kDigits[(w >> 4) & 0xF],
+                            kDigits[w & 0xF]};
+  return QString::fromUtf16(text, 4);
+}
 
 // The number forms JSON accepts are the ones the line protocol accepts as a float, so one check
 // serves both; "Nan", "Inf" and anything a rule wrote stay text.
@@ -47,7 +55,16 @@ QString CsvField(const QString& text) {
 }
 
 QString JsonString(const QString& text) {
-  QString out = QStringLiteral("\"");
+  // Most texts need no escape: one allocation for them (the bridge makes several per message).
+  const auto plain = [](QChar c) {
+    const char16_t u = c.unicode();
+    return u != u'"' && u != u'\\' && !ActsOnTerminal(u);
+  };
+  QString out;
+  out.reserve(text.size() + 2);
+  out += QLatin1Char('"');
+  if (std::all_of(text.begin(), text.end(), plain))
+    return out.append(text).append(QLatin1Char('"'));
   for (QChar c : text) {
     const char16_t u = c.unicode();
     if (u == u'"') out += QStringLiteral("\\\"");
@@ -161,10 +178,20 @@ TSampleRow MakeSampleRow(const TViewReg& Reg, const TRowReading& Reading, const 
   return r;
 }
 
+// Made for every message the bridge publishes: appended into one reserved string.
 QString SampleJsonObject(const TSampleTime& Time, const TSampleRow& Row) {
-  return QStringLiteral("{\"value\":%1,\"raw\":%2,\"status\":%3,\"timestamp\":%4,\"nickname\":%5}")
-      .arg(JsonValue(Row), JsonString(Row.Raw), JsonString(Row.Status), JsonString(Time.Iso),
-           JsonString(Row.NickName));
+  const QString parts[] = {JsonValue(Row), JsonString(Row.Raw), JsonString(Row.Status),
+                           JsonString(Time.Iso), JsonString(Row.NickName)};
+  static constexpr QLatin1StringView kKeys[] = {
+      QLatin1StringView("{\"value\":"), QLatin1StringView(",\"raw\":"),
+      QLatin1StringView(",\"status\":"), QLatin1StringView(",\"timestamp\":"),
+      QLatin1StringView(",\"nickname\":")};
+  qsizetype size = 1;
+  for (size_t k = 0; k < std::size(parts); ++k) size += kKeys[k].size() + parts[k].size();
+  QString out;
+  out.reserve(size);
+  for (size_t k = 0; k < std::size(parts); ++k) out.append(kKeys[k]).append(parts[k]);
+  return out.append(QLatin1Char('}'));
 }
 
 QString JsonText(const QString& Text) { return JsonString(Text); }

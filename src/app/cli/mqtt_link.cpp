@@ -8,6 +8,10 @@
 
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -115,7 +119,12 @@ void MqttLink::Arm() {
   });
   writable_ = std::make_unique<QSocketNotifier>(qintptr(fd_), QSocketNotifier::Write);
   connect(writable_.get(), &QSocketNotifier::activated, this, [this] {
+    // The library writes packet by packet; corked, the kernel sends them as few full segments.
+    const int on = 1, off = 0;
+    const int fd = fd_;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
     mosquitto_loop_write(mosq_, 1);
+    if (mosquitto_socket(mosq_) == fd) ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &off, sizeof off);
     AfterLoop();
   });
   AfterLoop();
