@@ -8,10 +8,6 @@
 
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -118,13 +114,10 @@ void MqttLink::Arm() {
     AfterLoop();
   });
   writable_ = std::make_unique<QSocketNotifier>(qintptr(fd_), QSocketNotifier::Write);
+  // One write() per packet, as the library writes them. Corking the socket (TCP_CORK) around a
+  // pass's packets was measured in the bridge benchmark and saved nothing beyond its noise.
   connect(writable_.get(), &QSocketNotifier::activated, this, [this] {
-    // The library writes packet by packet; corked, the kernel sends them as few full segments.
-    const int on = 1, off = 0;
-    const int fd = fd_;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
     mosquitto_loop_write(mosq_, 1);
-    if (mosquitto_socket(mosq_) == fd) ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &off, sizeof off);
     AfterLoop();
   });
   AfterLoop();
