@@ -1,7 +1,6 @@
 // Records of polled rows and their lines in CSV, JSON Lines and the InfluxDB line protocol.
 #include "model/sample_format.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
 
@@ -25,9 +24,25 @@ QString Hex4(uint16_t w) {
 
 // The number forms JSON accepts are the ones the line protocol accepts as a float, so one check
 // serves both; "Nan", "Inf" and anything a rule wrote stay text.
+// Checked for every published sample, so scanned by hand: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?
 bool IsPlainNumber(const QString& text) {
-  static const QRegularExpression number(QStringLiteral(R"(^-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?$)"));
-  return number.match(text).hasMatch();
+  const QChar* c = text.constBegin();
+  const QChar* const end = text.constEnd();
+  const auto digits = [&] {
+    const QChar* from = c;
+    while (c != end && *c >= u'0' && *c <= u'9') ++c;
+    return c - from;
+  };
+  if (c != end && *c == u'-') ++c;
+  if (c != end && *c == u'0') ++c;
+  else if (digits() == 0) return false;
+  if (c != end && *c == u'.' && (++c, digits() == 0)) return false;
+  if (c != end && (*c == u'e' || *c == u'E')) {
+    ++c;
+    if (c != end && (*c == u'-' || *c == u'+')) ++c;
+    if (digits() == 0) return false;
+  }
+  return c == end;
 }
 
 bool NumericFamily(TRegType t) {

@@ -270,6 +270,34 @@ TEST_F(BridgeTest, GoesOnPublishingAfterTheBrokerRestarts) {
   EXPECT_EQ(StopBridge(SIGTERM), 0);
 }
 
+// The first connection fails and the bridge's own back-off finds the broker later; what was polled
+// meanwhile waited, the latest value per row, and goes out on the connection.
+TEST_F(BridgeTest, FindsABrokerThatComesUpAfterItAndSendsWhatWaited) {
+  int requests = 0;
+  sim.OnRequest([&requests](const QByteArray&) { ++requests; });
+  broker.Stop();
+  StartBridge({"--retain"});
+  ASSERT_TRUE(test::WaitFor([&] { return requests > 0; }, 15000));
+  sim.Data(1).SetHolding(0, 4321);
+  // Every row read at least twice more: older values of a row are replaced while they wait.
+  const int seen = requests;
+  ASSERT_TRUE(test::WaitFor([&] { return requests >= seen + 12; }, 30000));
+  EXPECT_FALSE(Err().contains("connected"));
+
+  QString error;
+  ASSERT_FALSE(broker.Start(error)) << error.toStdString();
+  ASSERT_TRUE(test::WaitFor([&] { return Err().contains("connected again"); }, 60000)) << Err().toStdString();
+  EXPECT_TRUE(Err().contains(QRegularExpression("[1-9][0-9]* older values were dropped"))) << Err().toStdString();
+  MqttSubscriber sub(broker.Port(), "veltrapax/#");
+  ASSERT_TRUE(sub.WaitSubscribed());
+  EXPECT_TRUE(sub.WaitOn(Topic(3, 0), [](const MqttMessage& m) {
+    return m.retained && Json(m).value("value") == 4321;
+  }));
+  EXPECT_TRUE(sub.WaitOn("veltrapax/status", [](const MqttMessage& m) { return m.payload == "online"; }));
+  EXPECT_EQ(StopBridge(SIGTERM), 0);
+  EXPECT_TRUE(sub.WaitOn("veltrapax/status", [](const MqttMessage& m) { return m.payload == "offline"; }));
+}
+
 TEST_F(BridgeTest, KeepsThePasswordOffTheCommandLineAndOutOfEveryMessage) {
   // On the command line it is refused, and not repeated, however it is spelt.
   for (const QStringList& given : {QStringList{"--password", "hunter2-secret"},
