@@ -298,6 +298,33 @@ TEST_F(BridgeTest, FindsABrokerThatComesUpAfterItAndSendsWhatWaited) {
   EXPECT_TRUE(sub.WaitOn("veltrapax/status", [](const MqttMessage& m) { return m.payload == "offline"; }));
 }
 
+// Over TLS the handshake runs through the same socket notifiers as the messages: the broker's
+// own certificate (for 127.0.0.1) trusted with --tls-ca.
+TEST_F(BridgeTest, PublishesOverTls) {
+  const QString cert = dir.filePath("broker.pem"), key = dir.filePath("broker.key");
+  QProcess openssl;
+  openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                            "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                            "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+  ASSERT_TRUE(openssl.waitForFinished(30000));
+  ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+  broker.Stop();
+  broker.AddTlsListener(cert, key);
+  QString error;
+  ASSERT_FALSE(broker.Start(error)) << error.toStdString();
+
+  MqttSubscriber sub(broker.Port(), "veltrapax/#");
+  ASSERT_TRUE(sub.WaitSubscribed());
+  bridge.start(VELTRAPAX_CLI_PROGRAM, {"bridge", file, "--mqtt", broker.TlsUrl(), "--tls-ca", cert});
+  ASSERT_TRUE(bridge.waitForStarted());
+  const auto value = sub.WaitOn(Topic(3, 0), [](const MqttMessage&) { return true; });
+  ASSERT_TRUE(value) << Err().toStdString();
+  EXPECT_EQ(Json(*value).value("value"), 1234);
+  EXPECT_TRUE(sub.WaitOn("veltrapax/status", [](const MqttMessage& m) { return m.payload == "online"; }));
+  EXPECT_EQ(StopBridge(SIGTERM), 0);
+  EXPECT_TRUE(sub.WaitOn("veltrapax/status", [](const MqttMessage& m) { return m.payload == "offline"; }));
+}
+
 TEST_F(BridgeTest, KeepsThePasswordOffTheCommandLineAndOutOfEveryMessage) {
   // On the command line it is refused, and not repeated, however it is spelt.
   for (const QStringList& given : {QStringList{"--password", "hunter2-secret"},

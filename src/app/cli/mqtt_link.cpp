@@ -51,6 +51,7 @@ MqttLink::MqttLink(MqttSettings settings) : s_(std::move(settings)) {
 
 MqttLink::~MqttLink() {
   Stop();
+  stopping_ = true;
   Disarm();
   if (mosq_) mosquitto_destroy(mosq_);
   mosquitto_lib_cleanup();
@@ -123,13 +124,15 @@ void MqttLink::Arm() {
   AfterLoop();
 }
 
-// Stops watching before the socket's number can be reused. A notifier may be the one whose signal
-// is running, so it goes later.
+// Stops watching before the socket's number can be reused. While the event loop runs a notifier
+// may be the one whose signal is running, so it goes later; once stopping, nothing runs, and
+// nothing would delete it later.
 void MqttLink::Disarm() {
   for (auto* n : {&readable_, &writable_}) {
     if (!*n) continue;
     (*n)->setEnabled(false);
-    n->release()->deleteLater();
+    if (!stopping_) n->release()->deleteLater();
+    else n->reset();
   }
   fd_ = -1;
 }
