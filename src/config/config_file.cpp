@@ -41,6 +41,7 @@ TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QS
     p.ScanDelay = m->ScanDelay();
     p.RxTimeOut = m->RxTimeOut();
     p.ProtocolType = m->ProtocolType();
+    p.Extras = m->Extras();
     f.Ports.push_back(p);
   }
   for (const TViewReg& r : Regs) {
@@ -125,7 +126,7 @@ bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& For
     const int32_t i = AddPort(p.SerialPort, uint32_t(p.SerialSpeed), uint8_t(p.SerialBits),
                               uint8_t(p.SerialParity), uint8_t(p.SerialStops), p.NickName,
                               TMbType(uint8_t(p.ProtocolType)), 0, uint16_t(p.RxTimeOut),
-                              uint16_t(p.ScanDelay), uint16_t(p.HistoryRecSize));
+                              uint16_t(p.ScanDelay), uint16_t(p.HistoryRecSize), p.Extras);
     TMBm* m = i < 0 ? nullptr : Ports()[size_t(i)];
     if (m) m->SetPoll(true);
     if (!m || !m->GetPoll()) ShowError(QStringLiteral("端口打开异常!Port:") + p.SerialPort);
