@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (view2.DispMode != view.DispMode || view2.DispAddr != view.DispAddr) std::abort();
   for (size_t j = 0; j < regCount; ++j)
     if (regs2[j].RuleSource != regs[j].RuleSource || regs2[j].RuleEnabled != regs[j].RuleEnabled ||
-        regs2[j].RegOrder != regs[j].RegOrder)
+        regs2[j].RegOrder != regs[j].RegOrder || regs2[j].Scale != regs[j].Scale ||
+        regs2[j].Offset != regs[j].Offset || regs2[j].Unit != regs[j].Unit)
       std::abort();
   for (size_t k = 0; k < portCount; ++k)
     if (!(ports2[k].Extras == ports[k].Extras)) std::abort();

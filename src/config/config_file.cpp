@@ -58,6 +58,9 @@ TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QS
     q.MultiWr = r.MultiWr ? 1 : 0;
     if (r.Rules.Source) q.RuleSource = r.Rules.Source->join('\n');
     q.RuleEnabled = r.Rules.Enabled;
+    q.Scale = r.Scale;
+    q.Offset = r.Offset;
+    q.Unit = r.Unit;
     f.Regs.push_back(q);
   }
   f.Form = Form;
@@ -155,6 +158,9 @@ bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& For
     AddRegisters(Regs, r.PortName, uint8_t(r.ID), uint8_t(r.FC), r.Addr, r.NickName,
                  TRegType(r.RegType), rules, TByteOrder(r.ByteOrder), TRegOrder(r.RegOrder),
                  r.MultiRd > 0, r.MultiWr > 0, 1);
+    Regs.back().Scale = r.Scale;
+    Regs.back().Offset = r.Offset;
+    Regs.back().Unit = r.Unit;
   }
   if (Extras.View) *Extras.View = f.View;
 

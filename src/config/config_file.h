@@ -25,7 +25,8 @@ struct TDesktopSize {
 
 // The file contents for a window: a port section for each registered port its registers name, in
 // order of first appearance, with its engine's line settings; every register with its rule (source
-// and enabled flag) and full register order; how the window shows its rows; the geometry.
+// and enabled flag), full register order, scale, offset and unit; how the window shows its rows;
+// the geometry.
 TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QString& Version,
                        TDateTime SavedAt, const TViewSettings& View = {});
 

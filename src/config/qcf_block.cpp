@@ -2,6 +2,8 @@
 #include "config/qcf_block.h"
 
 #include <QSet>
+#include <charconv>
+#include <cmath>
 #include <type_traits>
 
 #include "model/view_reg.h"
@@ -120,6 +122,50 @@ TBlockKey<typename F::Record> Text(const char* name) {
           }};
 }
 
+// A real number as the shortest text that reads back to it ("0.1", "-40", "1e-06"); written when
+// it is not the default. Read: a finite number, and not 0 when NonZero (a factor of 0 would hide
+// every value).
+template <class F, bool NonZero>
+TBlockKey<typename F::Record> Real(const char* name) {
+  using R = typename F::Record;
+  return {name,
+          [](const R& r) -> std::optional<QString> {
+            if (AtDefault<F>(r)) return std::nullopt;
+            char buf[64];
+            const auto res = std::to_chars(buf, buf + sizeof buf, F::Of(r));
+            return QString::fromLatin1(buf, res.ptr - buf);
+          },
+          [](const QString& t, R& r) -> const char* {
+            const char* must = NonZero ? "a real number other than 0" : "a real number";
+            const QByteArray b = t.toLatin1();
+            double v = 0;
+            const auto res = std::from_chars(b.constData(), b.constData() + b.size(), v);
+            if (t.isEmpty() || res.ec != std::errc() || res.ptr != b.constData() + b.size() ||
+                !std::isfinite(v) || (NonZero && v == 0))
+              return must;
+            F::Of(r) = v;
+            return nullptr;
+          }};
+}
+
+// Escaped text of at most MaxChars characters; written when not empty.
+template <class F, qsizetype MaxChars>
+TBlockKey<typename F::Record> ShortText(const char* name) {
+  using R = typename F::Record;
+  return {name,
+          [](const R& r) {
+            return F::Of(r).isEmpty() ? std::nullopt : std::optional<QString>(EscapeQcfText(F::Of(r)));
+          },
+          [](const QString& t, R& r) -> const char* {
+            static const QByteArray must =
+                QStringLiteral("text of at most %1 characters").arg(MaxChars).toUtf8();
+            QString text;
+            if (UnescapeQcfText(t, text) || text.size() > MaxChars) return must.constData();
+            F::Of(r) = text;
+            return nullptr;
+          }};
+}
+
 // The echo mode by its name, as the command line takes it: "off", "on" or "auto".
 TBlockKey<LineExtras> Echo(const char* name) {
   return {name,
@@ -158,6 +204,9 @@ const TBlockKey<TQcfReg> kRegKeys[] = {
     Text<Field<&TQcfReg::RuleSource>>("rule"),
     Flag<Field<&TQcfReg::RuleEnabled>>("rule_enabled"),
     FullRegOrder("reg_order"),
+    Real<Field<&TQcfReg::Scale>, true>("scale"),
+    Real<Field<&TQcfReg::Offset>, false>("offset"),
+    ShortText<Field<&TQcfReg::Unit>, kMaxUnitChars>("unit"),
 };
 // A port's line settings, written from and read into its engine's LineExtras.
 const TBlockKey<LineExtras> kPortKeys[] = {

@@ -62,6 +62,9 @@ struct TQcfReg {
   // From the settings block.
   std::optional<QString> RuleSource;  // the rule's lines joined by line feeds; none: no rule
   bool RuleEnabled = false;
+  double Scale = 1;  // how the list shows the value (TViewReg::Scale, Offset, Unit)
+  double Offset = 0;
+  QString Unit;
 };
 
 struct TQcfFile {

@@ -202,6 +202,34 @@ TEST(QcfBlockTest, WordOrdersReferenceAddressesAndLineSettingsRoundTrip) {
   }
 }
 
+// Scale, offset and unit in the shortest text that reads back exactly; awkward units escaped.
+TEST(QcfBlockTest, ScaleOffsetAndUnitRoundTrip) {
+  TQcfFile f;
+  QString error;
+  ASSERT_FALSE(ParseQcf(JoinLines(ExampleLines()), f, error));
+  f.Regs[0].Scale = 0.1;
+  f.Regs[0].Unit = "°C";
+  f.Regs[1].Scale = -1e-7;
+  f.Regs[1].Offset = -273.15;
+  f.Regs[1].Unit = "a=b\\c\n";
+  const QByteArray text = FormatQcf(f);
+  EXPECT_TRUE(text.contains("\nreg.0.scale=0.1\nreg.0.unit=°C\n"));
+  EXPECT_TRUE(text.contains("\nreg.1.scale=-1e-07\nreg.1.offset=-273.15\nreg.1.unit=a=b\\\\c\\n\n"))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("reg.0.offset"));
+  TQcfFile back;
+  ASSERT_FALSE(ParseQcf(text, back, error)) << error.toStdString();
+  EXPECT_EQ(back.Regs[0].Scale, 0.1);
+  EXPECT_EQ(back.Regs[0].Offset, 0.0);
+  EXPECT_EQ(back.Regs[0].Unit, "°C");
+  EXPECT_EQ(back.Regs[1].Scale, -1e-7);
+  EXPECT_EQ(back.Regs[1].Offset, -273.15);
+  EXPECT_EQ(back.Regs[1].Unit, "a=b\\c\n");
+  EXPECT_EQ(FormatQcf(back), text);
+  // The plain reader sees the same file as without them.
+  EXPECT_EQ(ReadStrictly(text.toStdString()), ReadStrictly(JoinLines(ExampleLines()).toStdString()));
+}
+
 // A file from before the block held an order beyond 0/1 on the section's line: it still loads.
 TEST(QcfBlockTest, AnOrderOnTheSectionLineAloneStillLoads) {
   QStringList l = ExampleLines();
@@ -312,15 +340,18 @@ TEST_F(QcfBlockLoad, RulesAndViewSettingsRoundTripThroughTheFile) {
   EXPECT_EQ(FormatQcf(again), FormatQcf(CollectConfig(saved, {1, 2, 3, 4}, "v", 0, {dmChartLine, daHex})));
 }
 
-// A window's ports and registers saved with their line settings and full orders and loaded back
-// through the registry, as the window's menu does: the new engine carries the file's settings.
-TEST_F(QcfBlockLoad, LineSettingsAndOrdersRoundTripThroughTheRegistry) {
+// A window's ports and registers saved with their line settings, full orders and scaling and loaded
+// back through the registry, as the window's menu does: the new engine carries the file's settings.
+TEST_F(QcfBlockLoad, LineSettingsOrdersAndScalingRoundTripThroughTheRegistry) {
   AddPort("no-such-device0", 9600, 8, 0, 1, "", mtRTU, 0, 1000, 10, 5, AllLineSettings());
   TRegList saved;
   AddRegisters(saved, "no-such-device0", 1, 3, 0, "a", rtInt64, {}, otLoByteFirst, otPairsSwapped,
                true, true, 1);
   AddRegisters(saved, "no-such-device0", 1, 3, 4, "b", rtFloat64, {}, otHiByteFirst,
                otWordsSwapped, true, true, 1);
+  saved[1].Scale = 0.001;
+  saved[1].Offset = 5;
+  saved[1].Unit = "m³/h";
   const QString path = dir.filePath("x.qcf");
   ASSERT_FALSE(SaveConfigFile(path, saved, {1, 2, 3, 4}, {dmList, daRef}));
   ClearPorts();
@@ -334,6 +365,11 @@ TEST_F(QcfBlockLoad, LineSettingsAndOrdersRoundTripThroughTheRegistry) {
   EXPECT_EQ(regs[0].RegOrder, otPairsSwapped);
   EXPECT_EQ(regs[1].RegOrder, otWordsSwapped);
   EXPECT_EQ(regs[1].ByteOrder, otHiByteFirst);
+  EXPECT_EQ(regs[1].Scale, 0.001);
+  EXPECT_EQ(regs[1].Offset, 5.0);
+  EXPECT_EQ(regs[1].Unit, "m³/h");
+  EXPECT_EQ(regs[0].Scale, 1.0);
+  EXPECT_EQ(regs[0].Unit, "");
   EXPECT_EQ(view.DispAddr, daRef);
 }
 
@@ -414,6 +450,14 @@ TEST_F(QcfBlockLoad, MalformedBlocksAreRefusedNamingTheirLine) {
        "a number from 0 to 5"},
       {"gap negative", {"[veltrapax 1]", "port.0.gap_ms=-1", "[/veltrapax]"}, 46,
        "a number from 0 to 1000"},
+      {"scale zero", {"[veltrapax 1]", "reg.0.scale=0", "[/veltrapax]"}, 46,
+       "a real number other than 0"},
+      {"scale not a number", {"[veltrapax 1]", "reg.0.scale=0.1x", "[/veltrapax]"}, 46,
+       "a real number other than 0, not \"0.1x\""},
+      {"offset infinite", {"[veltrapax 1]", "reg.1.offset=inf", "[/veltrapax]"}, 46,
+       "a real number, not"},
+      {"unit too long", {"[veltrapax 1]", "reg.1.unit=kilowatthour", "[/veltrapax]"}, 46,
+       "text of at most 10 characters"},
       {"port index past the end", {"[veltrapax 1]", "port.1.retries=1", "[/veltrapax]"}, 46,
        "a number from 0 to 0 (the file has 1 port sections)"},
       {"given twice", {"[veltrapax 1]", "reg.1.rule=a", "reg.1.rule=b", "[/veltrapax]"}, 47, "twice"},
