@@ -2,10 +2,9 @@
 #include "config/qcf_block.h"
 
 #include <QSet>
-#include <charconv>
-#include <cmath>
 #include <type_traits>
 
+#include "model/value_scaling.h"
 #include "model/view_reg.h"
 
 namespace vx {
@@ -129,21 +128,13 @@ template <class F, bool NonZero>
 TBlockKey<typename F::Record> Real(const char* name) {
   using R = typename F::Record;
   return {name,
-          [](const R& r) -> std::optional<QString> {
-            if (AtDefault<F>(r)) return std::nullopt;
-            char buf[64];
-            const auto res = std::to_chars(buf, buf + sizeof buf, F::Of(r));
-            return QString::fromLatin1(buf, res.ptr - buf);
+          [](const R& r) {
+            return AtDefault<F>(r) ? std::nullopt : std::optional<QString>(RealText(F::Of(r)));
           },
           [](const QString& t, R& r) -> const char* {
-            const char* must = NonZero ? "a real number other than 0" : "a real number";
-            const QByteArray b = t.toLatin1();
-            double v = 0;
-            const auto res = std::from_chars(b.constData(), b.constData() + b.size(), v);
-            if (t.isEmpty() || res.ec != std::errc() || res.ptr != b.constData() + b.size() ||
-                !std::isfinite(v) || (NonZero && v == 0))
-              return must;
-            F::Of(r) = v;
+            const std::optional<double> v = ParseReal(t);
+            if (!v || (NonZero && *v == 0)) return NonZero ? "a real number other than 0" : "a real number";
+            F::Of(r) = *v;
             return nullptr;
           }};
 }

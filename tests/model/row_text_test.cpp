@@ -8,6 +8,7 @@
 
 #include "model/reg_list.h"
 #include "model/row_text.h"
+#include "model/value_scaling.h"
 
 namespace vx {
 namespace {
@@ -217,6 +218,43 @@ TEST(RowTextTest, ScaledValueTexts) {
   }
   EXPECT_EQ(ScaledNumberText(0.000123456789), "0.000123457");
   EXPECT_EQ(ScaledNumberText(-1234567.89), "-1234568");
+}
+
+// The texts of a scale, offset and unit: the shortest exact text, and the dialogs' checks.
+TEST(RowTextTest, ScalingTextsAndChecks) {
+  for (double v : {0.1, -40.0, 1e-7, 1.0 / 3, 123456789.125, -0.0})
+    EXPECT_EQ(ParseReal(RealText(v)), v) << RealText(v).toStdString();
+  EXPECT_EQ(RealText(0.1), "0.1");
+  EXPECT_EQ(RealText(-40), "-40");
+  for (const char* bad : {"", " 1", "+1", "1,5", "0x10", "inf", "nan", "1e999", "1.5x", "１"})
+    EXPECT_FALSE(ParseReal(QString::fromUtf8(bad))) << bad;
+
+  struct Case {
+    const char *scale, *offset, *unit;
+    ScalingFault fault;
+  };
+  const Case cases[] = {
+      {"0.1", "-40", "°C", ScalingFault::None},
+      {" 2 ", " 0 ", "", ScalingFault::None},
+      {"", "0", "", ScalingFault::ScaleNotNumber},
+      {"0", "x", "", ScalingFault::ScaleZero},  // the first fault is named
+      {"-0", "0", "", ScalingFault::ScaleZero},
+      {"1", "1.2.3", "", ScalingFault::OffsetNotNumber},
+      {"1", "0", "kilowatt·h", ScalingFault::None},  // ten characters
+      {"1", "0", "kilowatt-hr", ScalingFault::UnitTooLong},
+  };
+  for (const Case& c : cases) {
+    TScaling out{7, 7, "keep"};
+    EXPECT_EQ(CheckScaling(c.scale, c.offset, QString::fromUtf8(c.unit), out), c.fault) << c.scale;
+    if (c.fault != ScalingFault::None) {
+      EXPECT_EQ(out.Unit, "keep") << c.scale;
+    }
+  }
+  TScaling out;
+  ASSERT_EQ(CheckScaling(" 0.1", "-40 ", "°C", out), ScalingFault::None);
+  EXPECT_EQ(out.Scale, 0.1);
+  EXPECT_EQ(out.Offset, -40.0);
+  EXPECT_EQ(out.Unit, "°C");
 }
 
 // The memo gives a row's last text back only while its scale, offset and unit are the same.
