@@ -184,6 +184,10 @@ TSampleRow MakeSampleRow(const TViewReg& Reg, const TRowReading& Reading, const 
   }
   r.Status = QString::fromUtf16(kSampleOk);
   r.Value = ShownValueText(Value);
+  // A record carries the number the row shows; its unit is the row's, not part of the value.
+  const QString unit = u' ' + Reg.Unit;
+  if (!RuleTextShown(Reg) && HasScaling(Reg) && !Reg.Unit.isEmpty() && r.Value.endsWith(unit))
+    r.Value.chop(unit.size());
   r.Numeric = !RuleTextShown(Reg) && NumericFamily(Reg.RegType) && IsPlainNumber(r.Value);
   const int n = RegWidth(Reg.RegType);
   for (int k = 0; k < n; ++k) {
