@@ -98,7 +98,18 @@ void BM_ParseQcf(benchmark::State& state) {
   vx::TQcfFile f;
   f.Version = "1.0.0.1";
   f.SavedAt = "20260101000000";
-  for (int i = 0; i < 4; ++i) f.Ports.push_back({QString("ttyUSB%1").arg(i), "p", 9600, 8, 1, 0, 100, 10, 1000, 0});
+  for (int i = 0; i < 4; ++i) {
+    vx::TQcfPort p;
+    p.SerialPort = QString("ttyUSB%1").arg(i);
+    p.NickName = "p";
+    p.SerialSpeed = 9600;
+    p.SerialBits = 8;
+    p.SerialStops = 1;
+    p.HistoryRecSize = 100;
+    p.ScanDelay = 10;
+    p.RxTimeOut = 1000;
+    f.Ports.push_back(p);
+  }
   for (int j = 0; j < state.range(0); ++j) {
     vx::TQcfReg r;
     r.ID = 1;

@@ -160,8 +160,12 @@ TEST_F(Statistics, PerSlaveRowsAndHintsFollowThePortCounters) {
   EXPECT_TRUE(test::WaitFor([&] { return info.LastTexts().size() == 16; }));
 }
 
-// A port whose line settings acted says how often: requests sent again, echoes removed.
-TEST_F(Statistics, RetriesAndRemovedEchoesShowUnderTheSlaveRows) {
+// A port whose line settings acted says how often: requests sent again, echoes removed. On a
+// real pseudo terminal: the fixture's fake lines would never reach the simulator.
+TEST(StatisticsLine, RetriesAndRemovedEchoesShowUnderTheSlaveRows) {
+  struct Cleanup {
+    ~Cleanup() { ClearPorts(); }
+  } cleanup;
   sim::PtySlave slave(mtRTU);
   ASSERT_FALSE(slave.Open()) << slave.ErrorString().toStdString();
   slave.Faults().echo = true;
