@@ -30,6 +30,7 @@
 #include "ui/workspace/help_page.h"
 #include "ui/workspace/list_paint.h"
 #include "ui/workspace/rule_scan.h"
+#include "ui/workspace/ui_language.h"
 #include "ui/workspace/workspace_context.h"
 
 namespace vx {
@@ -210,6 +211,7 @@ void TFormView::BuildMenus() {
   MenuItem_FastFrame->setCheckable(true);
   MenuItem_FastFrame->setChecked(PortsFastFrame());
   connect(MenuItem_FastFrame, &QAction::triggered, this, &SetFastFrameSetting);
+  BuildLanguageMenu();
   // Another window may have switched it since this menu was last open.
   connect(MenuItem_Set, &QMenu::aboutToShow, this,
           [this] { MenuItem_FastFrame->setChecked(PortsFastFrame()); });
@@ -296,6 +298,40 @@ void TFormView::BuildMenus() {
   PopupMenu_Chart->setObjectName(QStringLiteral("PopupMenu_Chart"));
   PopupMenu_Chart->addAction(MenuItem_ExportImage);
   PopupMenu_Chart->addAction(MenuItem_ExportData);
+}
+
+void TFormView::BuildLanguageMenu() {
+  // Named in both languages, and its items each in its own, so that a user who reads only one of
+  // them finds the way back.
+  MenuItem_Language = MenuItem_Set->addMenu(QStringLiteral("语言 / Language"));
+  MenuItem_Language->setObjectName(QStringLiteral("MenuItem_Language"));
+  auto* group = new QActionGroup(MenuItem_Language);
+  const struct {
+    QAction** item;
+    const char* name;
+    QString text;
+    UiLanguage language;
+  } items[] = {{&MenuItem_LanguageZh, "MenuItem_LanguageZh", QStringLiteral("中文"), UiLanguage::Chinese},
+               {&MenuItem_LanguageEn, "MenuItem_LanguageEn", QStringLiteral("English"), UiLanguage::English}};
+  for (const auto& it : items) {
+    QAction* a = MenuItem_Language->addAction(it.text);
+    a->setObjectName(QString::fromLatin1(it.name));
+    a->setCheckable(true);
+    group->addAction(a);
+    *it.item = a;
+    const UiLanguage language = it.language;
+    connect(a, &QAction::triggered, this, [this, language] { PickLanguage(language); });
+  }
+  // The language this run speaks, whatever was picked since: that takes effect at the next start.
+  (EnglishInUse() ? MenuItem_LanguageEn : MenuItem_LanguageZh)->setChecked(true);
+}
+
+void TFormView::PickLanguage(UiLanguage language) {
+  SaveUiLanguage(language);
+  // In both languages: the user may read only the one just picked.
+  ShowInfo(QStringLiteral("界面语言将在程序重新启动后更改。\n"
+                          "The language changes when the program is started again."),
+           this);
 }
 
 void TFormView::BuildToolBar() {
