@@ -1,6 +1,7 @@
 // The statistics window: counter table layout, its paint and the reset.
 #include "ui/dialogs/form_info.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QShowEvent>
@@ -16,18 +17,18 @@ QString Field(uint32_t v) { return Field(QString::number(v), 10); }
 }  // namespace
 
 std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w) {
-  if (ports.empty()) return {{0, 0, QStringLiteral("尚未打开任何端口，统计信息不可用")}};
+  if (ports.empty()) return {{0, 0, QCoreApplication::translate("vx::TFormInfo", "尚未打开任何端口，统计信息不可用")}};
   // A network port's HOST:PORT may be longer than a device name: the counters move right to
   // make room for it.
   int first = 10;
   for (const TMBm* m : ports)
     if (IsNetworkType(m->ProtocolType())) first = std::max(first, int(m->SerialPort().size()) + 2);
   const int x = (first - 10) * w;
-  std::vector<InfoText> t = {{0, 0, QStringLiteral("端口")},
-                             {x + 10 * w, 0, QStringLiteral("发送帧")},
-                             {x + 22 * w, 0, QStringLiteral("发送字节")},
-                             {x + 34 * w, 0, QStringLiteral("接受帧")},
-                             {x + 46 * w, 0, QStringLiteral("接受字节")}};
+  std::vector<InfoText> t = {{0, 0, QCoreApplication::translate("vx::TFormInfo", "端口")},
+                             {x + 10 * w, 0, QCoreApplication::translate("vx::TFormInfo", "发送帧")},
+                             {x + 22 * w, 0, QCoreApplication::translate("vx::TFormInfo", "发送字节")},
+                             {x + 34 * w, 0, QCoreApplication::translate("vx::TFormInfo", "接受帧")},
+                             {x + 46 * w, 0, QCoreApplication::translate("vx::TFormInfo", "接受字节")}};
   int row = 1;
   for (const TMBm* m : ports) {
     const int y = row++ * h;
@@ -38,7 +39,7 @@ std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w) {
     t.push_back({x + 46 * w, y, Field(m->CntRecvBytes())});
   }
   // One empty row between the last port and the hint.
-  t.push_back({0, (row + 1) * h, QStringLiteral("双击界面将统计信息清零")});
+  t.push_back({0, (row + 1) * h, QCoreApplication::translate("vx::TFormInfo", "双击界面将统计信息清零")});
   return t;
 }
 
@@ -50,7 +51,7 @@ int InfoTableWidth(const std::vector<InfoText>& texts, const QFontMetrics& fm) {
 
 TFormInfo::TFormInfo(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("FormInfo"));
-  setWindowTitle(QStringLiteral("统计信息"));
+  setWindowTitle(tr("统计信息"));
   QFont f(QStringLiteral("Monospace"));
   f.setStyleHint(QFont::Monospace);
   f.setPixelSize(12);

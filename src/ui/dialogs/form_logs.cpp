@@ -1,6 +1,7 @@
 // The traffic log window: batched display of the log list, clearing and saving it.
 #include "ui/dialogs/form_logs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,12 +21,12 @@ QString LogFileName(TDateTime t) {
   return FromDateTime(t).toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".log");
 }
 
-QString DroppedText(qint64 dropped) { return QStringLiteral("已丢弃 %1 行").arg(dropped); }
+QString DroppedText(qint64 dropped) { return QCoreApplication::translate("vx::TFormLogs", "已丢弃 %1 行").arg(dropped); }
 
 TFormLogs::TFormLogs(QWidget* owner, LineList* lines)
     : QWidget(owner, Qt::Window), lines_(lines ? lines : &ProgramLog()) {
   setObjectName(QStringLiteral("FormLogs"));
-  setWindowTitle(QStringLiteral("日志"));
+  setWindowTitle(tr("日志"));
   QFont f(QStringLiteral("Monospace"));
   f.setStyleHint(QFont::Monospace);
   f.setPixelSize(12);
@@ -37,8 +38,8 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines)
     b->setFixedSize(60, 26);
     return b;
   };
-  Button_Clear = button(QStringLiteral("清除"), 3);
-  Button_SaveTo = button(QStringLiteral("保存"), 4);
+  Button_Clear = button(tr("清除"), 3);
+  Button_SaveTo = button(tr("保存"), 4);
   Button_Clear->setObjectName(QStringLiteral("Button_Clear"));
   Button_SaveTo->setObjectName(QStringLiteral("Button_SaveTo"));
   Label_Dropped = new QLabel(this);
@@ -120,7 +121,7 @@ void TFormLogs::Button_SaveToClick() {
   // Written beside the target and renamed into place, so a failure leaves no half-written file.
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-    ShowError(QStringLiteral("文件保存失败!") + path + u'\n' + file.errorString(), this);
+    ShowError(tr("文件保存失败!") + path + u'\n' + file.errorString(), this);
 }
 
 void TFormLogs::showEvent(QShowEvent* e) {
