@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the desktop program and starts it, opening FILE.qcf if given.
-# With --demo it first starts the simulator (veltrapax-sim --demo) on a pseudo terminal, writes a
-# configuration for that device and opens it, so live values show without any hardware.
+# With --demo it first starts the simulator (veltrapax-sim --demo) on a pseudo terminal, writes two
+# configurations for that device (every kind of row with a rule colouring one, and a chart of the
+# sine) and opens them, so live values show without any hardware.
 set -euo pipefail
 
 usage="usage: bash scripts/run.sh [--demo | FILE.qcf]"
@@ -53,7 +54,9 @@ if [ -z "$device" ] || [[ "$device" != pts/* ]]; then
 fi
 
 qcf=build/demo.qcf
+chart=build/demo-chart.qcf
 bash scripts/demo-config.sh "$device" >"$qcf"
+bash scripts/demo-config.sh "$device" --chart >"$chart"
 
-echo "Demo slave on /dev/$device; opening $qcf"
-"$program" "$qcf"
+echo "Demo slave on /dev/$device; opening $qcf and $chart"
+"$program" "$qcf" "$chart"

@@ -1,5 +1,5 @@
-// The demo set-up of scripts/run.sh --demo: the configuration scripts/demo-config.sh writes for the
-// simulator's demo slave loads into a window and every row shows a live value.
+// The demo set-up of scripts/run.sh --demo: the configurations scripts/demo-config.sh writes for the
+// simulator's demo slave open in two windows, with live values, a rule and a chart.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,7 +19,22 @@ namespace {
 // The top of the source tree, two folders above this file.
 QString SourceDir() { return QStringLiteral(VELTRAPAX_SOURCE_DIR); }
 
-TEST(Demo, DemoConfigurationShowsLiveValues) {
+// The configuration demo-config.sh writes for `slave` (with `extra` arguments) as a file in `dir`.
+QString DemoFile(const QTemporaryDir& dir, const sim::PtySlave& slave, const QString& name,
+                 const QStringList& extra = {}) {
+  const QString file = dir.filePath(name);
+  QProcess script;
+  script.setStandardOutputFile(file);
+  script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  script.start("bash", QStringList{SourceDir() + "/scripts/demo-config.sh", slave.DeviceName()} + extra);
+  EXPECT_TRUE(script.waitForFinished(10000));
+  EXPECT_EQ(script.exitCode(), 0);
+  return file;
+}
+
+// The demo opens two windows: every kind of row the demo slave serves, each with a live value, the
+// sine's row coloured by its rule while the sine is high; and a chart of the sine.
+TEST(Demo, DemoConfigurationsShowEveryKindOfRowARuleAndAChart) {
   std::vector<QString> messages;
   SetMessageHandler([&](const UserMessage& m) {
     messages.push_back(m.text);
@@ -31,20 +46,18 @@ TEST(Demo, DemoConfigurationShowsLiveValues) {
 
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString file = dir.filePath("demo.qcf");
-  QProcess script;
-  script.setStandardOutputFile(file);
-  script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  script.start("bash", {SourceDir() + "/scripts/demo-config.sh", slave.DeviceName()});
-  ASSERT_TRUE(script.waitForFinished(10000));
-  ASSERT_EQ(script.exitCode(), 0);
+  const QString list = DemoFile(dir, slave, "demo.qcf");
+  const QString chart = DemoFile(dir, slave, "demo-chart.qcf", {"--chart"});
 
   WorkspaceContext workspace;
   const StartedForms forms = CreateForms(workspace, ProgramForms());
-  TFormView* v = forms.FirstView;
-  v->LoadConfigFile(file);
-  EXPECT_TRUE(messages.empty()) << messages.front().toStdString();  // port opened, file fine
-  ASSERT_EQ(v->RegList().size(), 9u);
+  OpenCommandLineFile(forms.FirstView, {list, chart});
+  ASSERT_TRUE(test::WaitFor([&] { return workspace.Views.size() == 2; }));
+  TFormView* v = workspace.Views[0];
+  TFormView* c = workspace.Views[1];
+  EXPECT_TRUE(test::WaitFor([&] { return v->RegList().size() == 14u && c->RegList().size() == 1u; }));
+  EXPECT_TRUE(messages.empty()) << messages.front().toStdString();  // port opened, files fine
+  EXPECT_EQ(c->State().DispMode, dmChartLine);
 
   auto rows = [&] {
     QStringList out;
@@ -54,7 +67,7 @@ TEST(Demo, DemoConfigurationShowsLiveValues) {
   };
   auto allLive = [&] {
     const QStringList r = rows();
-    if (r.size() != 9) return false;
+    if (r.size() != 14) return false;
     for (const QString& t : r) {
       const qsizetype at = t.indexOf(']') + 1;
       if (at <= 0 || at >= t.size() || (t[at] != ' ' && t[at] != '*')) return false;  // a status text instead of a value
@@ -62,8 +75,18 @@ TEST(Demo, DemoConfigurationShowsLiveValues) {
     return true;
   };
   EXPECT_TRUE(test::WaitFor(allLive, 10000)) << rows().join('|').toStdString();
-  EXPECT_TRUE(rows().value(0).endsWith("1234   "));
-  EXPECT_TRUE(rows().value(3).contains("123456789"));
+  const QStringList r = rows();
+  EXPECT_TRUE(r.value(0).endsWith("1234   "));
+  EXPECT_TRUE(r.value(5).contains("123456789"));
+  EXPECT_TRUE(r.value(6).contains("Veltrapax"));
+  EXPECT_TRUE(r.value(13).contains("1003"));
+
+  // The sine passes 5000 within its first half period: its row turns red on yellow.
+  const int sine = 8;
+  constexpr TColor kYellow = 0x00FFFF;  // the rule language's clYellow
+  ASSERT_EQ(v->RegList()[sine].NickName, "Sine");
+  EXPECT_TRUE(v->RegList()[sine].Rules.Enabled);
+  EXPECT_TRUE(test::WaitFor([&] { return v->RegList()[sine].Style.BrushColor == kYellow; }, 15000));
 
   DestroyForms(workspace);
 }

@@ -47,9 +47,11 @@ int main(int argc, char* argv[]) {
   parser.setApplicationDescription(QStringLiteral("Desktop Modbus master for serial lines."));
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addPositionalArgument(QStringLiteral("file"),
-                               QStringLiteral("Configuration file (.qcf) to open in the first window."),
-                               QStringLiteral("[file]"));
+  parser.addPositionalArgument(
+      QStringLiteral("files"),
+      QStringLiteral("Configuration files (.qcf): the first opens in the first window, each further "
+                     "one in a new window."),
+      QStringLiteral("[file...]"));
   parser.process(app);
 
   // Before any form exists, so every window and dialog is built with the texts of the language

@@ -132,9 +132,14 @@ StartedForms CreateForms(WorkspaceContext& ctx, const std::vector<FormFactory>& 
 
 void OpenCommandLineFile(TFormView* view, const QStringList& positional) {
   if (positional.isEmpty()) return;
-  const QString path = QFileInfo(positional.first()).absoluteFilePath();
-  // After start-up, so that its messages appear over a shown window.
-  QTimer::singleShot(0, view, [view, path] { view->LoadConfigFile(path); });
+  QStringList paths;
+  for (const QString& p : positional) paths << QFileInfo(p).absoluteFilePath();
+  // After start-up, so that its messages appear over a shown window. The first file goes into the
+  // first window, each further one into a new window of its own.
+  QTimer::singleShot(0, view, [view, paths] {
+    view->LoadConfigFile(paths.first());
+    for (qsizetype i = 1; i < paths.size(); ++i) view->MenuItem_NewWindowClick()->LoadConfigFile(paths[i]);
+  });
 }
 
 void DestroyForms(WorkspaceContext& ctx) {

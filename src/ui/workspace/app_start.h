@@ -37,8 +37,9 @@ struct StartedForms {
 // each of `forms` in order. The context outlives every form: DestroyForms ends them first.
 StartedForms CreateForms(WorkspaceContext& ctx, const std::vector<FormFactory>& forms);
 
-// Opens the first of the command line's positional arguments (a .qcf file, relative to the
-// working directory) in `view` once the event loop runs, as the open command would.
+// Opens the command line's positional arguments (.qcf files, relative to the working directory)
+// once the event loop runs, as the open command would: the first in `view`, each further one in a
+// new window.
 void OpenCommandLineFile(TFormView* view, const QStringList& positional);
 
 // The single port dialog (null before start-up). Global only for the tests that drive it: the
