@@ -36,7 +36,7 @@ Catalogue ReadTs(const QString& path) {
       source = xml.readElementText();
     } else if (xml.name() == u"translation") {
       Entry e;
-      e.unfinished = xml.attributes().value(u"type") == u"unfinished";
+      e.unfinished = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
       e.translation = xml.readElementText();
       out[{context, source}] = e;
     }

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,7 +114,7 @@ TEST_F(English, MenusAndListStatusesSpeakEnglishWhileRecordsKeepChinese) {
 
   // What a recording writes for the same row stays Chinese, as the command-line tool prints it.
   const TViewReg& timedOut = v.RegList()[2];
-  const TRowReading reading = ReadRow(timedOut);
+  const TRowReading reading = ReadRow(timedOut, Now());
   EXPECT_EQ(MakeSampleRow(timedOut, reading, RowValue(timedOut, reading, Now())).Status,
             QStringLiteral("响应超时"));
   EXPECT_EQ(StatusText(stTimeOut), QStringLiteral("响应超时"));
