@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>vx::BusScan</name>
+    <message>
+        <source>端口打开异常!Port:</source>
+        <translation>Could not open the port! Port: </translation>
+    </message>
+</context>
+<context>
     <name>vx::ChartLayout</name>
     <message>
         <source>暂不支持</source>
@@ -922,6 +929,14 @@ Every new file starts with a header line; existing files are only appended to, n
         <source>保存并退出</source>
         <translation>Save and Close</translation>
     </message>
+    <message>
+        <source>检查通过</source>
+        <translation>Check passed</translation>
+    </message>
+    <message>
+        <source>检查失败</source>
+        <translation>Check failed</translation>
+    </message>
 </context>
 <context>
     <name>vx::TFormScan</name>
@@ -1342,6 +1357,13 @@ Every new file starts with a header line; existing files are only appended to, n
     <message>
         <source>全选</source>
         <translation>Select All</translation>
+    </message>
+</context>
+<context>
+    <name>vx::TMBm</name>
+    <message>
+        <source>端口 %1 的驱动不支持 RS-485 模式（%2），方向控制未启用，端口照常工作</source>
+        <translation>The driver of port %1 does not support RS-485 mode (%2); direction control is off and the port works on</translation>
     </message>
 </context>
 <context>

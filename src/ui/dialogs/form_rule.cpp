@@ -188,7 +188,12 @@ void TFormRule::SynEdit_CodeChange() {
 
 void TFormRule::BitBtn_CheckClick() {
   rules::RuleCheckSink sink;
-  sink.appendLine = [this](const QString& line) { Memo_Info->appendPlainText(line); };
+  // The verdict is the dialog's to word; veltrapax-cli check-rule prints the same lines as they are.
+  sink.appendLine = [this](const QString& line) {
+    Memo_Info->appendPlainText(line == rules::kCheckPassed   ? tr("检查通过")
+                               : line == rules::kCheckFailed ? tr("检查失败")
+                                                             : line);
+  };
   sink.showMessage = [this](const QString& text) { ShowInfo(text, this); };
   const rules::RuleCheckResult r = rules::CheckRule(Lines(), sink);
   compiled_ = r.passed ? r.compiledForm : QByteArray();
