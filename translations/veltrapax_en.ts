@@ -568,19 +568,19 @@
     </message>
     <message>
         <source>发送帧</source>
-        <translation>Frames sent</translation>
+        <translation>Frames TX</translation>
     </message>
     <message>
         <source>发送字节</source>
-        <translation>Bytes sent</translation>
+        <translation>Bytes TX</translation>
     </message>
     <message>
         <source>接受帧</source>
-        <translation>Frames received</translation>
+        <translation>Frames RX</translation>
     </message>
     <message>
         <source>接受字节</source>
-        <translation>Bytes received</translation>
+        <translation>Bytes RX</translation>
     </message>
     <message>
         <source>双击界面将统计信息清零</source>
