@@ -1,7 +1,8 @@
 // The desktop program with the log window, in two situations:
 // - ordinary traffic: eight ports poll at the fastest cycle (10 ms between requests, fast end of
 //   frame) against simulators on pseudo terminals, some 550 log lines a second, with the log
-//   window closed, open, and open on a full list. Goal: below 10 % of a core and 100 MB of memory.
+//   window closed, open, open on a full list, and open on its decoded view (the same traffic in
+//   words, decoded as it comes). Goal: below 10 % of a core and 100 MB of memory.
 // - a flood: one more port, a Modbus TCP port made by AddPort, is connected to a device that sends
 //   valid replies as fast as the connection takes them (bench/flood_server.h), with the log window
 //   open. Goal: a click on "文件" is served within 300 ms, and the program stays below 300 MB.
@@ -145,7 +146,8 @@ long SentFrames() {
 }
 
 // Arg 0: log window closed; 1: open; 2: open on a full list (the newest lines kept to the list's
-// bounds, as after a day of traffic), where every batch also drops as many lines from the top.
+// bounds, as after a day of traffic), where every batch also drops as many lines from the top;
+// 3: open on the decoded view, its list full as well (the decoded log at its bound of rows).
 void BM_ProgramCpuShare(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
   vx::TFormLogs* log = g_program->FormLogs();
@@ -155,6 +157,16 @@ void BM_ProgramCpuShare(benchmark::State& state) {
     const QString line =
         QStringLiteral("[12:00:00.000][pts/0][R] 01 03 08 00 00 00 00 00 00 00 00 95 D7");
     for (qsizetype i = 0; i < vx::ProgramLog().MaxLines(); ++i) vx::ProgramLog().AddLine(line);
+  }
+  log->ShowDecoded(mode == 3);
+  if (mode == 3) {
+    vx::TrafficEvent e;
+    e.kind = vx::TrafficKind::kReceived;
+    e.port = QStringLiteral("pts/0");
+    e.wire = QByteArray::fromHex("010308000000000000000095D7");
+    e.request = QByteArray::fromHex("010300000004");
+    e.responseMs = 12;
+    for (size_t i = 0; i < vx::ProgramTraffic().MaxRows(); ++i) vx::ProgramTraffic().AddEvent(e);
   }
   QElapsedTimer showing;
   showing.start();
@@ -192,7 +204,10 @@ void BM_ProgramCpuShare(benchmark::State& state) {
   state.counters["requests_per_s"] = (SentFrames() - frames0) / seconds;
   state.counters["list_lines"] = static_cast<double>(vx::ProgramLog().Lines().size());
   if (mode != 0) state.counters["show_ms"] = showMs;
-  const char* labels[] = {"log window closed", "log window open", "log window open, list full"};
+  state.counters["decoded_rows"] = static_cast<double>(vx::ProgramTraffic().Rows().size());
+  const char* labels[] = {"log window closed", "log window open", "log window open, list full",
+                          "log window open on the decoded view, lists full"};
+  log->ShowDecoded(false);
   // Little traffic would make any window look cheap: the row counts only near its anchor.
   const bool ok = cpu < kGoalCpuPct && peakMb < kGoalRssMb && linesPerS > 0.8 * kAnchorLinesPerS;
   state.SetLabel(std::string(labels[mode]) + (ok ? ": ok" : ": BELOW GOAL"));
@@ -201,6 +216,7 @@ BENCHMARK(BM_ProgramCpuShare)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

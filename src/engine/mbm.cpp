@@ -308,6 +308,7 @@ void TMBm::SetHistoryRecSize(uint16_t N) {
 void TMBm::ClearCounters() {
   cntSendBytes_ = cntSendFrames_ = cntRecvBytes_ = cntRecvFrames_ = 0;
   cntRetries_ = cntEchoes_ = 0;
+  watch_.Clear();
 }
 
 // ---- Write queue -----------------------------------------------------------------------------

@@ -21,6 +21,8 @@
 #include "engine/port_device.h"
 #include "engine/serial_line.h"
 #include "engine/tcp_device.h"
+#include "engine/traffic_log.h"
+#include "engine/traffic_watch.h"
 
 namespace vx {
 
@@ -72,6 +74,7 @@ class TMBm : public QObject {
   void ReadHistoryTimes(uint8_t ID, uint8_t FC, uint32_t Addr, TDateTime* Times) const;
   uint16_t HistoryRecSize() const { return historyRecSize_; }
   void SetHistoryRecSize(uint16_t N);
+  // The four counters, and the per-slave counters and hints of Watch().
   void ClearCounters();
 
   // How long an answer keeps its values good. Past it a row shows "no answer" even when no request
@@ -153,6 +156,12 @@ class TMBm : public QObject {
   void SetNickName(const QString& n) { nickName_ = n; }
   void SetLogLines(LineSink* sink) { logLines_ = sink; }
   LineSink* LogLines() const { return logLines_; }
+  // Where the engine hands each frame, timeout and hint as an event to be decoded (the decoded
+  // log), beside the raw line; none by default. The engine does not own it.
+  void SetTrafficSink(TrafficSink* sink) { trafficSink_ = sink; }
+  TrafficSink* Traffic() const { return trafficSink_; }
+  // Per-slave counters and diagnosis hints of this port.
+  const TrafficWatch& Watch() const { return watch_; }
 
   // ---- Timers ------------------------------------------------------------------------------
   uint32_t RxInterval() const { return rxTimer_.interval(); }
@@ -294,6 +303,10 @@ class TMBm : public QObject {
   void RequestAnswered(const uint8_t* reply, int len);
   void AppendLog(const char* dir, const uint8_t* bytes, int n);
   void AppendNote(const QString& text);
+  // A diagnosis hint: a line of its own in the log ("[提示] "), and an event for the decoded log.
+  void GiveHint(const std::optional<HintNote>& hint);
+  void AddTraffic(TrafficKind kind, const QByteArray& wire, const QByteArray& request,
+                  double responseMs);
   void FastRxTick();
   void FastEndFrames();
   void FastSilence();
@@ -345,6 +358,8 @@ class TMBm : public QObject {
   int silentTicks_ = 0;  // receive ticks in a row that read nothing
   QString nickName_;
   LineSink* logLines_ = nullptr;
+  TrafficSink* trafficSink_ = nullptr;
+  TrafficWatch watch_;
   mutable size_t ringHint_ = 0;
   bool fastFrame_ = false;
   bool rxSinceTick_ = false;  // fast mode: bytes arrived since the last receive tick

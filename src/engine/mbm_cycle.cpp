@@ -12,9 +12,9 @@
 // again (ResumeScan) when the line is free, so the next request follows ScanDelay after the last
 // one ended, whatever the framing, and a ScanDelay of 0 costs nothing while a request waits.
 #include <algorithm>
-#include <cmath>
 
 #include "engine/frame_codec.h"
+#include "engine/log_stamp.h"
 #include "engine/mbm.h"
 #include "engine/transport_backend.h"
 
@@ -38,22 +38,6 @@ int RunLength(const TPollGroup& group, size_t s) {
   return quantity;
 }
 
-// "[hh:nn:ss.zzz][port]", the head of every log line, with room reserved for `more` characters.
-QString LogHead(const QString& port, qsizetype more) {
-  const int64_t total = std::llround(Now() * kMsPerDay);
-  const int64_t dayMs = ((total % 86400000) + 86400000) % 86400000;
-  const int hh = int(dayMs / 3600000), mi = int(dayMs / 60000 % 60), ss = int(dayMs / 1000 % 60),
-            ms = int(dayMs % 1000);
-  const char stamp[] = {'[', char('0' + hh / 10), char('0' + hh % 10), ':', char('0' + mi / 10),
-                        char('0' + mi % 10), ':', char('0' + ss / 10), char('0' + ss % 10), '.',
-                        char('0' + ms / 100), char('0' + ms / 10 % 10), char('0' + ms % 10), ']'};
-  QString line;
-  line.reserve(qsizetype(sizeof stamp) + port.size() + 2 + more);
-  line.append(QLatin1String(stamp, qsizetype(sizeof stamp)));
-  line.append(QLatin1Char('[')).append(port).append(QLatin1Char(']'));
-  return line;
-}
-
 }  // namespace
 
 // "[hh:nn:ss.zzz][port][T] " + the frame (upper-case hex, ASCII text without CR and LF). Built
@@ -61,7 +45,7 @@ QString LogHead(const QString& port, qsizetype more) {
 // the transaction it records.
 void TMBm::AppendLog(const char* dir, const uint8_t* bytes, int n) {
   if (!logLines_) return;
-  QString line = LogHead(serialPort_, 4 + 2 * n);
+  QString line = LogHead(Now(), serialPort_, 4 + 2 * n);
   line.append(QLatin1String(dir));
   if (!backend_->textLog) {
     for (int i = 0; i < n; ++i)
@@ -77,9 +61,40 @@ void TMBm::AppendLog(const char* dir, const uint8_t* bytes, int n) {
 // What happened to the line itself, in the same log as its traffic: "[hh:nn:ss.zzz][port] text".
 void TMBm::AppendNote(const QString& text) {
   if (!logLines_) return;
-  QString line = LogHead(serialPort_, 1 + text.size());
+  QString line = LogHead(Now(), serialPort_, 1 + text.size());
   line.append(QLatin1Char(' ')).append(text);
   logLines_->AddLine(line);
+}
+
+void TMBm::GiveHint(const std::optional<HintNote>& hint) {
+  if (!hint) return;
+  if (logLines_) {
+    QString line = LogHead(Now(), serialPort_, 6 + hint->text.size());
+    line.append(QStringLiteral("[提示] ")).append(hint->text);
+    logLines_->AddLine(line);
+  }
+  if (!trafficSink_) return;
+  TrafficEvent e;
+  e.kind = TrafficKind::kHint;
+  e.time = Now();
+  e.port = serialPort_;
+  e.type = protocolType_;
+  e.text = hint->text;
+  trafficSink_->AddEvent(e);
+}
+
+void TMBm::AddTraffic(TrafficKind kind, const QByteArray& wire, const QByteArray& request,
+                      double responseMs) {
+  if (!trafficSink_) return;
+  TrafficEvent e;
+  e.kind = kind;
+  e.time = Now();
+  e.port = serialPort_;
+  e.type = protocolType_;
+  e.wire = wire;
+  e.request = request;
+  e.responseMs = responseMs;
+  trafficSink_->AddEvent(e);
 }
 
 void TMBm::InjectReceived(const uint8_t* data, int n) { TakeIn(data, n); }
@@ -138,9 +153,13 @@ void TMBm::DealFrame() {
   const int len = backend_->decode(rxBuf_.data(), rxCount_, frame_.data());
   frameLen_ = static_cast<uint16_t>(len > 0 ? len : 0);
   AppendLog("[R] ", rxBuf_.data(), rxCount_);
-  const QByteArray raw = Heard(&TMBm::blockProcessed)
-                             ? QByteArray(reinterpret_cast<const char*>(rxBuf_.data()), rxCount_)
-                             : QByteArray();
+  // The block and the request it may answer, as they are now: answering may queue and send.
+  const QByteArray raw(reinterpret_cast<const char*>(rxBuf_.data()), rxCount_);
+  const bool waited = busy_;
+  const QByteArray request =
+      waited ? QByteArray(reinterpret_cast<const char*>(lastRequest_.data()), lastRequestLen_)
+             : QByteArray();
+  const double responseMs = waited ? (Now() - lastSendTime_) * kMsPerDay : -1;
   const bool valid = frameLen_ > 0;
   if (valid) ++cntRecvFrames_;  // a statistic of the line: every frame with a good checksum
   // Only the awaited reply ends the wait. Anything else (noise, a broken or foreign frame, a late
@@ -150,6 +169,9 @@ void TMBm::DealFrame() {
                        backend_->answers({rxBuf_.data(), rxCount_}, {frame_.data(), frameLen_},
                                          lastTid_, {lastRequest_.data(), lastRequestLen_});
   rxCount_ = 0;
+  const QByteArray payload(reinterpret_cast<const char*>(frame_.data()), frameLen_);
+  // In the decoded log as in the raw one, the block comes before what it leads to.
+  AddTraffic(TrafficKind::kReceived, raw, request, responseMs);
   const bool answered = awaited && ProcessReply();
   if (answered) {
     busy_ = false;
@@ -158,7 +180,12 @@ void TMBm::DealFrame() {
     StartGuard();
   }
   frameLen_ = 0;
-  emit blockProcessed(raw, valid);
+  const auto bytes = [](const QByteArray& a) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(a.constData()),
+                                    size_t(a.size()));
+  };
+  GiveHint(watch_.Received(bytes(raw), bytes(payload), bytes(request), answered, responseMs));
+  emit blockProcessed(Heard(&TMBm::blockProcessed) ? raw : QByteArray(), valid);
   if (answered) ResumeScan();
 }
 
@@ -311,7 +338,12 @@ void TMBm::SendFrame(const uint8_t* buf, int len) {
   device_->Write(buf, len);
   ExpectEcho(buf, len);
   AppendLog("[T] ", buf, len);
-  if (Heard(&TMBm::frameSent)) emit frameSent(QByteArray(reinterpret_cast<const char*>(buf), len));
+  watch_.Sent({buf, size_t(len)}, {lastRequest_.data(), lastRequestLen_});
+  const bool heard = Heard(&TMBm::frameSent);
+  if (!heard && !trafficSink_) return;
+  const QByteArray wire(reinterpret_cast<const char*>(buf), len);
+  AddTraffic(TrafficKind::kSent, wire, QByteArray(), -1);
+  if (heard) emit frameSent(wire);
 }
 
 void TMBm::RxTimeOutTick() {
@@ -327,6 +359,10 @@ void TMBm::RxTimeOutTick() {
     return;
   }
   const std::span<const uint8_t> req(lastRequest_.data(), lastRequestLen_);
+  watch_.TimedOut(req);
+  if (trafficSink_)
+    AddTraffic(TrafficKind::kTimeout, QByteArray(),
+               QByteArray(reinterpret_cast<const char*>(req.data()), qsizetype(req.size())), -1);
   uint32_t addr = 0;
   uint16_t quantity = 0;
   if (ReadRequestRange(req, addr, quantity)) {

@@ -85,7 +85,7 @@ void TMBm::RequestAnswered(const uint8_t* reply, int len) {
 }
 
 void TMBm::LearnLateness(const uint8_t* payload, int len) {
-  if (!backend_->quietLine || len < 2) return;
+  if (len < 2) return;
   const TDateTime now = Now();
   const size_t n = recent_.size();
   // Newest first; the request still outstanding had its chance to match in ProcessReply.
@@ -97,6 +97,9 @@ void TMBm::LearnLateness(const uint8_t* payload, int len) {
     const double late = MsSince(r.time, now);
     // Within its timeout the silence after it covers an answer already: only later ones teach.
     if (late <= RxTimeOut()) return;
+    GiveHint(watch_.Late(late, RxTimeOut()));
+    // Modbus TCP tells a late answer by its transaction ID: it needs no wait before the next.
+    if (!backend_->quietLine) return;
     const uint32_t tick = uint32_t(std::max(1, rxTimer_.interval()));
     const uint32_t wanted =
         uint32_t(std::min<double>(late + late / 4 + tick, double(kMaxLateGuardMs)));

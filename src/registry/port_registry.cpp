@@ -39,6 +39,10 @@ bool& FastFrame() {
   });
 });
 
+[[maybe_unused]] const bool kTrafficSeam = RegisterSeam("decoded traffic log", [] {
+  return std::function<void()>([] { ProgramTraffic().Clear(); });
+});
+
 // A test ends the ports it made; those left behind are named and destroyed, so that the next test
 // starts without them.
 [[maybe_unused]] const bool kPortsCheck = RegisterEndCheck("ports", [] {
@@ -94,6 +98,7 @@ int32_t AddPort(const QString& SerialPort, uint32_t SerialSpeed, uint8_t SerialB
   m->SetHistoryRecSize(HistoryRecSize);
   m->SetExtras(Extras);
   m->SetLogLines(&ProgramLog());
+  m->SetTrafficSink(&ProgramTraffic());
   m->SetFastFrame(FastFrame());
   return static_cast<int32_t>(Ports().size() - 1);
 }
@@ -131,6 +136,12 @@ std::unique_ptr<SerialDevice> NewPortDevice(const QString& SerialPort) {
 // Global because every port writes into the one log the log window shows.
 LineList& ProgramLog() {
   static LineList log;
+  return log;
+}
+
+// Global for the same reason as ProgramLog.
+TrafficLog& ProgramTraffic() {
+  static TrafficLog log;
   return log;
 }
 

@@ -113,6 +113,10 @@ std::unique_ptr<SerialDevice> NewPortDevice(const QString& SerialPort);
 // The one traffic log every engine writes into; the log window shows it.
 LineList& ProgramLog();
 
+// The one decoded traffic log every engine hands its events to; the log window's decoded view
+// and `poll --traffic=decoded` show it.
+TrafficLog& ProgramTraffic();
+
 // Sets PortName to NewName in every register definition of every open window that names OldName.
 void RenamePortInViews(const QString& OldName, const QString& NewName);
 

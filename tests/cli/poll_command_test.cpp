@@ -215,6 +215,33 @@ TEST_F(PollCommandTest, FastModePrintsTheSameList) {
   EXPECT_TRUE(fast.err.isEmpty()) << fast.err.toStdString();
 }
 
+// --traffic=decoded prints the frames in words on standard error (an exception and a timeout
+// among them); plain --traffic keeps printing the raw lines.
+TEST_F(PollCommandTest, DecodedTrafficPrintsTheFramesInWords) {
+  const QString file = WriteFile({R(1, 3, 0, 3), R(1, 3, 200, 3), R(9, 3, 0, 3)});
+  const CliRun r = Poll({"poll", file, "--timeout", "15000", "--traffic=decoded"});
+  EXPECT_EQ(r.exitCode, 1);
+  const QString port = "[" + sim.DeviceName() + "]";
+  EXPECT_TRUE(r.err.contains(port + "[T] 从站1 功能03 Read Holding Registers 地址0 数量1 CRC正确"))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QRegularExpression(
+      "\\[R\\] 从站1 功能03 Read Holding Registers 地址0 数量1 值 1234 CRC正确 响应\\d+ms\n")))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(
+      "[R] 从站1 功能83 Read Holding Registers 地址200 数量1 异常02 Illegal Data Address CRC正确"))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(port + "[超时] 从站9 功能03 Read Holding Registers 地址0 数量1 无应答"))
+      << r.err.toStdString();
+  // No raw lines: every line is one of the decoded view's.
+  for (const QString& line : r.err.split('\n', Qt::SkipEmptyParts))
+    EXPECT_FALSE(QRegularExpression("\\[[TR]\\] [0-9A-F]+$").match(line).hasMatch())
+        << line.toStdString();
+
+  const CliRun plain = Poll({"poll", file, "--timeout", "15000", "--traffic"});
+  EXPECT_TRUE(plain.err.contains(port + "[T] 010300000001840A")) << plain.err.toStdString();
+  EXPECT_FALSE(plain.err.contains("从站1 功能03"));
+}
+
 TEST_F(PollCommandTest, ExitsZeroWhenEveryRowShowsAValueAndWatchRepeats) {
   const QString file = WriteFile({R(1, 3, 0, 3), R(1, 3, 10, 13)});
   const CliRun once = Poll({"poll", file, "--addr", "hex"});

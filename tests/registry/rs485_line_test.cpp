@@ -131,7 +131,9 @@ class LineFaults : public ::testing::TestWithParam<std::tuple<FaultCase, bool>> 
 };
 
 TEST_P(LineFaults, TheMatchingSettingGivesOnlyAnswers) {
-  const auto& [c, fast] = GetParam();
+  // Named, not a structured binding: clang lets no lambda below capture a binding.
+  const FaultCase& c = std::get<0>(GetParam());
+  const bool fast = std::get<1>(GetParam());
   SetPortsFastFrame(fast);
   sim::PtySlave sim(c.type);
   ASSERT_FALSE(sim.Open()) << sim.ErrorString().toStdString();

@@ -10,7 +10,11 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,7 +93,70 @@ TEST_F(Statistics, TwoPortsGiveTheirRowsAndTheHintAfterAnEmptyRow) {
       {322, 2 * h, "0          "},
       {0, 4 * h, "双击界面将统计信息清零"},
   };
-  EXPECT_EQ(LayoutInfo(Ports(), h, w), expected);
+  // The port counters come first, as they always were; the slaves' rows follow below.
+  const std::vector<InfoText> t = LayoutInfo(Ports(), h, w);
+  ASSERT_GE(t.size(), expected.size());
+  EXPECT_EQ(std::vector<InfoText>(t.begin(), t.begin() + qsizetype(expected.size())), expected);
+  for (const InfoText& text : std::vector<InfoText>(t.begin() + qsizetype(expected.size()), t.end()))
+    EXPECT_GE(text.Y, 6 * h) << text.Text.toStdString();
+}
+
+// Below the port counters and the reset hint, after an empty row: a header and one row per slave
+// of every port (requests, answers, timeouts, checksum errors, exceptions, response times), then
+// the port's hints; a double click resets them with the port counters.
+TEST_F(Statistics, PerSlaveRowsAndHintsFollowThePortCounters) {
+  TMBm* a = AddTestPort("ttyS0");
+  TMBm* b = AddTestPort("ttyS1");
+  Traffic(a, 1, 1);  // slave 1: asked once, answered
+  // Slave 2 of ttyS1: asked twice, no answer, then answered with an exception.
+  const QByteArray ask2 = WithCrc(QByteArray::fromHex("020300000001"));
+  for (int i = 0; i < 2; ++i) {
+    b->SendFrame(reinterpret_cast<const uint8_t*>(ask2.data()), int(ask2.size()));
+    b->RxTimeOutTick();
+  }
+  b->SendFrame(reinterpret_cast<const uint8_t*>(ask2.data()), int(ask2.size()));
+  const QByteArray exception = WithCrc(QByteArray::fromHex("028302"));
+  b->InjectReceived(reinterpret_cast<const uint8_t*>(exception.data()), int(exception.size()));
+  b->DealFrame();
+  // Three blocks of noise in reply to requests give ttyS1 its hint.
+  for (int i = 0; i < 3; ++i) {
+    b->SendFrame(reinterpret_cast<const uint8_t*>(ask2.data()), int(ask2.size()));
+    const QByteArray noise = QByteArray::fromHex("55AA1337");
+    b->InjectReceived(reinterpret_cast<const uint8_t*>(noise.data()), int(noise.size()));
+    b->DealFrame();
+  }
+  const int h = 14, w = 7;
+  const std::vector<InfoText> t = LayoutInfo(Ports(), h, w);
+  const auto at = [&](int x, int y) {
+    for (const InfoText& text : t)
+      if (text.X == x && text.Y == y) return text.Text.trimmed();
+    return QString("(none)");
+  };
+  EXPECT_EQ(at(0, 5 * h), "(none)");  // the empty row
+  const int cols[] = {0, 10 * w, 16 * w, 24 * w, 32 * w, 40 * w, 48 * w, 56 * w};
+  const QStringList header = {"端口", "从站", "请求", "应答", "超时", "校验错", "异常",
+                              "响应ms 最小/平均/最大"};
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(at(cols[c], 6 * h), header[c]);
+  const QStringList one = {"ttyS0", "1", "1", "1", "0", "0", "0"};
+  const QStringList two = {"ttyS1", "2", "6", "1", "2", "3", "1"};
+  for (int c = 0; c < 7; ++c) {
+    EXPECT_EQ(at(cols[c], 7 * h), one[c]) << c;
+    EXPECT_EQ(at(cols[c], 8 * h), two[c]) << c;
+  }
+  EXPECT_TRUE(at(cols[7], 7 * h).contains(QRegularExpression("^\\d+/\\d+/\\d+$")));
+  EXPECT_EQ(at(cols[7], 8 * h).count('/'), 2);
+  EXPECT_TRUE(at(0, 9 * h).startsWith("[ttyS1] 提示：可能波特率、校验位或协议不匹配"))
+      << at(0, 9 * h).toStdString();
+
+  TFormInfo info;
+  info.show();
+  ASSERT_TRUE(test::WaitFor([&] { return info.LastTexts().size() == t.size(); }));
+  QTest::mouseDClick(&info, Qt::LeftButton);
+  EXPECT_TRUE(a->Watch().Slaves().empty());
+  EXPECT_TRUE(b->Watch().Slaves().empty());
+  EXPECT_TRUE(b->Watch().Hints().empty());
+  // Back to the port counters alone.
+  EXPECT_TRUE(test::WaitFor([&] { return info.LastTexts().size() == 16; }));
 }
 
 // A HOST:PORT longer than a device name moves the counter columns right, past the address.
@@ -313,6 +380,79 @@ TEST_F(Log, SaveProposesTheTimeAsNameTellsTheNameAndWritesTheLines) {
   EXPECT_EQ(f.readAll(),
             "[09:05:01.000][ttyS0][T] 01 03 00 00 00 01 84 0A\n"
             "[09:05:01.030][ttyS0][R] 01 03 02 00 2A 39 9B\n");
+}
+
+// The decoded view beside the raw one: the same traffic in words, filtered by port, by slave and
+// to errors only; the raw view keeps its lines.
+TEST_F(ProgramLogWindow, TheDecodedViewShowsTheTrafficInWordsFilteredByPortSlaveAndErrors) {
+  TFormLogs logs;
+  logs.show();
+  TMBm* a = AddTestPort("ttyS0");
+  TMBm* b = AddTestPort("ttyS1");
+  Traffic(a, 1, 1);
+  const QByteArray ask2 = WithCrc(QByteArray::fromHex("020300000001"));
+  b->SendFrame(reinterpret_cast<const uint8_t*>(ask2.data()), int(ask2.size()));
+  QByteArray bad = WithCrc(QByteArray::fromHex("020302002a"));
+  bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 1);
+  b->InjectReceived(reinterpret_cast<const uint8_t*>(bad.data()), int(bad.size()));
+  b->DealFrame();
+  logs.FlushLines();
+  const QString raw = ShownIn(logs);
+  EXPECT_EQ(logs.Memo_Log->RowCount(), 4);
+
+  const auto decoded = [&] {
+    logs.FlushLines();
+    QStringList rows;
+    for (int r = 0; r < logs.Memo_Decoded->RowCount(); ++r) rows << logs.Memo_Decoded->RowText(r);
+    return rows;
+  };
+  EXPECT_FALSE(logs.Panel_Filter->isVisible());
+  QTest::mouseClick(logs.Button_Decoded, Qt::LeftButton);
+  EXPECT_TRUE(logs.DecodedShown());
+  EXPECT_TRUE(logs.Panel_Filter->isVisible());
+  // With its filter row too, the window still shrinks to the 180 x 32 strip of a minimised one.
+  EXPECT_LE(logs.minimumSizeHint().width(), 180);
+  EXPECT_LE(logs.minimumSizeHint().height(), 32);
+  QStringList rows = decoded();
+  ASSERT_EQ(rows.size(), 4) << rows.join('\n').toStdString();
+  EXPECT_TRUE(rows[0].contains("[ttyS0][T] 从站1 功能03 Read Holding Registers 地址0 数量1 CRC正确"))
+      << rows[0].toStdString();
+  EXPECT_TRUE(rows[1].contains("[ttyS0][R] 从站1 功能03 Read Holding Registers 地址0 数量1 值 42 "
+                               "CRC正确 响应"))
+      << rows[1].toStdString();
+  EXPECT_TRUE(rows[3].contains("[ttyS1][R] 从站2") && rows[3].contains("CRC错误"));
+
+  logs.Combo_Port->setCurrentText("ttyS1");
+  rows = decoded();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(rows[0].contains("[ttyS1][T]"));
+  logs.Combo_Port->setCurrentIndex(0);
+  logs.Spin_Slave->setValue(1);
+  rows = decoded();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(rows[0].contains("[ttyS0][T] 从站1"));
+  logs.Spin_Slave->setValue(-1);
+  logs.Check_Errors->setChecked(true);
+  rows = decoded();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(rows[0].contains("CRC错误"));
+  // New traffic passes the filter as it comes.
+  b->SendFrame(reinterpret_cast<const uint8_t*>(ask2.data()), int(ask2.size()));
+  b->RxTimeOutTick();
+  rows = decoded();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(rows[1].contains("[ttyS1][超时] 从站2 功能03 Read Holding Registers 地址0 数量1 无应答"))
+      << rows[1].toStdString();
+
+  // The raw view is as it was, and "清除" empties both.
+  QTest::mouseClick(logs.Button_Raw, Qt::LeftButton);
+  EXPECT_FALSE(logs.DecodedShown());
+  logs.FlushLines();
+  EXPECT_TRUE(ShownIn(logs).startsWith(raw));
+  QTest::mouseClick(logs.Button_Clear, Qt::LeftButton);
+  logs.FlushLines();
+  EXPECT_EQ(logs.Memo_Log->RowCount(), 0);
+  EXPECT_EQ(logs.Memo_Decoded->RowCount(), 0);
 }
 
 TEST_F(Log, AFileThatCannotBeWrittenIsReportedAndTheLogKept) {

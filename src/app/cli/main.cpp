@@ -18,7 +18,7 @@ namespace {
 const char* const kUsage =
     "usage: veltrapax-cli COMMAND [ARGS]\n"
     "commands:\n"
-    "  poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS] [--traffic] [--fast]\n"
+    "  poll FILE.qcf [--addr dec|hex|nick] [--timeout MS] [--watch MS] [--traffic[=decoded]] [--fast]\n"
     "                [--scan-delay MS] [--format table|csv|jsonl|influx] [--changes-only]\n"
     "                [--heartbeat S] [--echo on|off|auto] [--rs485 MODE] [--retries N]\n"
     "                [--open-delay MS] [--gap MS]\n"

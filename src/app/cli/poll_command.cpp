@@ -16,6 +16,7 @@
 #include "app/cli/line_extras_options.h"
 #include "base/user_message.h"
 #include "config/config_file.h"
+#include "engine/traffic_text.h"
 #include "model/sample_format.h"
 #include "registry/port_registry.h"
 #include "registry/row_reader.h"
@@ -25,7 +26,7 @@ namespace vx {
 
 const char* const kPollUsage =
     "usage: veltrapax-cli poll FILE.qcf [--addr dec|hex|nick|ref] [--timeout MS] [--watch MS]\n"
-    "                                   [--traffic] [--fast] [--scan-delay MS]\n"
+    "                                   [--traffic[=decoded]] [--fast] [--scan-delay MS]\n"
     "                                   [--echo on|off|auto] [--rs485 MODE] [--retries N]\n"
     "                                   [--open-delay MS] [--gap MS]\n"
     "                                   [--format table|csv|jsonl|influx]\n"
@@ -38,6 +39,8 @@ const char* const kPollUsage =
     "  --watch MS           print the list again every MS ms until interrupted\n"
     "  --traffic            print every frame sent and received (\"[T] \"/\"[R] \" lines) to\n"
     "                       standard error as it happens\n"
+    "  --traffic=decoded    the same frames in words (slave, function, addresses, values,\n"
+    "                       exception, checksum, response time), timeouts and diagnosis hints\n"
     "  --fast               fast end of frame: a reply ends as soon as it is complete\n"
     "  --scan-delay MS      every port's scan delay instead of the file's (0 or more; 0 sends\n"
     "                       each request as soon as the last is answered)\n"
@@ -70,6 +73,7 @@ struct PollOptions {
   int timeoutMs = 5000;
   int watchMs = 0;  // 0: print once
   bool traffic = false;
+  bool decoded = false;  // --traffic=decoded
   bool fast = false;
   int scanDelayMs = -1;  // -1: the file's
   LineExtrasOptions extras;  // what is given replaces the file's setting on every port
@@ -133,6 +137,8 @@ bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
       }
     } else if (a == "--traffic") {
       o.traffic = true;
+    } else if (a == "--traffic=decoded") {
+      o.decoded = true;
     } else if (a == "--fast") {
       o.fast = true;
     } else if (a == "--changes-only") {
@@ -261,6 +267,10 @@ int PollMain(const QStringList& args) {
   if (o.traffic)
     traffic = QObject::connect(&ProgramLog(), &LineList::lineAdded,
                                [](const QString& line) { PrintErr(Line(line)); });
+  QMetaObject::Connection decoded;
+  if (o.decoded)
+    decoded = QObject::connect(&ProgramTraffic(), &TrafficLog::rowAdded,
+                               [](const TrafficRow& row) { PrintErr(Line(TrafficRowText(row))); });
 
   SetPortsFastFrame(o.fast);
   TRegList regs;
@@ -272,6 +282,7 @@ int PollMain(const QStringList& args) {
     if (!why.isEmpty()) PrintErr(Line(why));
     RemoveViewRegList(&regs);
     QObject::disconnect(traffic);
+    QObject::disconnect(decoded);
     SetMessageHandler({});
     return 2;
   }
@@ -300,6 +311,7 @@ int PollMain(const QStringList& args) {
     if (g_interrupted) break;
     // The log has no reader here; dropping it keeps memory flat however long the watch runs.
     ProgramLog().Clear();
+    ProgramTraffic().Clear();
     if (!o.records) std::fputs("\n", stdout);
     status = print();
   }
@@ -309,6 +321,7 @@ int PollMain(const QStringList& args) {
   RemoveViewRegList(&regs);
   ClearPorts();
   QObject::disconnect(traffic);
+  QObject::disconnect(decoded);
   SetMessageHandler({});
   return status;
 }

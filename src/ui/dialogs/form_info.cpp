@@ -17,7 +17,8 @@ QString Field(uint32_t v) { return Field(QString::number(v), 10); }
 }  // namespace
 
 std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w) {
-  if (ports.empty()) return {{0, 0, QCoreApplication::translate("vx::TFormInfo", "尚未打开任何端口，统计信息不可用")}};
+  if (ports.empty())
+    return {{0, 0, QCoreApplication::translate("vx::TFormInfo", "尚未打开任何端口，统计信息不可用")}};
   // A network port's HOST:PORT may be longer than a device name: the counters move right to
   // make room for it.
   int first = 10;
@@ -40,7 +41,55 @@ std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w) {
   }
   // One empty row between the last port and the hint.
   t.push_back({0, (row + 1) * h, QCoreApplication::translate("vx::TFormInfo", "双击界面将统计信息清零")});
+  LayoutSlaves(t, ports, (row + 3) * h, h, w);
   return t;
+}
+
+void LayoutSlaves(std::vector<InfoText>& t, const PortList& ports, int y, int h, int w) {
+  bool any = false;
+  for (const TMBm* m : ports) any = any || !m->Watch().Slaves().empty() || !m->Watch().Hints().empty();
+  if (!any) return;
+  int first = 10;
+  for (const TMBm* m : ports) first = std::max(first, int(m->SerialPort().size()) + 2);
+  const int x = (first - 10) * w;
+  const int cols[] = {0, x + 10 * w, x + 16 * w, x + 24 * w, x + 32 * w, x + 40 * w, x + 48 * w,
+                      x + 56 * w};
+  // English keeps within the columns: six characters for the slave, eight for the others.
+  const QString heads[] = {QCoreApplication::translate("vx::TFormInfo", "端口"),
+                           QCoreApplication::translate("vx::TFormInfo", "从站"),
+                           QCoreApplication::translate("vx::TFormInfo", "请求"),
+                           QCoreApplication::translate("vx::TFormInfo", "应答"),
+                           QCoreApplication::translate("vx::TFormInfo", "超时"),
+                           QCoreApplication::translate("vx::TFormInfo", "校验错"),
+                           QCoreApplication::translate("vx::TFormInfo", "异常"),
+                           QCoreApplication::translate("vx::TFormInfo", "响应ms 最小/平均/最大")};
+  for (int c = 0; c < 8; ++c) t.push_back({cols[c], y, heads[c]});
+  for (const TMBm* m : ports) {
+    for (const auto& [id, c] : m->Watch().Slaves()) {
+      y += h;
+      const QString response =
+          c.answers ? QStringLiteral("%1/%2/%3")
+                          .arg(qRound(c.responseMinMs))
+                          .arg(qRound(c.ResponseAvgMs()))
+                          .arg(qRound(c.responseMaxMs))
+                    : QStringLiteral("-");
+      const QString texts[] = {Field(m->SerialPort(), 8), Field(QString::number(id), 4),
+                               Field(QString::number(c.requests), 6),
+                               Field(QString::number(c.answers), 6),
+                               Field(QString::number(c.timeouts), 6),
+                               Field(QString::number(c.checksumErrors), 6),
+                               Field(QString::number(c.exceptions), 6), response};
+      for (int k = 0; k < 8; ++k) t.push_back({cols[k], y, texts[k]});
+    }
+  }
+  // The hints, each on a row of its own under the port it concerns.
+  for (const TMBm* m : ports)
+    for (const HintNote& hint : m->Watch().Hints()) {
+      y += h;
+      t.push_back({0, y,
+                   QCoreApplication::translate("vx::TFormInfo", "[%1] 提示：%2")
+                       .arg(m->SerialPort(), hint.text)});
+    }
 }
 
 int InfoTableWidth(const std::vector<InfoText>& texts, const QFontMetrics& fm) {

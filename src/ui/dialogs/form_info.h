@@ -1,5 +1,6 @@
 // TFormInfo: the statistics window, a table of every port's traffic counters repainted ten times a
-// second; a double click resets the counters. There is one for the whole program, made at start-up:
+// second, with each slave's counters and the diagnosis hints below; a double click resets them
+// all. There is one for the whole program, made at start-up:
 // it shows the counters of the one port registry, and every workspace window places and toggles
 // that same window with its tool button.
 #pragma once
@@ -27,7 +28,13 @@ struct InfoText {
 // The table for `ports` with text height h and the width w of "A": a header row, one row per port
 // in registry order and, a row further down, the hint that a double click resets; with no port
 // only the notice that statistics are not available.
+// Below that hint, one row further down, the per-slave counters of every port that has any
+// (requests, answers, timeouts, checksum errors, exceptions, response time min/average/max in ms)
+// under a header of their own, then each port's diagnosis hints, a row each.
 std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w);
+
+// The per-slave part of LayoutInfo, from height y; nothing while no port has slaves or hints.
+void LayoutSlaves(std::vector<InfoText>& t, const PortList& ports, int y, int h, int w);
 
 // The width the texts take: the right end of the one that ends furthest right.
 int InfoTableWidth(const std::vector<InfoText>& texts, const QFontMetrics& fm);
