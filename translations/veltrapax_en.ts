@@ -590,6 +590,38 @@
         <source>统计信息</source>
         <translation>Statistics</translation>
     </message>
+    <message>
+        <source>从站</source>
+        <translation>Slave</translation>
+    </message>
+    <message>
+        <source>请求</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>应答</source>
+        <translation>Replies</translation>
+    </message>
+    <message>
+        <source>超时</source>
+        <translation>Timeout</translation>
+    </message>
+    <message>
+        <source>校验错</source>
+        <translation>Bad CRC</translation>
+    </message>
+    <message>
+        <source>异常</source>
+        <translation>Except.</translation>
+    </message>
+    <message>
+        <source>响应ms 最小/平均/最大</source>
+        <translation>Response ms min/avg/max</translation>
+    </message>
+    <message>
+        <source>[%1] 提示：%2</source>
+        <translation>[%1] Hint: %2</translation>
+    </message>
 </context>
 <context>
     <name>vx::TFormLogs</name>
@@ -612,6 +644,30 @@
     <message>
         <source>文件保存失败!</source>
         <translation>Could not save the file! </translation>
+    </message>
+    <message>
+        <source>原始</source>
+        <translation>Raw</translation>
+    </message>
+    <message>
+        <source>解析</source>
+        <translation>Decoded</translation>
+    </message>
+    <message>
+        <source>全部端口</source>
+        <translation>All ports</translation>
+    </message>
+    <message>
+        <source>全部从站</source>
+        <translation>All slaves</translation>
+    </message>
+    <message>
+        <source>从站 </source>
+        <translation>Slave </translation>
+    </message>
+    <message>
+        <source>仅错误</source>
+        <translation>Errors only</translation>
     </message>
 </context>
 <context>
