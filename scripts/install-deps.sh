@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core                                   # the rule editor's code font, DejaVu Sans Mono
   libmosquitto-dev                                    # MQTT client of veltrapax-cli bridge
   mosquitto mosquitto-clients                         # the broker the bridge tests and benchmark start
+  openssl                                             # the bridge test makes its TLS certificate
   python3-pymodbus socat                              # independent Modbus slave for the interop tests
   python3-serial python3-serial-asyncio               # pymodbus's serial server (only recommended)
   qt6-translations-l10n                               # Qt's own Chinese texts for standard dialogs and buttons

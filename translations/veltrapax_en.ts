@@ -229,6 +229,10 @@
         <source>%1不存在</source>
         <translation>%1 does not exist</translation>
     </message>
+    <message>
+        <source>原始值: %1</source>
+        <translation>Raw value: %1</translation>
+    </message>
 </context>
 <context>
     <name>vx::TFormAbout</name>
@@ -622,6 +626,10 @@
         <source>[%1] 提示：%2</source>
         <translation>[%1] Hint: %2</translation>
     </message>
+    <message>
+        <source>[%1] 重发：%2  去除回显：%3</source>
+        <translation>[%1] Resent: %2  Echoes removed: %3</translation>
+    </message>
 </context>
 <context>
     <name>vx::TFormLogs</name>
@@ -965,6 +973,34 @@ Every new file starts with a header line; existing files are only appended to, n
     <message>
         <source>末地址范围为0~65535</source>
         <translation>The last address must be 0~65535</translation>
+    </message>
+    <message>
+        <source>比例：</source>
+        <translation>Scale:</translation>
+    </message>
+    <message>
+        <source>偏移：</source>
+        <translation>Offset:</translation>
+    </message>
+    <message>
+        <source>单位：</source>
+        <translation>Unit:</translation>
+    </message>
+    <message>
+        <source>比例仅允许输入数字</source>
+        <translation>Scale takes a number only</translation>
+    </message>
+    <message>
+        <source>比例不能为0</source>
+        <translation>Scale must not be 0</translation>
+    </message>
+    <message>
+        <source>偏移仅允许输入数字</source>
+        <translation>Offset takes a number only</translation>
+    </message>
+    <message>
+        <source>单位最多10个字符</source>
+        <translation>Unit takes at most 10 characters</translation>
     </message>
 </context>
 <context>

@@ -42,6 +42,7 @@ TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QS
     p.ScanDelay = m->ScanDelay();
     p.RxTimeOut = m->RxTimeOut();
     p.ProtocolType = m->ProtocolType();
+    p.Extras = m->Extras();
     f.Ports.push_back(p);
   }
   for (const TViewReg& r : Regs) {
@@ -58,6 +59,9 @@ TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QS
     q.MultiWr = r.MultiWr ? 1 : 0;
     if (r.Rules.Source) q.RuleSource = r.Rules.Source->join('\n');
     q.RuleEnabled = r.Rules.Enabled;
+    q.Scale = r.Scale;
+    q.Offset = r.Offset;
+    q.Unit = r.Unit;
     f.Regs.push_back(q);
   }
   f.Form = Form;
@@ -131,7 +135,7 @@ bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& For
     const int32_t i = AddPort(p.SerialPort, uint32_t(p.SerialSpeed), uint8_t(p.SerialBits),
                               uint8_t(p.SerialParity), uint8_t(p.SerialStops), p.NickName,
                               TMbType(uint8_t(p.ProtocolType)), 0, uint16_t(p.RxTimeOut),
-                              uint16_t(p.ScanDelay), uint16_t(p.HistoryRecSize));
+                              uint16_t(p.ScanDelay), uint16_t(p.HistoryRecSize), p.Extras);
     TMBm* m = i < 0 ? nullptr : Ports()[size_t(i)];
     if (m) m->SetPoll(true);
     if (!m || !m->GetPoll()) ShowError(QCoreApplication::translate("vx::ConfigFile", "端口打开异常!Port:") + p.SerialPort);
@@ -160,6 +164,9 @@ bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& For
     AddRegisters(Regs, r.PortName, uint8_t(r.ID), uint8_t(r.FC), r.Addr, r.NickName,
                  TRegType(r.RegType), rules, TByteOrder(r.ByteOrder), TRegOrder(r.RegOrder),
                  r.MultiRd > 0, r.MultiWr > 0, 1);
+    Regs.back().Scale = r.Scale;
+    Regs.back().Offset = r.Offset;
+    Regs.back().Unit = r.Unit;
   }
   if (Extras.View) *Extras.View = f.View;
 

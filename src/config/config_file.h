@@ -24,8 +24,9 @@ struct TDesktopSize {
 };
 
 // The file contents for a window: a port section for each registered port its registers name, in
-// order of first appearance; every register with its rule (source and enabled flag); how the
-// window shows its rows; the geometry.
+// order of first appearance, with its engine's line settings; every register with its rule (source
+// and enabled flag), full register order, scale, offset and unit; how the window shows its rows;
+// the geometry.
 TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QString& Version,
                        TDateTime SavedAt, const TViewSettings& View = {});
 
@@ -58,7 +59,7 @@ struct TConfigLoadExtras {
 
 // Loads a file into a window. Asks before replacing a window that has registers; checks the whole
 // file before changing anything, so a faulty file leaves the window as it was. Adds the file's
-// ports (existing ones keep their settings) and switches their polling on, then replaces Regs with
+// ports with their line settings (existing ones keep all of theirs) and switches their polling on, then replaces Regs with
 // the file's registers and their rules (compiled through Extras, not started). Each stored coordinate within the desktop is copied into
 // Form. True when the file was not loaded (refused, missing or faulty; the message was shown).
 // Devices and pipes are read like files, never more than kMaxInputFileBytes + 1 bytes of them.

@@ -2,6 +2,10 @@
 #include "config/qcf_block.h"
 
 #include <QSet>
+#include <type_traits>
+
+#include "model/value_scaling.h"
+#include "model/view_reg.h"
 
 namespace vx {
 namespace {
@@ -24,8 +28,26 @@ template <class R, class V>
 struct MemberOf<V R::*> {
   using Record = R;
 };
+
+// Where a key's value lives in its scope's record: a member, or a member of a member.
 template <auto M>
-using RecordOf = typename MemberOf<decltype(M)>::Record;
+struct Field {
+  using Record = typename MemberOf<decltype(M)>::Record;
+  static const auto& Of(const Record& r) { return r.*M; }
+  static auto& Of(Record& r) { return r.*M; }
+};
+template <auto Outer, auto Inner>
+struct Nested {
+  using Record = typename MemberOf<decltype(Outer)>::Record;
+  static const auto& Of(const Record& r) { return (r.*Outer).*Inner; }
+  static auto& Of(Record& r) { return (r.*Outer).*Inner; }
+};
+
+// Whether a field holds what a fresh record holds: such a value is not written.
+template <class F>
+bool AtDefault(const typename F::Record& r) {
+  return F::Of(r) == F::Of(typename F::Record{});
+}
 
 // A decimal number without sign or padding, within [lo, hi].
 bool Decimal(const QString& t, int64_t lo, int64_t hi, int64_t& v) {
@@ -38,61 +60,158 @@ bool Decimal(const QString& t, int64_t lo, int64_t hi, int64_t& v) {
   return v >= lo && v <= hi;
 }
 
-// 0 or 1; written only when set.
-template <auto M>
-TBlockKey<RecordOf<M>> Flag(const char* name) {
-  using R = RecordOf<M>;
+// "a number from LO to HI", kept for the life of the program (a reason points at it).
+template <int64_t Lo, int64_t Hi>
+const char* NumberFromTo() {
+  static const QByteArray must = QStringLiteral("a number from %1 to %2").arg(Lo).arg(Hi).toUtf8();
+  return must.constData();
+}
+
+// 0 or 1.
+template <class F>
+TBlockKey<typename F::Record> Flag(const char* name) {
+  using R = typename F::Record;
   return {name,
-          [](const R& r) { return r.*M ? std::optional<QString>(QStringLiteral("1")) : std::nullopt; },
+          [](const R& r) {
+            return AtDefault<F>(r) ? std::nullopt
+                                   : std::optional<QString>(F::Of(r) ? QStringLiteral("1")
+                                                                     : QStringLiteral("0"));
+          },
           [](const QString& t, R& r) -> const char* {
             if (t != QLatin1String("0") && t != QLatin1String("1")) return "0 or 1";
-            r.*M = t == QLatin1String("1");
+            F::Of(r) = t == QLatin1String("1");
             return nullptr;
           }};
 }
 
-// An enumeration's ordinal from First to Last; written only when it is not First.
-template <auto M, auto First, auto Last>
-TBlockKey<RecordOf<M>> Ordinal(const char* name) {
-  using R = RecordOf<M>;
+// A whole number from Lo to Hi: an enumeration's ordinal or a count.
+template <class F, int64_t Lo, int64_t Hi>
+TBlockKey<typename F::Record> Number(const char* name) {
+  using R = typename F::Record;
   return {name,
           [](const R& r) {
-            return r.*M == First ? std::nullopt : std::optional<QString>(QString::number(r.*M));
+            return AtDefault<F>(r) ? std::nullopt
+                                   : std::optional<QString>(QString::number(int64_t(F::Of(r))));
           },
           [](const QString& t, R& r) -> const char* {
-            static const QByteArray must =
-                QStringLiteral("a number from %1 to %2").arg(int(First)).arg(int(Last)).toUtf8();
             int64_t v = 0;
-            if (!Decimal(t, First, Last, v)) return must.constData();
-            r.*M = decltype(First)(v);
+            if (!Decimal(t, Lo, Hi, v)) return NumberFromTo<Lo, Hi>();
+            F::Of(r) = std::remove_reference_t<decltype(F::Of(r))>(v);
             return nullptr;
           }};
+}
+template <class F, PortRange Range>
+TBlockKey<typename F::Record> Number(const char* name) {
+  return Number<F, Range.lo, Range.hi>(name);
 }
 
 // Escaped text; written when present.
-template <auto M>
-TBlockKey<RecordOf<M>> Text(const char* name) {
-  using R = RecordOf<M>;
+template <class F>
+TBlockKey<typename F::Record> Text(const char* name) {
+  using R = typename F::Record;
   return {name,
           [](const R& r) {
-            return (r.*M) ? std::optional<QString>(EscapeQcfText(*(r.*M))) : std::nullopt;
+            return F::Of(r) ? std::optional<QString>(EscapeQcfText(*F::Of(r))) : std::nullopt;
           },
           [](const QString& t, R& r) -> const char* {
             QString text;
             if (UnescapeQcfText(t, text)) return "text where \"\\\" is followed by \"\\\", \"n\" or \"r\"";
-            r.*M = text;
+            F::Of(r) = text;
             return nullptr;
           }};
 }
 
+// A real number as the shortest text that reads back to it ("0.1", "-40", "1e-06"); written when
+// it is not the default. Read: a finite number, and not 0 when NonZero (a factor of 0 would hide
+// every value).
+template <class F, bool NonZero>
+TBlockKey<typename F::Record> Real(const char* name) {
+  using R = typename F::Record;
+  return {name,
+          [](const R& r) {
+            return AtDefault<F>(r) ? std::nullopt : std::optional<QString>(RealText(F::Of(r)));
+          },
+          [](const QString& t, R& r) -> const char* {
+            const std::optional<double> v = ParseReal(t);
+            if (!v || (NonZero && *v == 0)) return NonZero ? "a real number other than 0" : "a real number";
+            F::Of(r) = *v;
+            return nullptr;
+          }};
+}
+
+// Escaped text of at most MaxChars characters; written when not empty.
+template <class F, qsizetype MaxChars>
+TBlockKey<typename F::Record> ShortText(const char* name) {
+  using R = typename F::Record;
+  return {name,
+          [](const R& r) {
+            return F::Of(r).isEmpty() ? std::nullopt : std::optional<QString>(EscapeQcfText(F::Of(r)));
+          },
+          [](const QString& t, R& r) -> const char* {
+            static const QByteArray must =
+                QStringLiteral("text of at most %1 characters").arg(MaxChars).toUtf8();
+            QString text;
+            if (UnescapeQcfText(t, text) || text.size() > MaxChars) return must.constData();
+            F::Of(r) = text;
+            return nullptr;
+          }};
+}
+
+// The echo mode by its name, as the command line takes it: "off", "on" or "auto".
+TBlockKey<LineExtras> Echo(const char* name) {
+  return {name,
+          [](const LineExtras& e) {
+            return e.echo == EchoMode::Off ? std::nullopt
+                                           : std::optional<QString>(QLatin1String(EchoModeName(e.echo)));
+          },
+          [](const QString& t, LineExtras& e) -> const char* {
+            const int m = EchoModeFromName(t.toUtf8().constData());
+            if (m < 0) return "off, on or auto";
+            e.echo = EchoMode(m);
+            return nullptr;
+          }};
+}
+
+// The register order the section's own line cannot hold (QcfPlainRegOrder); a value here replaces
+// that line's.
+TBlockKey<TQcfReg> FullRegOrder(const char* name) {
+  using F = Field<&TQcfReg::RegOrder>;
+  const TBlockKey<TQcfReg> number = Number<F, otPairsSwapped, otWordsSwapped>(name);
+  return {name,
+          [](const TQcfReg& r) {
+            return QcfPlainRegOrder(r.RegOrder) == r.RegOrder
+                       ? std::nullopt
+                       : std::optional<QString>(QString::number(r.RegOrder));
+          },
+          number.read};
+}
+
 // ---- The keys. Adding one: a field in the record (qcf_file.h) and a row here. ----------------
 const TBlockKey<TViewSettings> kWindowKeys[] = {
-    Ordinal<&TViewSettings::DispMode, dmList, dmChartLine>("display_mode"),
-    Ordinal<&TViewSettings::DispAddr, daDec, daNickName>("address_format"),
+    Number<Field<&TViewSettings::DispMode>, dmList, dmChartLine>("display_mode"),
+    Number<Field<&TViewSettings::DispAddr>, daDec, daRef>("address_format"),
 };
 const TBlockKey<TQcfReg> kRegKeys[] = {
-    Text<&TQcfReg::RuleSource>("rule"),
-    Flag<&TQcfReg::RuleEnabled>("rule_enabled"),
+    Text<Field<&TQcfReg::RuleSource>>("rule"),
+    Flag<Field<&TQcfReg::RuleEnabled>>("rule_enabled"),
+    FullRegOrder("reg_order"),
+    Real<Field<&TQcfReg::Scale>, true>("scale"),
+    Real<Field<&TQcfReg::Offset>, false>("offset"),
+    ShortText<Field<&TQcfReg::Unit>, kMaxUnitChars>("unit"),
+};
+// A port's line settings, written from and read into its engine's LineExtras.
+const TBlockKey<LineExtras> kPortKeys[] = {
+    Echo("echo"),
+    Number<Field<&LineExtras::retries>, kRetriesRange>("retries"),
+    Number<Field<&LineExtras::openDelayMs>, kOpenDelayRangeMs>("open_delay_ms"),
+    Number<Field<&LineExtras::gapMs>, kGapRangeMs>("gap_ms"),
+    Flag<Nested<&LineExtras::rs485, &Rs485Settings::enabled>>("rs485"),
+    Flag<Nested<&LineExtras::rs485, &Rs485Settings::rtsOnSend>>("rs485_rts_on_send"),
+    Flag<Nested<&LineExtras::rs485, &Rs485Settings::rtsAfterSend>>("rs485_rts_after_send"),
+    Number<Nested<&LineExtras::rs485, &Rs485Settings::delayBeforeMs>, kRs485DelayRangeMs>(
+        "rs485_delay_before_ms"),
+    Number<Nested<&LineExtras::rs485, &Rs485Settings::delayAfterMs>, kRs485DelayRangeMs>(
+        "rs485_delay_after_ms"),
 };
 
 template <class Record, size_t N>
@@ -149,9 +268,12 @@ bool UnescapeQcfText(const QString& text, QString& out) {
   return false;
 }
 
-QStringList FormatQcfBlock(const TViewSettings& view, const std::vector<TQcfReg>& regs) {
+QStringList FormatQcfBlock(const TViewSettings& view, const std::vector<TQcfPort>& ports,
+                           const std::vector<TQcfReg>& regs) {
   QStringList body;
   WriteKeys(kWindowKeys, QStringLiteral("window."), view, body);
+  for (size_t k = 0; k < ports.size(); ++k)
+    WriteKeys(kPortKeys, QStringLiteral("port.%1.").arg(k), ports[k].Extras, body);
   for (size_t j = 0; j < regs.size(); ++j)
     WriteKeys(kRegKeys, QStringLiteral("reg.%1.").arg(j), regs[j], body);
   if (body.isEmpty()) return {};
@@ -160,7 +282,8 @@ QStringList FormatQcfBlock(const TViewSettings& view, const std::vector<TQcfReg>
 }
 
 std::optional<TQcfBlockFault> ParseQcfBlock(const QStringList& lines, int64_t first,
-                                            TViewSettings& view, std::vector<TQcfReg>& regs) {
+                                            TViewSettings& view, std::vector<TQcfPort>& ports,
+                                            std::vector<TQcfReg>& regs) {
   const auto fault = [&](qsizetype i, const QString& why) {
     return TQcfBlockFault{first + i, why};
   };
@@ -173,12 +296,14 @@ std::optional<TQcfBlockFault> ParseQcfBlock(const QStringList& lines, int64_t fi
                         .arg(Quoted(lines.value(0))));
   // Read into copies: a refused block leaves nothing half applied.
   TViewSettings v = view;
+  std::vector<TQcfPort> p = ports;
   std::vector<TQcfReg> r = regs;
   QSet<QString> seen;
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QString& line = lines[i];
     if (line == QLatin1String(kQcfBlockEnd)) {
       view = v;
+      ports = std::move(p);
       regs = std::move(r);
       return std::nullopt;
     }
@@ -196,18 +321,27 @@ std::optional<TQcfBlockFault> ParseQcfBlock(const QStringList& lines, int64_t fi
         known = true;
         must = k->read(value, v);
       }
-    } else if (parts.size() == 3 && parts[0] == QLatin1String("reg")) {
+    } else if (parts.size() == 3 &&
+               (parts[0] == QLatin1String("reg") || parts[0] == QLatin1String("port"))) {
+      const bool isReg = parts[0] == QLatin1String("reg");
+      const qsizetype count = isReg ? qsizetype(r.size()) : qsizetype(p.size());
       int64_t j = 0;
-      if (!Decimal(parts[1], 0, int64_t(r.size()) - 1, j))
-        return fault(i, QStringLiteral("the register of %1 is a number from 0 to %2 (the file has %3 "
-                                       "register sections), not %4")
+      if (!Decimal(parts[1], 0, int64_t(count) - 1, j))
+        return fault(i, QStringLiteral("the %1 of %2 is a number from 0 to %3 (the file has %4 %1 "
+                                       "sections), not %5")
+                            .arg(isReg ? QStringLiteral("register") : QStringLiteral("port"))
                             .arg(Quoted(key))
-                            .arg(qsizetype(r.size()) - 1)
-                            .arg(r.size())
+                            .arg(count - 1)
+                            .arg(count)
                             .arg(Quoted(parts[1])));
-      if (const auto* k = FindKey(kRegKeys, parts[2])) {
+      if (isReg) {
+        if (const auto* k = FindKey(kRegKeys, parts[2])) {
+          known = true;
+          must = k->read(value, r[size_t(j)]);
+        }
+      } else if (const auto* k = FindKey(kPortKeys, parts[2])) {
         known = true;
-        must = k->read(value, r[size_t(j)]);
+        must = k->read(value, p[size_t(j)].Extras);
       }
     }
     // Unknown keys are a newer program's: ignored.

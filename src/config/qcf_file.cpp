@@ -11,6 +11,7 @@
 #include "engine/mb_types.h"
 #include "engine/net_address.h"
 #include "engine/port_limits.h"
+#include "model/view_reg.h"
 
 namespace vx {
 namespace {
@@ -167,6 +168,12 @@ class Reader {
 
 }  // namespace
 
+int64_t QcfPlainRegOrder(int64_t RegOrder) {
+  if (RegOrder == otPairsSwapped) return otLoRegFirst;
+  if (RegOrder == otWordsSwapped) return otHiRegFirst;
+  return RegOrder;
+}
+
 QStringList SplitQcfLines(const QByteArray& bytes) {
   QcfLines lines(bytes);
   QStringList out;
@@ -188,10 +195,10 @@ QByteArray FormatQcf(const TQcfFile& f) {
   for (size_t j = 0; j < f.Regs.size(); ++j) {
     const TQcfReg& r = f.Regs[j];
     l << QString("[View%1]").arg(j) << num(r.ID) << num(r.FC) << QString::number(r.Addr)
-      << r.NickName << r.PortName << num(r.RegType) << num(r.ByteOrder) << num(r.RegOrder)
+      << r.NickName << r.PortName << num(r.RegType) << num(r.ByteOrder) << num(QcfPlainRegOrder(r.RegOrder))
       << num(r.MultiRd) << num(r.MultiWr) << "0" << "";
   }
-  l << FormatQcfBlock(f.View, f.Regs);
+  l << FormatQcfBlock(f.View, f.Ports, f.Regs);
   l << "[Form]" << num(f.Form.Top) << num(f.Form.Left) << num(f.Form.Height) << num(f.Form.Width);
   QByteArray out;
   for (const QString& s : l) out += s.toUtf8() + '\n';
@@ -308,7 +315,7 @@ bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error, QString* r
       block << lines.At(i);
       if (block.back() == QLatin1String(kQcfBlockEnd)) break;
     }
-    if (const std::optional<TQcfBlockFault> bad = ParseQcfBlock(block, b, f.View, f.Regs)) {
+    if (const std::optional<TQcfBlockFault> bad = ParseQcfBlock(block, b, f.View, f.Ports, f.Regs)) {
       rd.Fail(bad->line, bad->reason);
       return fail();
     }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/line_extras.h"
 #include "model/display_modes.h"
 
 namespace vx {
@@ -34,6 +35,8 @@ struct TQcfPort {
   int64_t ScanDelay = 0;
   int64_t RxTimeOut = 0;
   int64_t ProtocolType = 0;
+  // From the settings block: echo, direction control, retries and pauses (a plain line when absent).
+  LineExtras Extras;
 };
 
 // How a window shows its rows, kept in the settings block (qcf_block.h).
@@ -51,12 +54,17 @@ struct TQcfReg {
   QString PortName;
   int64_t RegType = 0;
   int64_t ByteOrder = 0;
+  // The full register order (0 .. 3). The section's line holds 0 or 1 only, as readers of the plain
+  // format know no other; orders 2 and 3 are kept in the settings block (QcfPlainRegOrder).
   int64_t RegOrder = 0;
   int64_t MultiRd = 0;
   int64_t MultiWr = 0;
   // From the settings block.
   std::optional<QString> RuleSource;  // the rule's lines joined by line feeds; none: no rule
   bool RuleEnabled = false;
+  double Scale = 1;  // how the list shows the value (TViewReg::Scale, Offset, Unit)
+  double Offset = 0;
+  QString Unit;
 };
 
 struct TQcfFile {
@@ -67,6 +75,12 @@ struct TQcfFile {
   TFormGeometry Form;
   TViewSettings View;  // from the settings block
 };
+
+// The register order written on a register section's own line. A reader of the plain format knows
+// 0 and 1 only: BADC (2) is written as DCBA (0) and CDAB (3) as ABCD (1), which keeps the order of
+// the words inside each 32-bit half, so such a reader gets every two-register value right and each
+// half of a four-register one in its right word order. Other values are written as they are.
+int64_t QcfPlainRegOrder(int64_t RegOrder);
 
 constexpr int kQcfMinLines = 24;
 inline constexpr char kQcfHeader[] = "[veltrapax]";

@@ -197,6 +197,80 @@ QString ValueText(TRegType RegType, const TWords& w) {
   return none;
 }
 
+bool ScalesValue(TRegType RegType) {
+  const TRegTypeRow* row = FindRegType(RegType);
+  if (!row) return false;
+  switch (row->Family) {
+    case TRegFamily::Unsigned:
+    case TRegFamily::Signed:
+    case TRegFamily::Bcd:
+      return true;
+    case TRegFamily::CoilFloat:
+      return !row->Coil;
+    default:
+      return false;
+  }
+}
+
+bool HasScaling(const TViewReg& Reg) {
+  return ScalesValue(Reg.RegType) && (Reg.Scale != 1 || Reg.Offset != 0 || !Reg.Unit.isEmpty());
+}
+
+namespace {
+
+// The number a value of a ScalesValue type stands for; nothing for BCD that spells no number.
+std::optional<double> NumberOf(TRegType RegType, const TWords& w) {
+  const TRegTypeRow* row = FindRegType(RegType);
+  const int n = row->Width;
+  const uint64_t q = WordsToU64(w);
+  const uint32_t l = uint32_t(q);
+  switch (row->Family) {
+    case TRegFamily::Unsigned:
+      return n == 1 ? double(w[0]) : n == 2 ? double(l) : double(q);
+    case TRegFamily::Signed:
+      return n == 1 ? double(int16_t(w[0])) : n == 2 ? double(int32_t(l)) : double(int64_t(q));
+    case TRegFamily::Bcd: {
+      const std::optional<uint64_t> v = BcdValue(n == 1 ? w[0] : l, 4 * n);
+      return v ? std::optional<double>(double(*v)) : std::nullopt;
+    }
+    default:
+      if (n == 2) {
+        float f;
+        std::memcpy(&f, &l, sizeof f);
+        return double(f);
+      } else {
+        double d;
+        std::memcpy(&d, &q, sizeof d);
+        return d;
+      }
+  }
+}
+
+}  // namespace
+
+QString ScaledNumberText(double v) {
+  int digits = 6;
+  if (std::isfinite(v) && std::fabs(v) >= 1)
+    digits = std::clamp(int(std::floor(std::log10(std::fabs(v)))) + 1, 6, 15);
+  return FloatText(v, digits);
+}
+
+QString RowValueText(const TViewReg& Reg, const TWords& Ordered) {
+  if (!HasScaling(Reg)) return ValueText(Reg.RegType, Ordered);
+  const std::optional<double> v = NumberOf(Reg.RegType, Ordered);
+  if (!v) return ValueText(Reg.RegType, Ordered);
+  const QString number = Reg.Scale == 1 && Reg.Offset == 0
+                             ? ValueText(Reg.RegType, Ordered).trimmed()
+                             : ScaledNumberText(*v * Reg.Scale + Reg.Offset);
+  return Reg.Unit.isEmpty() ? number : number + u' ' + Reg.Unit;
+}
+
+QString RawValueTip(const TViewReg& Reg) {
+  if (!HasScaling(Reg) || Reg.ValueInvalid) return QString();
+  return QCoreApplication::translate("vx::RowText", "原始值: %1")
+      .arg(ValueText(Reg.RegType, Reg.Words).trimmed());
+}
+
 namespace {
 
 // The Chinese text as it is, or its translation for the screen.
@@ -253,7 +327,7 @@ TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime No
   if (RuleTextShown(Reg))
     r.Text += QStringLiteral("R ") + Reg.Rules.DispString;
   else
-    r.Text += QStringLiteral("  ") + ValueText(Reg.RegType, ordered);
+    r.Text += QStringLiteral("  ") + RowValueText(Reg, ordered);
   for (int k = 0; k < n; ++k) r.Words[size_t(k)] = ordered[size_t(k)];
   return r;
 }
@@ -269,7 +343,8 @@ bool TRowTextMemo::Key::Matches(const TViewReg& Reg, const TRowReading& Reading,
   return Words == Reading.Words && Statuses == Reading.Statuses && Fresh == fresh &&
          NotAvailable == Reading.NotAvailable && PortExists == Reading.PortExists &&
          DispAddr == dispAddr && Addr == Reg.Addr && FC == Reg.FC && RegType == Reg.RegType &&
-         ByteOrder == Reg.ByteOrder && RegOrder == Reg.RegOrder && PortName == Reg.PortName &&
+         ByteOrder == Reg.ByteOrder && RegOrder == Reg.RegOrder && Scale == Reg.Scale &&
+         Offset == Reg.Offset && Unit == Reg.Unit && PortName == Reg.PortName &&
          NickName == Reg.NickName &&
          (RuleTextShown(Reg) ? RuleText == Reg.Rules.DispString : RuleText.isEmpty());
 }
@@ -293,6 +368,9 @@ const TRowTextMemo::Row& TRowTextMemo::Format(size_t index, const TViewReg& Reg,
   k.RegType = Reg.RegType;
   k.ByteOrder = Reg.ByteOrder;
   k.RegOrder = Reg.RegOrder;
+  k.Scale = Reg.Scale;
+  k.Offset = Reg.Offset;
+  k.Unit = Reg.Unit;
   k.DispAddr = DispAddr;
   k.NotAvailable = Reading.NotAvailable;
   k.PortExists = Reading.PortExists;

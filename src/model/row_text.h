@@ -44,6 +44,25 @@ bool IsFresh(TDateTime Time, TDateTime Now);
 // The formatted value of ordered words (w0 least significant) by the type's family and width.
 QString ValueText(TRegType RegType, const TWords& Ordered);
 
+// Whether the list shows a type's value scaled (TViewReg::Scale, Offset, Unit): the unsigned,
+// signed, real and BCD types. Binary digits, hexadecimal, coils, text and times stay as they are.
+bool ScalesValue(TRegType RegType);
+// A row of such a type whose scale, offset or unit is not the default.
+bool HasScaling(const TViewReg& Reg);
+
+// A number a row shows after scaling: six significant digits, or as many as its whole part has
+// (up to 15), so a large count keeps its units digit rather than turning into an exponent.
+QString ScaledNumberText(double v);
+
+// The value part of a row after its mark: ValueText, or for a row with scaling the number
+// (value × Scale + Offset by ScaledNumberText; with only a unit the plain value, exactly), a blank
+// and the unit. A BCD value with a digit above 9 is shown unscaled, as it is.
+QString RowValueText(const TViewReg& Reg, const TWords& Ordered);
+
+// The raw value of a row that shows its value scaled, from its last shown words, for the row's
+// tooltip: "原始值: 123". Empty for a row without scaling or without a value.
+QString RawValueTip(const TViewReg& Reg);
+
 // Who reads a status text. Records (the command-line tool's output, files a window writes) keep
 // the Chinese texts whatever the program's language, so that scripts reading them go on working;
 // the screen (the desktop list, dialogs) shows them in the language of the run.
@@ -121,6 +140,9 @@ class TRowTextMemo {
     TRegType RegType = rtDec16;
     TByteOrder ByteOrder = otLoByteFirst;
     TRegOrder RegOrder = otLoRegFirst;
+    double Scale = 1;
+    double Offset = 0;
+    QString Unit;
     TDispAddr DispAddr = daDec;
     bool NotAvailable = false;
     bool PortExists = false;

@@ -1,7 +1,8 @@
 // Records of polled rows and their lines in CSV, JSON Lines and the InfluxDB line protocol.
 #include "model/sample_format.h"
 
-#include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
 #include "base/terminal_text.h"
 #include "model/reg_types.h"
@@ -13,13 +14,35 @@ namespace {
 // Telegraf and InfluxDB file every record of ours under one measurement; tags tell rows apart.
 constexpr char16_t kMeasurement[] = u"modbus";
 
-QString Hex4(uint16_t w) { return QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper(); }
+// Made for every published sample: straight into four characters, no format string.
+QString Hex4(uint16_t w) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  const char16_t text[4] = {kDigits[w >> 12], kDigits[(w >> 8) & 0xF], kDigits[(w >> 4) & 0xF],
+                            kDigits[w & 0xF]};
+  return QString::fromUtf16(text, 4);
+}
 
 // The number forms JSON accepts are the ones the line protocol accepts as a float, so one check
 // serves both; "Nan", "Inf" and anything a rule wrote stay text.
+// Checked for every published sample, so scanned by hand: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?
 bool IsPlainNumber(const QString& text) {
-  static const QRegularExpression number(QStringLiteral(R"(^-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?$)"));
-  return number.match(text).hasMatch();
+  const QChar* c = text.constBegin();
+  const QChar* const end = text.constEnd();
+  const auto digits = [&] {
+    const QChar* from = c;
+    while (c != end && *c >= u'0' && *c <= u'9') ++c;
+    return c - from;
+  };
+  if (c != end && *c == u'-') ++c;
+  if (c != end && *c == u'0') ++c;
+  else if (digits() == 0) return false;
+  if (c != end && *c == u'.' && (++c, digits() == 0)) return false;
+  if (c != end && (*c == u'e' || *c == u'E')) {
+    ++c;
+    if (c != end && (*c == u'-' || *c == u'+')) ++c;
+    if (digits() == 0) return false;
+  }
+  return c == end;
 }
 
 bool NumericFamily(TRegType t) {
@@ -47,7 +70,16 @@ QString CsvField(const QString& text) {
 }
 
 QString JsonString(const QString& text) {
-  QString out = QStringLiteral("\"");
+  // Most texts need no escape: one allocation for them (the bridge makes several per message).
+  const auto plain = [](QChar c) {
+    const char16_t u = c.unicode();
+    return u != u'"' && u != u'\\' && !ActsOnTerminal(u);
+  };
+  QString out;
+  out.reserve(text.size() + 2);
+  out += QLatin1Char('"');
+  if (std::all_of(text.begin(), text.end(), plain))
+    return out.append(text).append(QLatin1Char('"'));
   for (QChar c : text) {
     const char16_t u = c.unicode();
     if (u == u'"') out += QStringLiteral("\\\"");
@@ -152,6 +184,10 @@ TSampleRow MakeSampleRow(const TViewReg& Reg, const TRowReading& Reading, const 
   }
   r.Status = QString::fromUtf16(kSampleOk);
   r.Value = ShownValueText(Value);
+  // A record carries the number the row shows; its unit is the row's, not part of the value.
+  const QString unit = u' ' + Reg.Unit;
+  if (!RuleTextShown(Reg) && HasScaling(Reg) && !Reg.Unit.isEmpty() && r.Value.endsWith(unit))
+    r.Value.chop(unit.size());
   r.Numeric = !RuleTextShown(Reg) && NumericFamily(Reg.RegType) && IsPlainNumber(r.Value);
   const int n = RegWidth(Reg.RegType);
   for (int k = 0; k < n; ++k) {
@@ -161,10 +197,20 @@ TSampleRow MakeSampleRow(const TViewReg& Reg, const TRowReading& Reading, const 
   return r;
 }
 
+// Made for every message the bridge publishes: appended into one reserved string.
 QString SampleJsonObject(const TSampleTime& Time, const TSampleRow& Row) {
-  return QStringLiteral("{\"value\":%1,\"raw\":%2,\"status\":%3,\"timestamp\":%4,\"nickname\":%5}")
-      .arg(JsonValue(Row), JsonString(Row.Raw), JsonString(Row.Status), JsonString(Time.Iso),
-           JsonString(Row.NickName));
+  const QString parts[] = {JsonValue(Row), JsonString(Row.Raw), JsonString(Row.Status),
+                           JsonString(Time.Iso), JsonString(Row.NickName)};
+  static constexpr QLatin1StringView kKeys[] = {
+      QLatin1StringView("{\"value\":"), QLatin1StringView(",\"raw\":"),
+      QLatin1StringView(",\"status\":"), QLatin1StringView(",\"timestamp\":"),
+      QLatin1StringView(",\"nickname\":")};
+  qsizetype size = 1;
+  for (size_t k = 0; k < std::size(parts); ++k) size += kKeys[k].size() + parts[k].size();
+  QString out;
+  out.reserve(size);
+  for (size_t k = 0; k < std::size(parts); ++k) out.append(kKeys[k]).append(parts[k]);
+  return out.append(QLatin1Char('}'));
 }
 
 QString JsonText(const QString& Text) { return JsonString(Text); }

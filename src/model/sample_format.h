@@ -30,7 +30,8 @@ struct TSampleRow {
   uint8_t FC = 0;
   uint32_t Addr = 0;  // as the file holds it (function 20: file * 65536 + record)
   QString NickName;
-  QString Value;         // as the row shows it, without marks or padding; empty under a status
+  QString Value;         // as the row shows it (scaled), without marks, padding or unit; empty
+                         // under a status
   bool Numeric = false;  // Value is a decimal, signed, coil or real number in JSON's number form
   QString Raw;           // the raw words in hex as the line carried them, register at Addr first,
                          // blank-separated; empty under a status

@@ -65,7 +65,15 @@ struct TViewReg {
   bool MultiRd = false;
   bool MultiWr = false;
   bool Selected = false;
+  // How the list shows a number (ScalesValue types): value × Scale + Offset, then Unit. The rule
+  // functions, the chart and the write dialogs keep working on the raw value the words hold.
+  double Scale = 1;
+  double Offset = 0;
+  QString Unit;
 };
+
+// The longest unit a row shows after its value ("°C", "kWh", "m³/h").
+inline constexpr qsizetype kMaxUnitChars = 10;
 
 // A window's register list, in insertion order.
 using TRegList = std::vector<TViewReg>;

@@ -270,6 +270,61 @@ TEST_F(BridgeTest, GoesOnPublishingAfterTheBrokerRestarts) {
   EXPECT_EQ(StopBridge(SIGTERM), 0);
 }
 
+// The first connection fails and the bridge's own back-off finds the broker later; what was polled
+// meanwhile waited, the latest value per row, and goes out on the connection.
+TEST_F(BridgeTest, FindsABrokerThatComesUpAfterItAndSendsWhatWaited) {
+  int requests = 0;
+  sim.OnRequest([&requests](const QByteArray&) { ++requests; });
+  broker.Stop();
+  StartBridge({"--retain"});
+  ASSERT_TRUE(test::WaitFor([&] { return requests > 0; }, 15000));
+  sim.Data(1).SetHolding(0, 4321);
+  // Every row read at least twice more: older values of a row are replaced while they wait.
+  const int seen = requests;
+  ASSERT_TRUE(test::WaitFor([&] { return requests >= seen + 12; }, 30000));
+  EXPECT_FALSE(Err().contains("connected"));
+
+  QString error;
+  ASSERT_FALSE(broker.Start(error)) << error.toStdString();
+  ASSERT_TRUE(test::WaitFor([&] { return Err().contains("connected again"); }, 60000)) << Err().toStdString();
+  EXPECT_TRUE(Err().contains(QRegularExpression("[1-9][0-9]* older values were dropped"))) << Err().toStdString();
+  MqttSubscriber sub(broker.Port(), "veltrapax/#");
+  ASSERT_TRUE(sub.WaitSubscribed());
+  EXPECT_TRUE(sub.WaitOn(Topic(3, 0), [](const MqttMessage& m) {
+    return m.retained && Json(m).value("value") == 4321;
+  }));
+  EXPECT_TRUE(sub.WaitOn("veltrapax/status", [](const MqttMessage& m) { return m.payload == "online"; }));
+  EXPECT_EQ(StopBridge(SIGTERM), 0);
+  EXPECT_TRUE(sub.WaitOn("veltrapax/status", [](const MqttMessage& m) { return m.payload == "offline"; }));
+}
+
+// Over TLS the handshake runs through the same socket notifiers as the messages: the broker's
+// own certificate (for 127.0.0.1) trusted with --tls-ca.
+TEST_F(BridgeTest, PublishesOverTls) {
+  const QString cert = dir.filePath("broker.pem"), key = dir.filePath("broker.key");
+  QProcess openssl;
+  openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                            "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                            "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+  ASSERT_TRUE(openssl.waitForFinished(30000));
+  ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+  broker.Stop();
+  broker.AddTlsListener(cert, key);
+  QString error;
+  ASSERT_FALSE(broker.Start(error)) << error.toStdString();
+
+  MqttSubscriber sub(broker.Port(), "veltrapax/#");
+  ASSERT_TRUE(sub.WaitSubscribed());
+  bridge.start(VELTRAPAX_CLI_PROGRAM, {"bridge", file, "--mqtt", broker.TlsUrl(), "--tls-ca", cert});
+  ASSERT_TRUE(bridge.waitForStarted());
+  const auto value = sub.WaitOn(Topic(3, 0), [](const MqttMessage&) { return true; });
+  ASSERT_TRUE(value) << Err().toStdString();
+  EXPECT_EQ(Json(*value).value("value"), 1234);
+  EXPECT_TRUE(sub.WaitOn("veltrapax/status", [](const MqttMessage& m) { return m.payload == "online"; }));
+  EXPECT_EQ(StopBridge(SIGTERM), 0);
+  EXPECT_TRUE(sub.WaitOn("veltrapax/status", [](const MqttMessage& m) { return m.payload == "offline"; }));
+}
+
 TEST_F(BridgeTest, KeepsThePasswordOffTheCommandLineAndOutOfEveryMessage) {
   // On the command line it is refused, and not repeated, however it is spelt.
   for (const QStringList& given : {QStringList{"--password", "hunter2-secret"},

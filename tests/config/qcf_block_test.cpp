@@ -130,6 +130,117 @@ TEST(QcfBlockTest, AwkwardRuleTextAndWindowSettingsRoundTrip) {
   EXPECT_TRUE(text.contains("carriage\\rreturn\\n\\nend.\\\\\n"));
 }
 
+// Every line setting away from its default, so each key of the port scope is written and read.
+LineExtras AllLineSettings() {
+  LineExtras e;
+  e.echo = EchoMode::Auto;
+  e.retries = 5;
+  e.openDelayMs = 10000;
+  e.gapMs = 250;
+  e.rs485 = {true, false, true, 3, 100};
+  return e;
+}
+
+// Registers in every register order on two and four registers; the section's own line holds the
+// order a reader of the plain format can follow, the block the full one.
+TEST(QcfBlockTest, WordOrdersReferenceAddressesAndLineSettingsRoundTrip) {
+  TQcfFile f;
+  QString error;
+  ASSERT_FALSE(ParseQcf(JoinLines(ExampleLines()), f, error));
+  f.Ports[0].Extras = AllLineSettings();
+  const struct {
+    TRegType type;
+    TRegOrder order;
+    const char* plainLine;  // the section's register-order line
+  } orders[] = {
+      {rtInt64, otLoRegFirst, "0"},   {rtInt64, otHiRegFirst, "1"},
+      {rtInt64, otPairsSwapped, "0"}, {rtInt64, otWordsSwapped, "1"},
+      {rtFloat64, otWordsSwapped, "1"}, {rtFloat32, otHiRegFirst, "1"},
+  };
+  f.Regs.resize(std::size(orders), f.Regs[0]);
+  for (size_t j = 0; j < std::size(orders); ++j) {
+    f.Regs[j].RegType = orders[j].type;
+    f.Regs[j].RegOrder = orders[j].order;
+  }
+  f.View.DispAddr = daRef;
+  const QByteArray text = FormatQcf(f);
+
+  const StrictRead plain = ReadStrictly(text.toStdString());
+  ASSERT_TRUE(plain.ok);
+  ASSERT_EQ(plain.regs.size(), std::size(orders));
+  for (size_t j = 0; j < std::size(orders); ++j)
+    EXPECT_EQ(plain.regs[j][7], orders[j].plainLine) << "register " << j;
+  EXPECT_EQ(plain.ports[0], ReadStrictly(JoinLines(ExampleLines()).toStdString()).ports[0]);
+  // Only what the line cannot hold goes into the block.
+  EXPECT_FALSE(text.contains("reg.0.reg_order") || text.contains("reg.1.reg_order") ||
+               text.contains("reg.5.reg_order"));
+  EXPECT_TRUE(text.contains("\nreg.2.reg_order=2\nreg.3.reg_order=3\nreg.4.reg_order=3\n"));
+  EXPECT_TRUE(text.contains("\nwindow.address_format=3\n"));
+  EXPECT_TRUE(text.contains("\nport.0.echo=auto\n"));
+
+  TQcfFile back;
+  ASSERT_FALSE(ParseQcf(text, back, error)) << error.toStdString();
+  for (size_t j = 0; j < std::size(orders); ++j)
+    EXPECT_EQ(back.Regs[j].RegOrder, orders[j].order) << "register " << j;
+  EXPECT_EQ(back.View.DispAddr, daRef);
+  EXPECT_EQ(back.Ports[0].Extras, AllLineSettings());
+  EXPECT_EQ(FormatQcf(back), text);
+
+  // Each port setting alone is written and read back: no key depends on another.
+  const auto one = [](auto set) {
+    LineExtras e;
+    set(e);
+    return e;
+  };
+  for (const LineExtras& e :
+       {one([](LineExtras& x) { x.echo = EchoMode::On; }), one([](LineExtras& x) { x.retries = 1; }),
+        one([](LineExtras& x) { x.rs485.rtsOnSend = false; }),
+        one([](LineExtras& x) { x.rs485.delayBeforeMs = 7; })}) {
+    f.Ports[0].Extras = e;
+    ASSERT_FALSE(ParseQcf(FormatQcf(f), back, error)) << error.toStdString();
+    EXPECT_EQ(back.Ports[0].Extras, e);
+  }
+}
+
+// Scale, offset and unit in the shortest text that reads back exactly; awkward units escaped.
+TEST(QcfBlockTest, ScaleOffsetAndUnitRoundTrip) {
+  TQcfFile f;
+  QString error;
+  ASSERT_FALSE(ParseQcf(JoinLines(ExampleLines()), f, error));
+  f.Regs[0].Scale = 0.1;
+  f.Regs[0].Unit = "°C";
+  f.Regs[1].Scale = -1e-7;
+  f.Regs[1].Offset = -273.15;
+  f.Regs[1].Unit = "a=b\\c\n";
+  const QByteArray text = FormatQcf(f);
+  EXPECT_TRUE(text.contains("\nreg.0.scale=0.1\nreg.0.unit=°C\n"));
+  EXPECT_TRUE(text.contains("\nreg.1.scale=-1e-07\nreg.1.offset=-273.15\nreg.1.unit=a=b\\\\c\\n\n"))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("reg.0.offset"));
+  TQcfFile back;
+  ASSERT_FALSE(ParseQcf(text, back, error)) << error.toStdString();
+  EXPECT_EQ(back.Regs[0].Scale, 0.1);
+  EXPECT_EQ(back.Regs[0].Offset, 0.0);
+  EXPECT_EQ(back.Regs[0].Unit, "°C");
+  EXPECT_EQ(back.Regs[1].Scale, -1e-7);
+  EXPECT_EQ(back.Regs[1].Offset, -273.15);
+  EXPECT_EQ(back.Regs[1].Unit, "a=b\\c\n");
+  EXPECT_EQ(FormatQcf(back), text);
+  // The plain reader sees the same file as without them.
+  EXPECT_EQ(ReadStrictly(text.toStdString()), ReadStrictly(JoinLines(ExampleLines()).toStdString()));
+}
+
+// A file from before the block held an order beyond 0/1 on the section's line: it still loads.
+TEST(QcfBlockTest, AnOrderOnTheSectionLineAloneStillLoads) {
+  QStringList l = ExampleLines();
+  l[27] = "3";  // [View0]'s register order
+  TQcfFile f;
+  QString error;
+  ASSERT_FALSE(ParseQcf(JoinLines(l), f, error));
+  EXPECT_EQ(f.Regs[0].RegOrder, otWordsSwapped);
+  EXPECT_TRUE(FormatQcf(f).contains("\nreg.0.reg_order=3\n"));
+}
+
 TEST(QcfBlockTest, NothingNewWritesNoBlock) {
   TQcfFile f;
   QString error;
@@ -138,7 +249,7 @@ TEST(QcfBlockTest, NothingNewWritesNoBlock) {
   EXPECT_EQ(f.View.DispMode, dmList);
   EXPECT_FALSE(f.Regs[0].RuleSource.has_value());
   EXPECT_EQ(FormatQcf(f), text);
-  EXPECT_TRUE(FormatQcfBlock(f.View, f.Regs).isEmpty());
+  EXPECT_TRUE(FormatQcfBlock(f.View, f.Ports, f.Regs).isEmpty());
 }
 
 // A rule compiler as the window hands it in.
@@ -229,6 +340,63 @@ TEST_F(QcfBlockLoad, RulesAndViewSettingsRoundTripThroughTheFile) {
   EXPECT_EQ(FormatQcf(again), FormatQcf(CollectConfig(saved, {1, 2, 3, 4}, "v", 0, {dmChartLine, daHex})));
 }
 
+// A window's ports and registers saved with their line settings, full orders and scaling and loaded
+// back through the registry, as the window's menu does: the new engine carries the file's settings.
+TEST_F(QcfBlockLoad, LineSettingsOrdersAndScalingRoundTripThroughTheRegistry) {
+  AddPort("no-such-device0", 9600, 8, 0, 1, "", mtRTU, 0, 1000, 10, 5, AllLineSettings());
+  TRegList saved;
+  AddRegisters(saved, "no-such-device0", 1, 3, 0, "a", rtInt64, {}, otLoByteFirst, otPairsSwapped,
+               true, true, 1);
+  AddRegisters(saved, "no-such-device0", 1, 3, 4, "b", rtFloat64, {}, otHiByteFirst,
+               otWordsSwapped, true, true, 1);
+  saved[1].Scale = 0.001;
+  saved[1].Offset = 5;
+  saved[1].Unit = "m³/h";
+  const QString path = dir.filePath("x.qcf");
+  ASSERT_FALSE(SaveConfigFile(path, saved, {1, 2, 3, 4}, {dmList, daRef}));
+  ClearPorts();
+
+  TFormGeometry form;
+  ASSERT_FALSE(LoadConfigFile(path, regs, form, {1920, 1080}, nullptr, {&view, Compile}));
+  const int32_t port = FindPort("no-such-device0");
+  ASSERT_GE(port, 0);
+  EXPECT_EQ(Ports()[size_t(port)]->Extras(), AllLineSettings());
+  ASSERT_EQ(regs.size(), 2u);
+  EXPECT_EQ(regs[0].RegOrder, otPairsSwapped);
+  EXPECT_EQ(regs[1].RegOrder, otWordsSwapped);
+  EXPECT_EQ(regs[1].ByteOrder, otHiByteFirst);
+  EXPECT_EQ(regs[1].Scale, 0.001);
+  EXPECT_EQ(regs[1].Offset, 5.0);
+  EXPECT_EQ(regs[1].Unit, "m³/h");
+  EXPECT_EQ(regs[0].Scale, 1.0);
+  EXPECT_EQ(regs[0].Unit, "");
+  EXPECT_EQ(view.DispAddr, daRef);
+}
+
+// A file's echo and retries reach the engine the loader adds; a port that exists already keeps its
+// own settings, with the message that says so.
+TEST_F(QcfBlockLoad, AFilesLineSettingsReachANewPortOnly) {
+  const QByteArray text =
+      WithBlock({"[veltrapax 1]", "port.0.echo=on", "port.0.retries=3", "[/veltrapax]"});
+  ASSERT_FALSE(Load(text));
+  int32_t port = FindPort("no-such-device0");
+  ASSERT_GE(port, 0);
+  EXPECT_EQ(Ports()[size_t(port)]->Extras().echo, EchoMode::On);
+  EXPECT_EQ(Ports()[size_t(port)]->Extras().retries, 3);
+  EXPECT_EQ(Ports()[size_t(port)]->Extras().gapMs, 0u);
+
+  ClearPorts();
+  AddPort("no-such-device0", 9600, 8, 0, 1, "", mtRTU, 0, 1000, 10, 5);
+  messages.clear();
+  regs.clear();
+  TFormGeometry form;
+  ASSERT_FALSE(LoadConfigBytes(text, regs, form, {1920, 1080}, nullptr, {&view, Compile}));
+  port = FindPort("no-such-device0");
+  EXPECT_EQ(Ports()[size_t(port)]->Extras(), LineExtras{});
+  EXPECT_TRUE(messages.contains(QStringLiteral("Info:端口\"no-such-device0\"已存在，将沿用现有参数。")))
+      << messages.join(" | ").toStdString();
+}
+
 // Files from before the block load as before and save back unchanged; lines that are no block
 // between the last register and the geometry are still not read.
 TEST_F(QcfBlockLoad, OldFilesLoadAndSaveBackUnchanged) {
@@ -273,10 +441,29 @@ TEST_F(QcfBlockLoad, MalformedBlocksAreRefusedNamingTheirLine) {
       {"mode out of range", {"[veltrapax 1]", "window.display_mode=2", "[/veltrapax]"}, 46,
        "a number from 0 to 1"},
       {"address format padded", {"[veltrapax 1]", "window.address_format=01", "[/veltrapax]"}, 46,
-       "a number from 0 to 2"},
+       "a number from 0 to 3"},
+      {"register order the section's line holds",
+       {"[veltrapax 1]", "reg.0.reg_order=1", "[/veltrapax]"}, 46, "a number from 2 to 3"},
+      {"echo not a mode", {"[veltrapax 1]", "port.0.echo=yes", "[/veltrapax]"}, 46,
+       "off, on or auto, not \"yes\""},
+      {"retries above the dialog's", {"[veltrapax 1]", "port.0.retries=6", "[/veltrapax]"}, 46,
+       "a number from 0 to 5"},
+      {"gap negative", {"[veltrapax 1]", "port.0.gap_ms=-1", "[/veltrapax]"}, 46,
+       "a number from 0 to 1000"},
+      {"scale zero", {"[veltrapax 1]", "reg.0.scale=0", "[/veltrapax]"}, 46,
+       "a real number other than 0"},
+      {"scale not a number", {"[veltrapax 1]", "reg.0.scale=0.1x", "[/veltrapax]"}, 46,
+       "a real number other than 0, not \"0.1x\""},
+      {"offset infinite", {"[veltrapax 1]", "reg.1.offset=inf", "[/veltrapax]"}, 46,
+       "a real number, not"},
+      {"unit too long", {"[veltrapax 1]", "reg.1.unit=kilowatthour", "[/veltrapax]"}, 46,
+       "text of at most 10 characters"},
+      {"port index past the end", {"[veltrapax 1]", "port.1.retries=1", "[/veltrapax]"}, 46,
+       "a number from 0 to 0 (the file has 1 port sections)"},
       {"given twice", {"[veltrapax 1]", "reg.1.rule=a", "reg.1.rule=b", "[/veltrapax]"}, 47, "twice"},
       {"unknown keys are ignored",
-       {"[veltrapax 1]", "window.zoom=3", "port.0.echo=1", "reg.1.scale=x", "future=1", "[/veltrapax]"},
+       {"[veltrapax 1]", "window.zoom=3", "port.0.colour=1", "reg.1.zoom=x", "future=1",
+        "[/veltrapax]"},
        -1, ""},
   };
   for (const Case& c : cases) {

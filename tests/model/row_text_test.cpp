@@ -4,9 +4,11 @@
 
 #include <QDateTime>
 #include <cstring>
+#include <functional>
 
 #include "model/reg_list.h"
 #include "model/row_text.h"
+#include "model/value_scaling.h"
 
 namespace vx {
 namespace {
@@ -168,6 +170,110 @@ TEST(RowTextTest, StatusTexts) {
 }
 
 // Whole rows as the list writes them: address text followed by the value part.
+// Scale, offset and unit: the number families show value × scale + offset with the unit, the
+// others ignore them; with only a unit the value stays exact; the tooltip keeps the raw value.
+TEST(RowTextTest, ScaledValueTexts) {
+  const auto f32 = [](float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return TWords{uint16_t(b), uint16_t(b >> 16), 0, 0};
+  };
+  struct Case {
+    TRegType t;
+    double scale, offset;
+    const char* unit;
+    TWords w;
+    const char* text;  // RowValueText, trimmed
+    const char* tip;   // RawValueTip once shown
+  };
+  const Case cases[] = {
+      {rtDec16, 0.1, 0, "°C", {123}, "12.3 °C", "原始值: 123"},
+      {rtDec16, 1, 0, "", {123}, "123", ""},  // nothing set: the plain value, no tooltip
+      {rtDec16, 1, -40, "", {100}, "60", "原始值: 100"},
+      {rtInt16, 0.01, 0, "bar", {uint16_t(-250)}, "-2.5 bar", "原始值: -250"},
+      {rtInt32, 1, 0, "kWh", {0xD2, 0x0150}, "22020306 kWh", "原始值: 22020306"},
+      // Six significant digits, or every digit of the whole part.
+      {rtDec32, 1.0 / 3, 0, "", {10, 0}, "3.33333", "原始值: 10"},
+      {rtDec32, 0.5, 0, "", {0x4B5F, 0x4C}, "2500016", "原始值: 5000031"},
+      {rtDec64, 1, 0, "Wh", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, "18446744073709551615 Wh",
+       "原始值: 18446744073709551615"},
+      {rtFloat32, 10, 0.5, "%", f32(1.25f), "13 %", "原始值: 1.25"},
+      {rtBcd16, 0.1, 0, "V", {0x2301}, "230.1 V", "原始值: 2301"},
+      {rtBcd16, 0.1, 0, "V", {0x23A1}, "23A1?", "原始值: 23A1?"},  // no number: shown as it is
+      // Not numbers: scale, offset and unit change nothing.
+      {rtHex16, 0.1, 1, "x", {0x00FF}, "00FF", ""},
+      {rtBin16, 0.1, 1, "x", {1}, "0000000000000001", ""},
+      {rtBoolean, 0.1, 1, "x", {1}, "1", ""},
+  };
+  for (const Case& c : cases) {
+    TViewReg r = Reg(c.t);
+    r.Scale = c.scale;
+    r.Offset = c.offset;
+    r.Unit = QString::fromUtf8(c.unit);
+    EXPECT_EQ(RowValueText(r, c.w).trimmed(), QString::fromUtf8(c.text)) << c.text;
+    r.Words = c.w;
+    EXPECT_EQ(RawValueTip(r), QString::fromUtf8(c.tip)) << c.text;
+    r.ValueInvalid = true;
+    EXPECT_EQ(RawValueTip(r), QString()) << c.text;
+  }
+  EXPECT_EQ(ScaledNumberText(0.000123456789), "0.000123457");
+  EXPECT_EQ(ScaledNumberText(-1234567.89), "-1234568");
+}
+
+// The texts of a scale, offset and unit: the shortest exact text, and the dialogs' checks.
+TEST(RowTextTest, ScalingTextsAndChecks) {
+  for (double v : {0.1, -40.0, 1e-7, 1.0 / 3, 123456789.125, -0.0})
+    EXPECT_EQ(ParseReal(RealText(v)), v) << RealText(v).toStdString();
+  EXPECT_EQ(RealText(0.1), "0.1");
+  EXPECT_EQ(RealText(-40), "-40");
+  for (const char* bad : {"", " 1", "+1", "1,5", "0x10", "inf", "nan", "1e999", "1.5x", "１"})
+    EXPECT_FALSE(ParseReal(QString::fromUtf8(bad))) << bad;
+
+  struct Case {
+    const char *scale, *offset, *unit;
+    ScalingFault fault;
+  };
+  const Case cases[] = {
+      {"0.1", "-40", "°C", ScalingFault::None},
+      {" 2 ", " 0 ", "", ScalingFault::None},
+      {"", "0", "", ScalingFault::ScaleNotNumber},
+      {"0", "x", "", ScalingFault::ScaleZero},  // the first fault is named
+      {"-0", "0", "", ScalingFault::ScaleZero},
+      {"1", "1.2.3", "", ScalingFault::OffsetNotNumber},
+      {"1", "0", "kilowatt·h", ScalingFault::None},  // ten characters
+      {"1", "0", "kilowatt-hr", ScalingFault::UnitTooLong},
+  };
+  for (const Case& c : cases) {
+    TScaling out{7, 7, "keep"};
+    EXPECT_EQ(CheckScaling(c.scale, c.offset, QString::fromUtf8(c.unit), out), c.fault) << c.scale;
+    if (c.fault != ScalingFault::None) {
+      EXPECT_EQ(out.Unit, "keep") << c.scale;
+    }
+  }
+  TScaling out;
+  ASSERT_EQ(CheckScaling(" 0.1", "-40 ", "°C", out), ScalingFault::None);
+  EXPECT_EQ(out.Scale, 0.1);
+  EXPECT_EQ(out.Offset, -40.0);
+  EXPECT_EQ(out.Unit, "°C");
+}
+
+// The memo gives a row's last text back only while its scale, offset and unit are the same.
+TEST(RowTextTest, MemoFormatsAgainWhenScalingChanges) {
+  TViewReg r = Reg(rtDec16);
+  TRowReading reading{false, true, {123}, TRowReading::AllOk(), MsBefore(500)};
+  TRowTextMemo memo;
+  EXPECT_EQ(memo.Format(0, r, reading, daDec, kNow).Text, "[00100D]   123    ");
+  const char* const want[] = {"[00100D]   12.3", "[00100D]   13.3", "[00100D]   13.3 °C"};
+  const std::function<void(TViewReg&)> change[] = {[](TViewReg& x) { x.Scale = 0.1; },
+                                                  [](TViewReg& x) { x.Offset = 1; },
+                                                  [](TViewReg& x) { x.Unit = "°C"; }};
+  for (size_t k = 0; k < std::size(want); ++k) {
+    change[k](r);
+    EXPECT_EQ(memo.Format(0, r, reading, daDec, kNow).Text, QString::fromUtf8(want[k]));
+  }
+  EXPECT_EQ(memo.Formatted(), 4u);
+}
+
 TEST(RowTextTest, CompleteRows) {
   TViewReg dec = Reg(rtDec16);
   TViewReg hex = Reg(rtHex16);
@@ -179,6 +285,9 @@ TEST(RowTextTest, CompleteRows) {
   TViewReg swapped = Reg(rtHex32);
   swapped.ByteOrder = otHiByteFirst;
   swapped.RegOrder = otHiRegFirst;
+  TViewReg scaled = Reg(rtDec16);
+  scaled.Scale = 0.1;
+  scaled.Unit = "°C";
 
   struct Case {
     const TViewReg* reg;
@@ -193,6 +302,7 @@ TEST(RowTextTest, CompleteRows) {
       {&dec, daDec, {false, true, {1234}, {2, 2, 2, 2}, MsBefore(30)}, "[00100D]*  1234   ", {1234}, false, false},
       {&hex, daHex, {false, true, {1234}, {2, 2, 2, 2}, MsBefore(500)}, "[0064H]    04D2", {1234}, false, false},
       {&ruled, daDec, {false, true, {1}, {2, 2, 2, 2}, MsBefore(500)}, "[00100D] R HIGH", {1}, false, false},
+      {&scaled, daRef, {false, true, {123}, {2, 2, 2, 2}, MsBefore(500)}, "[40101]   12.3 °C", {123}, false, false},
       {&notStarted, daDec, {false, true, {1}, {2, 2, 2, 2}, MsBefore(500)}, "[00100D]   1      ", {1}, false, false},
       {&swapped, daDec, {false, true, {0x1234, 0x5678}, {2, 2, 2, 2}, MsBefore(500)},
        "[00100D]    34127856", {0x7856, 0x3412}, false, false},
@@ -205,7 +315,7 @@ TEST(RowTextTest, CompleteRows) {
   };
   for (const Case& c : cases) {
     const TRowValue v = RowValue(*c.reg, c.in, kNow);
-    EXPECT_EQ(AddrText(*c.reg, c.da) + v.Text, c.text);
+    EXPECT_EQ(AddrText(*c.reg, c.da) + v.Text, QString::fromUtf8(c.text));
     EXPECT_EQ(v.Words, c.words) << c.text;
     EXPECT_EQ(v.ValueInvalid, c.invalid) << c.text;
     EXPECT_EQ(v.NeedsPolling, c.poll) << c.text;

@@ -94,6 +94,41 @@ modbus,address=200,fc=3,id=1,nickname=\x1b[2J,port=my\ plc raw="",status="响应
   }
 }
 
+// A row shown scaled is recorded with the number it shows, as a number, and its raw words; a unit
+// is the row's, not part of the value; a rule's text still wins over the scaled value.
+TEST(SampleFormatTest, ScaledRowsRecordTheShownNumber) {
+  struct Case {
+    double scale, offset;
+    const char* unit;
+    const char* rule;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0.1, 0, "°C", nullptr,
+       R"({"value":12.3,"raw":"007B","status":"ok","timestamp":"2026-01-01T08:00:00.250+01:00","nickname":"t"})"},
+      {1, 0, "kWh", nullptr,
+       R"({"value":123,"raw":"007B","status":"ok","timestamp":"2026-01-01T08:00:00.250+01:00","nickname":"t"})"},
+      {0.1, 1, "", nullptr,
+       R"({"value":13.3,"raw":"007B","status":"ok","timestamp":"2026-01-01T08:00:00.250+01:00","nickname":"t"})"},
+      {0.1, 0, "°C", "HOT °C",
+       R"({"value":"HOT °C","raw":"007B","status":"ok","timestamp":"2026-01-01T08:00:00.250+01:00","nickname":"t"})"},
+  };
+  for (const Case& c : cases) {
+    TRegList regs;
+    AddRegisters(regs, "pts/7", 1, 3, 0, "t", rtDec16, {}, otLoByteFirst, otLoRegFirst, 1, 1, 1);
+    TViewReg& reg = regs[0];
+    reg.Scale = c.scale;
+    reg.Offset = c.offset;
+    reg.Unit = QString::fromUtf8(c.unit);
+    if (c.rule) reg.Rules = {true, true, {}, {}, QString::fromUtf8(c.rule)};
+    TRowReading reading;
+    reading.Words = {123};
+    reading.Time = kNow;
+    const TSampleRow row = MakeSampleRow(reg, reading, RowValue(reg, reading, kNow));
+    EXPECT_EQ(SampleJsonObject(kTime, row).toStdString(), c.line);
+  }
+}
+
 // The text and the number of one sample's time name the same instant, in local time with its
 // offset, whatever the machine's zone.
 TEST(SampleFormatTest, SampleTimeTextAndNumberAgree) {

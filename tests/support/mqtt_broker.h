@@ -43,6 +43,17 @@ class MosquittoBroker {
     f.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\n")
                 .arg(port_)
                 .toUtf8());
+    if (!tlsCert_.isEmpty()) {
+      QTcpServer probe;
+      if (tlsPort_ == 0 && !probe.listen(QHostAddress::LocalHost, 0)) return Fail(error, "no free port");
+      if (tlsPort_ == 0) tlsPort_ = probe.serverPort();
+      // Started by root, mosquitto reads the key only after dropping to its own user, which cannot
+      // reach a temporary folder of ours: it stays root (a broker not started by root ignores it).
+      f.write(QStringLiteral("user root\nlistener %1 127.0.0.1\ncertfile %2\nkeyfile %3\n")
+                  .arg(tlsPort_)
+                  .arg(tlsCert_, tlsKey_)
+                  .toUtf8());
+    }
     f.close();
     proc_.setProcessChannelMode(QProcess::MergedChannels);
     proc_.start(kMosquittoProgram, {"-c", conf});
@@ -69,6 +80,13 @@ class MosquittoBroker {
   int Port() const { return port_; }
   QString Url() const { return QStringLiteral("mqtt://127.0.0.1:%1").arg(port_); }
 
+  // Before Start: a second listener that takes only TLS, with this certificate and key (PEM).
+  void AddTlsListener(const QString& certFile, const QString& keyFile) {
+    tlsCert_ = certFile;
+    tlsKey_ = keyFile;
+  }
+  QString TlsUrl() const { return QStringLiteral("mqtts://127.0.0.1:%1").arg(tlsPort_); }
+
  private:
   static bool Fail(QString& error, const QString& why) {
     error = why;
@@ -77,6 +95,8 @@ class MosquittoBroker {
   QTemporaryDir dir_;
   QProcess proc_;
   int port_ = 0;
+  QString tlsCert_, tlsKey_;
+  int tlsPort_ = 0;
 };
 
 struct MqttMessage {

@@ -24,6 +24,7 @@
 #include "engine/frame_codec.h"
 #include "fake_lines.h"
 #include "registry/port_registry.h"
+#include "sim/pty_slave.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_logs.h"
@@ -157,6 +158,31 @@ TEST_F(Statistics, PerSlaveRowsAndHintsFollowThePortCounters) {
   EXPECT_TRUE(b->Watch().Hints().empty());
   // Back to the port counters alone.
   EXPECT_TRUE(test::WaitFor([&] { return info.LastTexts().size() == 16; }));
+}
+
+// A port whose line settings acted says how often: requests sent again, echoes removed.
+TEST_F(Statistics, RetriesAndRemovedEchoesShowUnderTheSlaveRows) {
+  sim::PtySlave slave(mtRTU);
+  ASSERT_FALSE(slave.Open()) << slave.ErrorString().toStdString();
+  slave.Faults().echo = true;
+  slave.Faults().drop_every = 2;
+  LineExtras extras;
+  extras.echo = EchoMode::On;
+  extras.retries = 1;
+  const int32_t i = AddPort(slave.DeviceName(), 9600, 8, 0, 1, "", mtRTU, 0, 200, 10, 10, extras);
+  ASSERT_GE(i, 0);
+  TMBm* m = Ports()[size_t(i)];
+  m->AddItems(1, 3, 0, 1, true, false, "", true);
+  m->SetPoll(true);
+  ASSERT_TRUE(test::WaitFor([&] { return m->CntRetries() > 0 && m->CntEchoes() > 0; }));
+  m->SetPoll(false);
+  const QString want = QStringLiteral("[%1] 重发：%2  去除回显：%3")
+                           .arg(slave.DeviceName())
+                           .arg(m->CntRetries())
+                           .arg(m->CntEchoes());
+  int found = 0;
+  for (const InfoText& text : LayoutInfo(Ports(), 14, 7)) found += text.Text == want;
+  EXPECT_EQ(found, 1) << want.toStdString();
 }
 
 // A HOST:PORT longer than a device name moves the counter columns right, past the address.

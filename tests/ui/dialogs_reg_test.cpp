@@ -459,6 +459,67 @@ TEST_F(RegDialogs, EditChangesOnlyTheHighestSelectedRow) {
   EXPECT_EQ(OpenEdit(), nullptr);
 }
 
+// "比例", "偏移" and "单位": refused values warn, keep the dialog open and add nothing; good ones go
+// into every added row; the edit dialog shows a row's values and writes changed ones back.
+TEST_F(RegDialogs, ScaleOffsetAndUnitFields) {
+  NewPort("ttyUSB0");
+  OpenAdd();
+  EXPECT_EQ(add->Edit_Scale->text(), "1");
+  EXPECT_EQ(add->Edit_Offset->text(), "0");
+  EXPECT_EQ(add->Edit_Unit->text(), "");
+  EXPECT_EQ(add->Edit_Unit->maxLength(), 10);
+  FillAdd("03", "Int16", "100", "2");
+  struct Case {
+    const char *scale, *offset, *unit, *warning;
+  };
+  const Case refused[] = {
+      {"x", "0", "", "比例仅允许输入数字"},
+      {"0", "0", "", "比例不能为0"},
+      {"-0.0", "0", "", "比例不能为0"},
+      {"1,5", "0", "", "比例仅允许输入数字"},  // the decimal point is a point
+      {"0.1", "", "", "偏移仅允许输入数字"},
+      {"0.1", "inf", "", "偏移仅允许输入数字"},
+  };
+  for (const Case& c : refused) {
+    msgs.Clear();
+    add->Edit_Scale->setText(c.scale);
+    add->Edit_Offset->setText(c.offset);
+    add->Edit_Unit->setText(QString::fromUtf8(c.unit));
+    add->Button_OKClick();
+    EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.warning)}) << c.scale << " " << c.offset;
+    EXPECT_TRUE(regs.empty());
+    EXPECT_TRUE(add->isVisible());
+  }
+
+  msgs.Clear();
+  add->Edit_Scale->setText(" 0.1 ");
+  add->Edit_Offset->setText("-40");
+  add->Edit_Unit->setText("°C");
+  add->Button_OKClick();
+  EXPECT_TRUE(msgs.shown.empty());
+  ASSERT_EQ(regs.size(), 2u);
+  for (const TViewReg& r : regs) {
+    EXPECT_EQ(r.Scale, 0.1);
+    EXPECT_EQ(r.Offset, -40.0);
+    EXPECT_EQ(r.Unit, "°C");
+  }
+
+  regs[1].Selected = true;
+  ASSERT_NE(OpenEdit(), nullptr);
+  EXPECT_EQ(edit->Edit_Scale->text(), "0.1");
+  EXPECT_EQ(edit->Edit_Offset->text(), "-40");
+  EXPECT_EQ(edit->Edit_Unit->text(), "°C");
+  edit->Edit_Scale->setText("1e-3");
+  edit->Edit_Offset->setText("0");
+  edit->Edit_Unit->setText("");
+  edit->Button_OKClick();
+  EXPECT_TRUE(msgs.shown.empty());
+  EXPECT_EQ(regs[1].Scale, 0.001);
+  EXPECT_EQ(regs[1].Offset, 0.0);
+  EXPECT_EQ(regs[1].Unit, "");
+  EXPECT_EQ(regs[0].Scale, 0.1);
+}
+
 TEST_F(RegDialogs, EditShowsTheRegistersPortAndKeepsIt) {
   NewPort("ttyUSB0");
   NewPort("ttyUSB1");

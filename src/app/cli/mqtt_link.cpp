@@ -1,13 +1,15 @@
-// The MQTT bridge's broker connection over libmosquitto's threaded loop.
+// The MQTT bridge's broker connection: libmosquitto's network loop driven by the Qt event loop.
+// Its threaded loop woke its thread once per message (a byte through a socket pair, a select, a
+// read) and cost more CPU in the kernel than the publishing itself; here the callbacks run on the
+// Qt thread and a pass's messages are queued and written together when the socket is writable.
 #include "app/cli/mqtt_link.h"
 
 #include <mosquitto.h>
 
-#include <QMutexLocker>
+#include <QDeadlineTimer>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cstring>
-#include <chrono>
-#include <thread>
 
 namespace vx {
 
@@ -18,12 +20,14 @@ namespace {
 constexpr unsigned kReconnectMinS = 1;
 constexpr unsigned kReconnectMaxS = 30;
 constexpr int kKeepAliveS = 30;
+// How often the keep-alive is looked after: well inside kKeepAliveS, and cheap.
+constexpr int kMiscMs = 1000;
 // A message larger than this is cut (the bridge refuses set messages far shorter); a topic
 // longer than kMaxTopicBytes is dropped: the broker is an outside peer.
 constexpr int kMaxPayloadBytes = 4096;
 constexpr int kMaxTopicBytes = 1024;
-// How long a clean stop waits for the broker to take "offline".
-constexpr auto kOfflineWait = std::chrono::seconds(2);
+// How long a clean stop waits for the broker to take "offline", and for the disconnection.
+constexpr int kOfflineWaitMs = 2000;
 
 const QByteArray kOnline = QByteArrayLiteral("online");
 const QByteArray kOffline = QByteArrayLiteral("offline");
@@ -36,10 +40,19 @@ MqttLink::MqttLink(MqttSettings settings) : s_(std::move(settings)) {
   mosquitto_lib_init();
   const QByteArray id = s_.clientId.toUtf8();
   mosq_ = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, this);
+  misc_.setInterval(kMiscMs);
+  connect(&misc_, &QTimer::timeout, this, [this] {
+    mosquitto_loop_misc(mosq_);
+    AfterLoop();
+  });
+  reconnect_.setSingleShot(true);
+  connect(&reconnect_, &QTimer::timeout, this, &MqttLink::Reconnect);
 }
 
 MqttLink::~MqttLink() {
   Stop();
+  stopping_ = true;
+  Disarm();
   if (mosq_) mosquitto_destroy(mosq_);
   mosquitto_lib_cleanup();
 }
@@ -51,11 +64,13 @@ bool MqttLink::Start(QString& error) {
   };
   if (!mosq_) return fail(QStringLiteral("the MQTT client could not be made"));
   mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  // Not for threads (there are none): it makes a publication only queue its packet, so that a
+  // pass's messages go out together from the write notifier instead of one send() each.
+  mosquitto_threaded_set(mosq_, true);
   mosquitto_connect_callback_set(mosq_, &MqttLink::OnConnect);
   mosquitto_disconnect_callback_set(mosq_, &MqttLink::OnDisconnect);
   mosquitto_message_callback_set(mosq_, &MqttLink::OnMessage);
   mosquitto_publish_callback_set(mosq_, &MqttLink::OnPublish);
-  mosquitto_reconnect_delay_set(mosq_, kReconnectMinS, kReconnectMaxS, true);
   const QByteArray status = (s_.prefix + QStringLiteral("/status")).toUtf8();
   if (mosquitto_will_set(mosq_, status.constData(), int(kOffline.size()), kOffline.constData(), 1,
                          true) != MOSQ_ERR_SUCCESS)
@@ -77,14 +92,82 @@ bool MqttLink::Start(QString& error) {
       return fail(QStringLiteral("TLS could not be set up: ") + QString::fromUtf8(mosquitto_strerror(rc)));
   }
   const QByteArray host = s_.host.toUtf8();
-  // A broker that is not up yet is not an error: the loop keeps trying with the back-off.
+  // A broker that is not up yet is not an error: the back-off keeps trying.
   const int rc = mosquitto_connect_async(mosq_, host.constData(), s_.port, kKeepAliveS);
   if (rc == MOSQ_ERR_INVAL) return fail(QStringLiteral("the broker address was refused"));
-  if (mosquitto_loop_start(mosq_) != MOSQ_ERR_SUCCESS)
-    return fail(QStringLiteral("the MQTT network thread could not be started"));
   started_ = true;
+  misc_.start();
+  if (rc == MOSQ_ERR_SUCCESS) Arm();
+  else Lost();
   return false;
 }
+
+// ---- The network loop on the Qt thread ---------------------------------------------------------
+
+// Watches the socket the library has just opened (the connection is under way).
+void MqttLink::Arm() {
+  Disarm();
+  fd_ = mosquitto_socket(mosq_);
+  if (fd_ < 0) return Lost();
+  readable_ = std::make_unique<QSocketNotifier>(qintptr(fd_), QSocketNotifier::Read);
+  connect(readable_.get(), &QSocketNotifier::activated, this, [this] {
+    mosquitto_loop_read(mosq_, 1);
+    AfterLoop();
+  });
+  writable_ = std::make_unique<QSocketNotifier>(qintptr(fd_), QSocketNotifier::Write);
+  // One write() per packet, as the library writes them. Corking the socket (TCP_CORK) around a
+  // pass's packets was measured in the bridge benchmark and saved nothing beyond its noise.
+  connect(writable_.get(), &QSocketNotifier::activated, this, [this] {
+    mosquitto_loop_write(mosq_, 1);
+    AfterLoop();
+  });
+  AfterLoop();
+}
+
+// Stops watching before the socket's number can be reused. While the event loop runs a notifier
+// may be the one whose signal is running, so it goes later; once stopping, nothing runs, and
+// nothing would delete it later.
+void MqttLink::Disarm() {
+  for (auto* n : {&readable_, &writable_}) {
+    if (!*n) continue;
+    (*n)->setEnabled(false);
+    if (!stopping_) n->release()->deleteLater();
+    else n->reset();
+  }
+  fd_ = -1;
+}
+
+// After the library ran: the socket may be gone (the library closed it and said so through the
+// disconnect callback), or packets may wait for the socket to take them.
+void MqttLink::AfterLoop() {
+  if (fd_ < 0) return;
+  if (mosquitto_socket(mosq_) != fd_) {
+    Disarm();
+    if (!stopping_) Lost();
+    return;
+  }
+  writable_->setEnabled(mosquitto_want_write(mosq_));
+}
+
+// Packets were queued: they go out once the event loop finds the socket writable, together with
+// every other message of the same pass.
+void MqttLink::WriteSoon() {
+  if (writable_) writable_->setEnabled(true);
+}
+
+void MqttLink::Lost() {
+  if (stopping_ || reconnect_.isActive()) return;
+  delayS_ = delayS_ == 0 ? kReconnectMinS : std::min(delayS_ * 2, kReconnectMaxS);
+  reconnect_.start(int(delayS_) * 1000);
+}
+
+void MqttLink::Reconnect() {
+  if (stopping_) return;
+  if (mosquitto_reconnect_async(mosq_) == MOSQ_ERR_SUCCESS) Arm();
+  else Lost();
+}
+
+// ---- Publishing -------------------------------------------------------------------------------
 
 void MqttLink::Publish(const QByteArray& topic, const QByteArray& payload) {
   if (!up_ || !Send(topic, payload, s_.retain)) Wait(topic, payload, s_.retain);
@@ -99,6 +182,7 @@ bool MqttLink::Send(const QByteArray& topic, const QByteArray& payload, bool ret
                                    payload.constData(), s_.qos, retain);
   if (rc != MOSQ_ERR_SUCCESS) return false;
   ++sent_;
+  WriteSoon();
   return true;
 }
 
@@ -121,96 +205,78 @@ void MqttLink::Wait(const QByteArray& topic, const QByteArray& payload, bool ret
   waitingOrder_.append(topic);
 }
 
-void MqttLink::ConnectedHere() {
-  up_ = true;
-  const QByteArray status = (s_.prefix + QStringLiteral("/status")).toUtf8();
-  mosquitto_publish(mosq_, nullptr, status.constData(), int(kOnline.size()), kOnline.constData(), 1,
-                    true);
-  for (const QString& filter : s_.subscriptions)
-    mosquitto_subscribe(mosq_, nullptr, filter.toUtf8().constData(), 1);
-  // What waited goes out first, in the order its topics first waited.
-  const QList<QByteArray> order = std::exchange(waitingOrder_, {});
-  auto waiting = std::exchange(waiting_, {});
-  for (const QByteArray& topic : order) {
-    const auto& [payload, retain] = waiting.value(topic);
-    if (!Send(topic, payload, retain)) Wait(topic, payload, retain);
-  }
-  emit connected();
-}
-
-void MqttLink::DisconnectedHere() {
-  if (!up_) return;
-  up_ = false;
-  emit disconnected();
-}
-
-void MqttLink::DrainInbox() {
-  std::deque<std::pair<QString, QByteArray>> taken;
-  {
-    QMutexLocker lock(&inboxLock_);
-    taken.swap(inbox_);
-    drainPosted_ = false;
-  }
-  for (const auto& [topic, payload] : taken) emit messageArrived(topic, payload);
-}
-
 void MqttLink::Stop() {
   if (!started_) return;
   started_ = false;
-  if (netUp_.load()) {
+  stopping_ = true;
+  reconnect_.stop();
+  misc_.stop();
+  if (up_) {
     const QByteArray status = (s_.prefix + QStringLiteral("/status")).toUtf8();
     int mid = -1;
     if (mosquitto_publish(mosq_, &mid, status.constData(), int(kOffline.size()),
                           kOffline.constData(), 1, true) == MOSQ_ERR_SUCCESS) {
-      // Acknowledged before the disconnection, so the broker holds "offline" retained.
-      const auto until = std::chrono::steady_clock::now() + kOfflineWait;
-      while (lastAcked_.load() != mid && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      // Acknowledged before the disconnection, so the broker holds "offline" retained. The event
+      // loop has ended: the library's own one-shot loop waits on the socket.
+      const QDeadlineTimer until(kOfflineWaitMs);
+      while (lastAcked_ != mid && !until.hasExpired() &&
+             mosquitto_loop(mosq_, 50, 1) == MOSQ_ERR_SUCCESS) {
+      }
     }
   }
   up_ = false;
-  mosquitto_disconnect(mosq_);
-  mosquitto_loop_stop(mosq_, false);
+  if (mosquitto_disconnect(mosq_) == MOSQ_ERR_SUCCESS) {
+    // The disconnection is a packet too; the library closes the socket once it is written.
+    const QDeadlineTimer until(kOfflineWaitMs);
+    while (mosquitto_socket(mosq_) >= 0 && !until.hasExpired() &&
+           mosquitto_loop(mosq_, 50, 1) == MOSQ_ERR_SUCCESS) {
+    }
+  }
+  Disarm();
 }
 
-// ---- Network thread: nothing here touches the Qt side's state but through queued calls --------
+// ---- Callbacks: called by the library from the loop functions above, on the Qt thread ----------
 
-void MqttLink::OnConnect(mosquitto*, void* self, int rc) {
-  if (rc != 0) return;  // refused (bad credentials, ...): the loop tries again with the back-off
+void MqttLink::OnConnect(mosquitto* mosq, void* self, int rc) {
+  if (rc != 0) return;  // refused (bad credentials, ...): the broker closes, the back-off retries
   auto* link = static_cast<MqttLink*>(self);
-  link->netUp_.store(true);
-  QMetaObject::invokeMethod(link, [link] { link->ConnectedHere(); }, Qt::QueuedConnection);
+  link->up_ = true;
+  link->delayS_ = 0;
+  const QByteArray status = (link->s_.prefix + QStringLiteral("/status")).toUtf8();
+  mosquitto_publish(mosq, nullptr, status.constData(), int(kOnline.size()), kOnline.constData(), 1,
+                    true);
+  for (const QString& filter : link->s_.subscriptions)
+    mosquitto_subscribe(mosq, nullptr, filter.toUtf8().constData(), 1);
+  // What waited goes out first, in the order its topics first waited.
+  const QList<QByteArray> order = std::exchange(link->waitingOrder_, {});
+  auto waiting = std::exchange(link->waiting_, {});
+  for (const QByteArray& topic : order) {
+    const auto& [payload, retain] = waiting.value(topic);
+    if (!link->Send(topic, payload, retain)) link->Wait(topic, payload, retain);
+  }
+  emit link->connected();
 }
 
 void MqttLink::OnDisconnect(mosquitto*, void* self, int) {
   auto* link = static_cast<MqttLink*>(self);
-  link->netUp_.store(false);
-  QMetaObject::invokeMethod(link, [link] { link->DisconnectedHere(); }, Qt::QueuedConnection);
+  if (!std::exchange(link->up_, false) || link->stopping_) return;
+  emit link->disconnected();
 }
 
 void MqttLink::OnPublish(mosquitto*, void* self, int mid) {
-  static_cast<MqttLink*>(self)->lastAcked_.store(mid);
+  static_cast<MqttLink*>(self)->lastAcked_ = mid;
 }
 
+// Handed over at once: the loop reads a bounded number of packets per turn of the event loop, so
+// a flood from the broker waits in the socket, not in memory of ours.
 void MqttLink::OnMessage(mosquitto*, void* self, const mosquitto_message* m) {
   auto* link = static_cast<MqttLink*>(self);
   if (!m || !m->topic) return;
   const size_t topicLen = strnlen(m->topic, kMaxTopicBytes + 1);
   if (topicLen > size_t(kMaxTopicBytes)) return;
   const int len = m->payloadlen < 0 ? 0 : std::min(m->payloadlen, kMaxPayloadBytes + 1);
-  QString topic = QString::fromUtf8(m->topic, qsizetype(topicLen));
-  QByteArray payload(static_cast<const char*>(m->payload), len);
-  bool post = false;
-  {
-    QMutexLocker lock(&link->inboxLock_);
-    if (link->inbox_.size() >= size_t(kMaxInbox)) {
-      ++link->inboxDropped_;
-      return;
-    }
-    link->inbox_.emplace_back(std::move(topic), std::move(payload));
-    post = !std::exchange(link->drainPosted_, true);
-  }
-  if (post) QMetaObject::invokeMethod(link, [link] { link->DrainInbox(); }, Qt::QueuedConnection);
+  emit link->messageArrived(QString::fromUtf8(m->topic, qsizetype(topicLen)),
+                            QByteArray(static_cast<const char*>(m->payload), len));
 }
 
 }  // namespace vx

@@ -1,19 +1,19 @@
-// The MQTT bridge's connection to the broker, over libmosquitto: its own network thread connects,
-// reconnects with back-off and takes messages in; this object, on the Qt thread, publishes and
-// hands what arrived to the Qt thread. While the broker is away, publications wait in a bounded
-// store, the latest value per topic, and go out on reconnection.
+// The MQTT bridge's connection to the broker, over libmosquitto driven from the Qt thread: socket
+// notifiers read and write, a timer keeps the connection alive and another reconnects with
+// back-off. While the broker is away, publications wait in a bounded store, the latest value per
+// topic, and go out on reconnection.
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <atomic>
-#include <deque>
+#include <QTimer>
+#include <memory>
 #include <utility>
 
+class QSocketNotifier;
 struct mosquitto;
 struct mosquitto_message;
 
@@ -39,14 +39,12 @@ class MqttLink : public QObject {
  public:
   // Topics waiting while the broker is away at most; beyond it a new topic's message is dropped.
   static constexpr int kMaxWaiting = 100000;
-  // Messages from the broker waiting for the Qt thread at most; beyond it they are dropped.
-  static constexpr int kMaxInbox = 1000;
 
   explicit MqttLink(MqttSettings settings);
   ~MqttLink() override;
 
-  // Sets the will, starts the network thread and the first connection. True with the reason when
-  // the library refused the settings (a broker that is not there yet is not a failure).
+  // Sets the will and starts the first connection. True with the reason when the library refused
+  // the settings (a broker that is not there yet is not a failure).
   bool Start(QString& error);
 
   // A row's value: retained and at the QoS as set. While the broker is away it waits (the latest
@@ -56,7 +54,7 @@ class MqttLink : public QObject {
   // An answer to a set message: the QoS as set, never retained.
   void Answer(const QByteArray& topic, const QByteArray& payload);
 
-  // Publishes "offline" on the status topic (when connected), disconnects and stops the thread.
+  // Publishes "offline" on the status topic (when connected) and disconnects.
   void Stop();
 
   bool Connected() const { return up_; }
@@ -77,31 +75,35 @@ class MqttLink : public QObject {
   static void OnMessage(mosquitto*, void* self, const mosquitto_message* m);
   static void OnPublish(mosquitto*, void* self, int mid);
 
-  void ConnectedHere();
-  void DisconnectedHere();
-  void DrainInbox();
+  void Arm();
+  void Disarm();
+  void AfterLoop();
+  void WriteSoon();
+  void Reconnect();
+  void Lost();
   bool Send(const QByteArray& topic, const QByteArray& payload, bool retain);
   void Wait(const QByteArray& topic, const QByteArray& payload, bool retain);
 
   MqttSettings s_;
   mosquitto* mosq_ = nullptr;
   bool started_ = false;
-  bool up_ = false;  // as the Qt thread knows it: waiting messages go out before new ones
+  bool stopping_ = false;
+  bool up_ = false;  // the broker took the connection: waiting messages go out before new ones
   quint64 sent_ = 0;
   // Waiting while the broker is away: topic -> payload and retain, in arrival order of topics.
   QHash<QByteArray, std::pair<QByteArray, bool>> waiting_;
   QList<QByteArray> waitingOrder_;
   quint64 dropped_ = 0;       // since the last reconnection report
   quint64 droppedTotal_ = 0;
-  // Filled by the network thread, emptied by the Qt thread.
-  QMutex inboxLock_;
-  std::deque<std::pair<QString, QByteArray>> inbox_;
-  bool drainPosted_ = false;
-  quint64 inboxDropped_ = 0;
-  std::atomic<int> lastAcked_{-1};
-  // As the network thread knows it, ahead of up_: a stop right after the connection was made
-  // still says "offline", or the broker would keep "online" retained for a bridge that is gone.
-  std::atomic<bool> netUp_{false};
+  int lastAcked_ = -1;
+  // The connection's socket as the notifiers watch it; -1 while there is none.
+  int fd_ = -1;
+  std::unique_ptr<QSocketNotifier> readable_;
+  std::unique_ptr<QSocketNotifier> writable_;
+  bool writePosted_ = false;
+  QTimer misc_;       // keep-alive pings and their timeout
+  QTimer reconnect_;  // single shot, the back-off
+  unsigned delayS_ = 0;
 };
 
 }  // namespace vx

@@ -70,7 +70,8 @@ TFormAddReg::TFormAddReg(QWidget* window, TRegList* regs)
   CheckBeforeEnter(Edit_Addr, [this] { return CheckField(Edit_Addr, kAddrRule, this); });
   CheckBeforeEnter(Edit_Num, [this] { return CheckField(Edit_Num, kNumRule, this); });
   CheckBeforeEnter(Edit_FileNum, [this] { return CheckField(Edit_FileNum, kFileRule, this); });
-  for (QLineEdit* e : {Edit_ID, Edit_Addr, Edit_Num, Edit_NickName}) SelectAllOnClick(e);
+  for (QLineEdit* e : {Edit_ID, Edit_Addr, Edit_Num, Edit_NickName, Edit_Scale, Edit_Offset})
+    SelectAllOnClick(e);
 }
 
 TFormAddReg* TFormAddReg::ShowFor(QWidget* window, TRegList* regs, TFormAddReg*& dialog,
@@ -151,6 +152,11 @@ void TFormAddReg::Button_OKClick() {
   Rules.Enabled = CheckBox_Rule->isChecked();
   AddRegisters(*regs_, port->SerialPort(), e.id, e.fc, e.addr, e.nickName, e.type, Rules,
                e.byteOrder, e.regOrder, e.multiRd, e.multiWr, e.num);
+  for (size_t i = regs_->size() - e.num; i < regs_->size(); ++i) {
+    (*regs_)[i].Scale = e.scaling.Scale;
+    (*regs_)[i].Offset = e.scaling.Offset;
+    (*regs_)[i].Unit = e.scaling.Unit;
+  }
   emit registersAdded();
   close();
 }

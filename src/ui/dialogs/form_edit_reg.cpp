@@ -74,6 +74,7 @@ void TFormEditReg::LoadRegister(const TViewReg& reg) {
   CheckBox_ByteOrder->setChecked(reg.ByteOrder == otHiByteFirst);
   ShowRegOrder(reg.RegOrder);
   Edit_NickName->setText(reg.NickName);
+  ShowScaling(reg);
   ComboBox_FCChange();
   // Recorded here rather than only when the dialog becomes visible: the command may refill a dialog
   // that is already open, and OK must drop the request of the register it now shows.
@@ -196,6 +197,9 @@ bool TFormEditReg::Commit(int row) {
   reg.MultiRd = e.multiRd;
   reg.MultiWr = e.multiWr;
   reg.NickName = e.nickName;
+  reg.Scale = e.scaling.Scale;
+  reg.Offset = e.scaling.Offset;
+  reg.Unit = e.scaling.Unit;
   emit registerChanged();
   return true;
 }

@@ -47,7 +47,9 @@ std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w) {
 
 void LayoutSlaves(std::vector<InfoText>& t, const PortList& ports, int y, int h, int w) {
   bool any = false;
-  for (const TMBm* m : ports) any = any || !m->Watch().Slaves().empty() || !m->Watch().Hints().empty();
+  for (const TMBm* m : ports)
+    any = any || !m->Watch().Slaves().empty() || !m->Watch().Hints().empty() || m->CntRetries() ||
+          m->CntEchoes();
   if (!any) return;
   int first = 10;
   for (const TMBm* m : ports) first = std::max(first, int(m->SerialPort().size()) + 2);
@@ -82,6 +84,15 @@ void LayoutSlaves(std::vector<InfoText>& t, const PortList& ports, int y, int h,
       for (int k = 0; k < 8; ++k) t.push_back({cols[k], y, texts[k]});
     }
   }
+  // What a port's line settings did: requests sent again, echoes taken off the answers.
+  for (const TMBm* m : ports)
+    if (m->CntRetries() || m->CntEchoes()) {
+      y += h;
+      t.push_back({0, y, QCoreApplication::translate("vx::TFormInfo", "[%1] 重发：%2  去除回显：%3")
+                             .arg(m->SerialPort())
+                             .arg(m->CntRetries())
+                             .arg(m->CntEchoes())});
+    }
   // The hints, each on a row of its own under the port it concerns.
   for (const TMBm* m : ports)
     for (const HintNote& hint : m->Watch().Hints()) {

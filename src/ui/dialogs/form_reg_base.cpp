@@ -104,6 +104,9 @@ TFormRegBase::TFormRegBase(QWidget* window, TRegList* regs, const QString& capti
   CheckBox_MultiWr->setChecked(true);
   CheckBox_ByteOrder = new QCheckBox(tr("交换高低字节"));
   CheckBox_RegOrder = new QCheckBox(tr("寄存器倒序"));
+  Edit_Scale = FieldEdit(QStringLiteral("1"), 24, false);
+  Edit_Offset = FieldEdit(QStringLiteral("0"), 24, false);
+  Edit_Unit = FieldEdit(QString(), int(kMaxUnitChars), false);
   Label1 = new QLabel(tr("Dec:无符号  Int:有符号"));
   Button_OK =
       new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"));
@@ -139,6 +142,12 @@ TFormRegBase::TFormRegBase(QWidget* window, TRegList* regs, const QString& capti
   grid->addWidget(label(tr("顺序：")), 6, 0);
   grid->addWidget(CheckBox_ByteOrder, 6, 1);
   grid->addWidget(CheckBox_RegOrder, 6, 3);
+  grid->addWidget(label(tr("比例：")), 7, 0);
+  grid->addWidget(Edit_Scale, 7, 1);
+  grid->addWidget(label(tr("偏移：")), 7, 2);
+  grid->addWidget(Edit_Offset, 7, 3);
+  grid->addWidget(label(tr("单位：")), 8, 0);
+  grid->addWidget(Edit_Unit, 8, 1);
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(Label1, 1);
@@ -265,7 +274,26 @@ bool TFormRegBase::ReadEntry(Entry& e) const {
   e.multiRd = CheckBox_MultiRd->isChecked();
   e.multiWr = CheckBox_MultiWr->isChecked();
   e.nickName = Edit_NickName->text();
+  const auto refuse = [this](const QString& text, QLineEdit* field) {
+    ShowWarning(text, this);
+    field->setFocus();
+    field->selectAll();
+    return false;
+  };
+  switch (CheckScaling(Edit_Scale->text(), Edit_Offset->text(), Edit_Unit->text(), e.scaling)) {
+    case ScalingFault::ScaleNotNumber: return refuse(tr("比例仅允许输入数字"), Edit_Scale);
+    case ScalingFault::ScaleZero: return refuse(tr("比例不能为0"), Edit_Scale);
+    case ScalingFault::OffsetNotNumber: return refuse(tr("偏移仅允许输入数字"), Edit_Offset);
+    case ScalingFault::UnitTooLong: return refuse(tr("单位最多10个字符"), Edit_Unit);
+    case ScalingFault::None: break;
+  }
   return true;
+}
+
+void TFormRegBase::ShowScaling(const TViewReg& reg) {
+  Edit_Scale->setText(RealText(reg.Scale));
+  Edit_Offset->setText(RealText(reg.Offset));
+  Edit_Unit->setText(reg.Unit);
 }
 
 void TFormRegBase::FillPortList(bool writableOnly) {

@@ -1,6 +1,7 @@
 // The fields shared by the add and edit register dialogs (TFormAddReg, TFormEditReg): port,
 // slave ID, function code, file number, display type, address, rule, count, remark, read/write
-// grouping and byte/register order, with the function-code and type handlers both dialogs use.
+// grouping, byte/register order and how the list shows the value (scale, offset, unit), with the
+// function-code and type handlers both dialogs use.
 // A dialog belongs to one workspace window (its parent) and works on that window's register list.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <cstdint>
 
+#include "model/value_scaling.h"
 #include "model/view_reg.h"
 
 class QCheckBox;
@@ -62,6 +64,10 @@ class TFormRegBase : public QDialog {
   QCheckBox* CheckBox_MultiWr;
   QCheckBox* CheckBox_ByteOrder;
   QCheckBox* CheckBox_RegOrder;
+  // "比例", "偏移", "单位": the list shows value × scale + offset and the unit (number types).
+  QLineEdit* Edit_Scale;
+  QLineEdit* Edit_Offset;
+  QLineEdit* Edit_Unit;
   QLabel* Label1;
   QPushButton* Button_OK;
 
@@ -88,8 +94,12 @@ class TFormRegBase : public QDialog {
     bool multiRd = false;
     bool multiWr = false;
     QString nickName;
+    TScaling scaling;
   };
+  // Also checks the scaling fields: a warning names the first faulty one, which gets the focus.
   bool ReadEntry(Entry& e) const;
+  // Shows a row's scale, offset and unit in their fields.
+  void ShowScaling(const TViewReg& reg);
   // The type list maps its items to types through the type table. ChosenType is the chosen item's
   // type, the list's first type when none is chosen; ChooseType shows no choice for a type the
   // list does not offer.

@@ -51,6 +51,7 @@ class TPaintBox : public QWidget {
   void leaveEvent(QEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  bool event(QEvent* e) override;  // the tooltip
 
  private:
   TFormView* view_;
@@ -147,6 +148,8 @@ class TFormView : public QMainWindow {
   void PaintBox1MouseUp(int X, int Y);
   void PaintBox1MouseLeave();
   void PaintBox1MouseWheel(int WheelDelta);
+  // The tooltip of the list row under (X, Y): the raw value of a row shown scaled, else empty.
+  QString RowToolTipAt(int X, int Y) const;
   void FormKeyDown(Qt::KeyboardModifiers Shift);
   void FormKeyUp(Qt::KeyboardModifiers Shift);
   void FormKeyPress(QChar Key);

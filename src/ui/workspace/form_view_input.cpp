@@ -5,10 +5,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "base/user_message.h"
 #include "model/reg_selection.h"
+#include "model/row_text.h"
 #include "registry/reg_removal.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/workspace_context.h"
@@ -56,6 +58,23 @@ void TPaintBox::wheelEvent(QWheelEvent* e) {
   const int delta = e->angleDelta().y();
   if (delta != 0) view_->PaintBox1MouseWheel(delta);
   e->accept();
+}
+
+bool TPaintBox::event(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+  const auto* help = static_cast<QHelpEvent*>(e);
+  const QString tip = view_->RowToolTipAt(help->pos().x(), help->pos().y());
+  if (tip.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), tip, this);
+  return true;
+}
+
+QString TFormView::RowToolTipAt(int X, int Y) const {
+  if (DispMode != dmList) return QString();
+  const int row = ListRowAt(listCanvas_.Layout(), X, Y);
+  return row >= 0 && size_t(row) < Regs.size() ? RawValueTip(Regs[size_t(row)]) : QString();
 }
 
 void TPaintBox::contextMenuEvent(QContextMenuEvent* e) {

@@ -25,6 +25,14 @@ int ListRowHeight(int textHeight) {
   return static_cast<int>(std::nearbyint(1.1 * textHeight));  // default rounding: ties to even
 }
 
+int ListRowAt(const ListLayout& l, int x, int y) {
+  for (const ListItem& it : l.Items)
+    if (it.Kind == ListItemKind::Row && it.X < x && x < it.X + it.Width && it.Y < y &&
+        y < it.Y + l.RowHeight)
+      return it.Row;
+  return -1;
+}
+
 ListLayout LayoutList(const TShownRows& rows, const ListPage& page, const ListMetrics& m) {
   ListLayout out;
   out.RowHeight = ListRowHeight(m.TextHeight);

@@ -62,6 +62,10 @@ int ListRowHeight(int textHeight);
 // A window without rows lays out, where the list would be, the lines of EmptyListHint().
 ListLayout LayoutList(const TShownRows& rows, const ListPage& page, const ListMetrics& m);
 
+// Index in Regs of the row whose line lies under (x, y), by the same strict bounds as the hover
+// (a row's text extent, its line's height); -1 over a header, a gap or nothing.
+int ListRowAt(const ListLayout& l, int x, int y);
+
 // What an empty window says where its list would be: how to add a port, how to open a file or
 // the demo device.
 QStringList EmptyListHint();
