@@ -14,6 +14,7 @@ packages=(
   python3-pymodbus socat                              # independent Modbus slave for the interop tests
   python3-serial python3-serial-asyncio               # pymodbus's serial server (only recommended)
   qt6-translations-l10n                               # Qt's own Chinese texts for standard dialogs and buttons
+  qt6-l10n-tools                                      # lupdate/lrelease: the program's English catalogue
   librsvg2-bin                                        # rsvg-convert renders the icon sizes from its SVG
   dpkg-dev                                            # dpkg-shlibdeps: the Debian package's dependencies
   desktop-file-utils shared-mime-info groff-base      # checks of the desktop entry, MIME type and man page

@@ -1,6 +1,7 @@
 // Configuration file load and save over the port registry.
 #include "config/config_file.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
@@ -69,7 +70,8 @@ TQcfFile CollectConfig(const TRegList& Regs, const TFormGeometry& Form, const QS
 }
 
 bool ConfirmSaveTarget(const QString& Path) {
-  return !QFileInfo::exists(Path) || AskQuestion(QStringLiteral("文件已存在，是否覆盖？"));
+  return !QFileInfo::exists(Path) ||
+         AskQuestion(QCoreApplication::translate("vx::ConfigFile", "文件已存在，是否覆盖？"));
 }
 
 bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeometry& Form,
@@ -78,7 +80,7 @@ bool SaveConfigFile(const QString& Path, const TRegList& Regs, const TFormGeomet
   // Written aside and renamed over the target, so a failed write keeps the previous file.
   QSaveFile file(Path);
   if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-    ShowError(QStringLiteral("文件保存失败!") + Path);
+    ShowError(QCoreApplication::translate("vx::ConfigFile", "文件保存失败!") + Path);
     return true;
   }
   return false;
@@ -92,10 +94,12 @@ bool LoadConfigFile(const QString& Path, TRegList& Regs, TFormGeometry& Form,
     if (Why)
       *Why = Path + (info.isDir() ? QStringLiteral(": is a directory")
                                   : QStringLiteral(": No such file or directory"));
-    ShowError(QStringLiteral("所选文件不存在!"));
+    ShowError(QCoreApplication::translate("vx::ConfigFile", "所选文件不存在!"));
     return true;
   }
-  if (!Regs.empty() && !AskQuestion(QStringLiteral("是否覆盖当前窗口设置？"))) return true;
+  if (!Regs.empty() &&
+      !AskQuestion(QCoreApplication::translate("vx::ConfigFile", "是否覆盖当前窗口设置？")))
+    return true;
   // Too large or unreadable: the size check's message, as for a file that reads empty.
   QByteArray bytes;
   QString why;
@@ -105,7 +109,7 @@ bool LoadConfigFile(const QString& Path, TRegList& Regs, TFormGeometry& Form,
       *Why = Path +
              (fault == FileReadFault::TooLarge ? QStringLiteral(" is ") : QStringLiteral(": ")) +
              why;
-    ShowError(QStringLiteral("文件大小异常!"));
+    ShowError(QCoreApplication::translate("vx::ConfigFile", "文件大小异常!"));
     return true;
   }
   return LoadConfigBytes(bytes, Regs, Form, Desktop, Why, Extras);
@@ -125,14 +129,16 @@ bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& For
 
   for (const TQcfPort& p : f.Ports) {
     if (FindPort(p.SerialPort) >= 0)
-      ShowConfirmation(QStringLiteral("端口\"") + p.SerialPort + QStringLiteral("\"已存在，将沿用现有参数。"));
+      ShowConfirmation(
+          QCoreApplication::translate("vx::ConfigFile", "端口\"%1\"已存在，将沿用现有参数。")
+              .arg(p.SerialPort));
     const int32_t i = AddPort(p.SerialPort, uint32_t(p.SerialSpeed), uint8_t(p.SerialBits),
                               uint8_t(p.SerialParity), uint8_t(p.SerialStops), p.NickName,
                               TMbType(uint8_t(p.ProtocolType)), 0, uint16_t(p.RxTimeOut),
                               uint16_t(p.ScanDelay), uint16_t(p.HistoryRecSize), p.Extras);
     TMBm* m = i < 0 ? nullptr : Ports()[size_t(i)];
     if (m) m->SetPoll(true);
-    if (!m || !m->GetPoll()) ShowError(QStringLiteral("端口打开异常!Port:") + p.SerialPort);
+    if (!m || !m->GetPoll()) ShowError(QCoreApplication::translate("vx::ConfigFile", "端口打开异常!Port:") + p.SerialPort);
   }
 
   QStringList faultyRules;
@@ -171,7 +177,7 @@ bool LoadConfigBytes(const QByteArray& Bytes, TRegList& Regs, TFormGeometry& For
   // The rows are loaded; a rule that no longer compiles is kept for the editor, which shows its
   // errors when opened on it.
   if (!faultyRules.isEmpty())
-    ShowWarning(QStringLiteral("以下寄存器的规则无法编译，不会运行：\n") + faultyRules.join('\n'));
+    ShowWarning(QCoreApplication::translate("vx::ConfigFile", "以下寄存器的规则无法编译，不会运行：\n") + faultyRules.join('\n'));
   return false;
 }
 

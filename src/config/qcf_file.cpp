@@ -1,6 +1,7 @@
 // .qcf layout: header lines, port sections of 12 lines, register sections of 13, form lines.
 #include "config/qcf_file.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <limits>
 
@@ -36,7 +37,7 @@ bool SixteenBitAddress(int64_t fc) {
 }
 
 QString FormatError(int64_t line) {
-  return QStringLiteral("文件格式异常!LineIndex:") + QString::number(line);
+  return QCoreApplication::translate("vx::QcfFile", "文件格式异常!LineIndex:%1").arg(line);
 }
 
 // A line quoted in a reason: a line may be megabytes long, a reason stays one readable line.
@@ -210,7 +211,7 @@ bool ParseQcf(const QByteArray& bytes, TQcfFile& out, QString& error, QString* r
     if (reason) *reason = why;
     return true;
   };
-  const QString sizeFault = QStringLiteral("文件大小异常!");
+  const QString sizeFault = QCoreApplication::translate("vx::QcfFile", "文件大小异常!");
   // No saved file comes near the size limit; the lines of a larger one are not even counted.
   if (bytes.size() > kMaxInputFileBytes)
     return fault(sizeFault, QStringLiteral("the file is larger than the limit of %1 MiB")

@@ -3,6 +3,7 @@
 // after a spoiled answer, ask a slave found who it is when the plan says so, move on.
 #include "engine/bus_scan.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cmath>
@@ -124,7 +125,8 @@ void BusScan::OpenSetting() {
   if (device_->Open(plan_.device, s.line)) {
     const QString why = device_->LastError();
     openFailed_ = true;
-    Finish(QStringLiteral("端口打开异常!Port:") + plan_.device +
+    // A message for the screen; the command-line tool installs no translation and prints it as is.
+    Finish(QCoreApplication::translate("vx::BusScan", "端口打开异常!Port:") + plan_.device +
            (why.isEmpty() ? "" : " (" + why + ")"));
     return;
   }

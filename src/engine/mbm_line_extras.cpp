@@ -6,6 +6,7 @@
 //
 // Pauses are counted on the program's clock (Now()), which counts whole milliseconds: a pause
 // waits one millisecond more than asked, so that a device measuring it finely never sees it short.
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -51,10 +52,11 @@ void TMBm::ApplyRs485Mode() {
   rs485Set_ = why.isEmpty() && extras_.rs485.enabled;
   if (why.isEmpty() || !extras_.rs485.enabled || rs485Told_) return;
   rs485Told_ = true;
-  const QString text = QStringLiteral("端口 %1 的驱动不支持 RS-485 模式（%2），方向控制未启用，端口照常工作")
-                           .arg(serialPort_, why);
-  AppendNote(text);
-  ShowWarning(text);
+  const char* text = QT_TRANSLATE_NOOP(
+      "vx::TMBm", "端口 %1 的驱动不支持 RS-485 模式（%2），方向控制未启用，端口照常工作");
+  // The traffic log keeps its Chinese line; the message speaks the program's language.
+  AppendNote(QString::fromUtf8(text).arg(serialPort_, why));
+  ShowWarning(QCoreApplication::translate("vx::TMBm", text).arg(serialPort_, why));
 }
 
 void TMBm::ExpectEcho(const uint8_t* wire, int len) {

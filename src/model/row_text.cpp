@@ -1,6 +1,7 @@
 // Row texts of the register list.
 #include "model/row_text.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include <cmath>
@@ -266,36 +267,49 @@ QString RowValueText(const TViewReg& Reg, const TWords& Ordered) {
 
 QString RawValueTip(const TViewReg& Reg) {
   if (!HasScaling(Reg) || Reg.ValueInvalid) return QString();
-  return QStringLiteral("原始值: ") + ValueText(Reg.RegType, Reg.Words).trimmed();
+  return QCoreApplication::translate("vx::RowText", "原始值: %1")
+      .arg(ValueText(Reg.RegType, Reg.Words).trimmed());
 }
 
-QString StatusText(uint32_t Status) {
+namespace {
+
+// The Chinese text as it is, or its translation for the screen.
+QString TextOf(const char* source, TextFor For) {
+  return For == TextFor::Screen ? QCoreApplication::translate("vx::RowText", source)
+                                : QString::fromUtf8(source);
+}
+
+}  // namespace
+
+QString StatusText(uint32_t Status, TextFor For) {
+  const char* text = nullptr;
   switch (Status) {
-    case 0: return QStringLiteral("初始化");
-    case 1: return QStringLiteral("响应超时");
-    case 3: return QStringLiteral("非法功能");
-    case 4: return QStringLiteral("非法地址");
-    case 5: return QStringLiteral("非法数据");
-    case 6: return QStringLiteral("设备故障");
-    case 7: return QStringLiteral("指令处理中");
-    case 8: return QStringLiteral("设备忙");
-    case 10: return QStringLiteral("内存校验错误");
-    case 12: return QStringLiteral("路径不可用");
-    case 13: return QStringLiteral("目标无响应");
+    case 0: text = QT_TRANSLATE_NOOP("vx::RowText", "初始化"); break;
+    case 1: text = QT_TRANSLATE_NOOP("vx::RowText", "响应超时"); break;
+    case 3: text = QT_TRANSLATE_NOOP("vx::RowText", "非法功能"); break;
+    case 4: text = QT_TRANSLATE_NOOP("vx::RowText", "非法地址"); break;
+    case 5: text = QT_TRANSLATE_NOOP("vx::RowText", "非法数据"); break;
+    case 6: text = QT_TRANSLATE_NOOP("vx::RowText", "设备故障"); break;
+    case 7: text = QT_TRANSLATE_NOOP("vx::RowText", "指令处理中"); break;
+    case 8: text = QT_TRANSLATE_NOOP("vx::RowText", "设备忙"); break;
+    case 10: text = QT_TRANSLATE_NOOP("vx::RowText", "内存校验错误"); break;
+    case 12: text = QT_TRANSLATE_NOOP("vx::RowText", "路径不可用"); break;
+    case 13: text = QT_TRANSLATE_NOOP("vx::RowText", "目标无响应"); break;
     default:
-      return QStringLiteral("非法故障代码:0x") +
-             QStringLiteral("%1").arg(Status, 2, 16, QChar('0')).toUpper();
+      return TextOf(QT_TRANSLATE_NOOP("vx::RowText", "非法故障代码:0x%1"), For)
+          .arg(QStringLiteral("%1").arg(Status, 2, 16, QChar('0')).toUpper());
   }
+  return TextOf(text, For);
 }
 
-TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime Now) {
+TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime Now, TextFor For) {
   TRowValue r;
   if (Reading.NotAvailable) {
     if (Reading.PortExists) {
-      r.Text = QStringLiteral("读取失败");
+      r.Text = TextOf(QT_TRANSLATE_NOOP("vx::RowText", "读取失败"), For);
       r.NeedsPolling = true;
     } else {
-      r.Text = Reg.PortName + QStringLiteral("不存在");
+      r.Text = TextOf(QT_TRANSLATE_NOOP("vx::RowText", "%1不存在"), For).arg(Reg.PortName);
     }
     r.ValueInvalid = true;
     return r;
@@ -303,7 +317,7 @@ TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime No
   const int n = RegWidth(Reg.RegType);
   for (int k = 0; k < n; ++k) {
     if (const uint32_t s = Reading.Statuses[size_t(k)]; s != stOk) {
-      r.Text = StatusText(s);
+      r.Text = StatusText(s, For);
       r.ValueInvalid = true;
       return r;
     }
@@ -343,7 +357,7 @@ const TRowTextMemo::Row& TRowTextMemo::Format(size_t index, const TViewReg& Reg,
   const bool fresh = IsFresh(Reading.Time, Now);
   if (e.Set && e.K.Matches(Reg, Reading, DispAddr, fresh)) return e.R;
 
-  e.R.Value = RowValue(Reg, Reading, Now);
+  e.R.Value = RowValue(Reg, Reading, Now, TextFor::Screen);
   e.R.Text = AddrText(Reg, DispAddr) + e.R.Value.Text;
   Key& k = e.K;
   k.PortName = Reg.PortName;

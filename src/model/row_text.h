@@ -63,8 +63,13 @@ QString RowValueText(const TViewReg& Reg, const TWords& Ordered);
 // tooltip: "原始值: 123". Empty for a row without scaling or without a value.
 QString RawValueTip(const TViewReg& Reg);
 
+// Who reads a status text. Records (the command-line tool's output, files a window writes) keep
+// the Chinese texts whatever the program's language, so that scripts reading them go on working;
+// the screen (the desktop list, dialogs) shows them in the language of the run.
+enum class TextFor { Record, Screen };
+
 // The text shown instead of a value for an item status other than stOk.
-QString StatusText(uint32_t Status);
+QString StatusText(uint32_t Status, TextFor For = TextFor::Record);
 
 // General float format: at most `precision` significant digits (15 for a double, 7 for a value
 // that came from a single), trailing zeros dropped, exponent only when the value needs more than
@@ -94,7 +99,8 @@ struct TRowValue {
   bool NeedsPolling = false;  // port exists but the engine does not know the row yet
 };
 
-TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime Now);
+TRowValue RowValue(const TViewReg& Reg, const TRowReading& Reading, TDateTime Now,
+                   TextFor For = TextFor::Record);
 
 // A running rule with a display text shows that text in place of the value.
 bool RuleTextShown(const TViewReg& Reg);
@@ -103,7 +109,8 @@ bool RuleTextShown(const TViewReg& Reg);
 // shows a status instead.
 QString ShownValueText(const TRowValue& Value);
 
-// The texts of a window's rows, each formatted again only when something it shows changed. A row
+// The texts of a window's rows, as the screen shows them, each formatted again only when something
+// it shows changed. A row
 // whose words, statuses, fresh mark, definition, rule text and address format are those of the
 // last call for its index gets the last call's text and value back as they were: on a live line
 // most rows read the same from one refresh to the next, and formatting them was most of their cost.

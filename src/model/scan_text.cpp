@@ -20,9 +20,9 @@ QString ScanSettingText(const ScanSetting& s) {
       .arg(s.type == mtASCII ? QStringLiteral("ASCII") : QStringLiteral("RTU"));
 }
 
-QString ScanAnswerText(const ScanSlave& s) {
+QString ScanAnswerText(const ScanSlave& s, TextFor For) {
   const QString fc = QStringLiteral("%1: ").arg(s.fc, 2, 10, QLatin1Char('0'));
-  if (s.status != stOk) return fc + StatusText(s.status);
+  if (s.status != stOk) return fc + StatusText(s.status, For);
   return fc + QStringLiteral("0x%1 (%2)").arg(s.value, 4, 16, QLatin1Char('0')).arg(s.value);
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "engine/bus_scan.h"
+#include "model/row_text.h"
 
 namespace vx {
 
@@ -13,7 +14,7 @@ QString ScanSettingText(const ScanSetting& s);
 
 // The function read and what came back: "03: 0x1234 (4660)", or for an exception the text the
 // list shows for that status ("03: 非法地址").
-QString ScanAnswerText(const ScanSlave& s);
+QString ScanAnswerText(const ScanSlave& s, TextFor For = TextFor::Record);
 
 // "12.3 ms".
 QString ScanTimeText(double ms);

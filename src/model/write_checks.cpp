@@ -2,6 +2,7 @@
 // failing test names the fault, a valid text echoes the bits that will be written.
 #include "model/write_checks.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -12,9 +13,10 @@
 namespace vx {
 namespace {
 
-const QString kEmpty = QStringLiteral("值不允许为空;");
-const QString kTooLong = QStringLiteral("值字符长度太长;");
-const QString kTooLarge = QStringLiteral("值太大;");
+// Functions, not constants: a translation is looked up after the desktop installs its catalogue.
+QString EmptyText() { return QCoreApplication::translate("vx::WriteChecks", "值不允许为空;"); }
+QString TooLongText() { return QCoreApplication::translate("vx::WriteChecks", "值字符长度太长;"); }
+QString TooLargeText() { return QCoreApplication::translate("vx::WriteChecks", "值太大;"); }
 
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool IsHexLetter(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('F'); }
@@ -65,12 +67,12 @@ bool CharactersAllowed(TWriteText Family, const QString& T) {
 QString CharacterMessage(TWriteText Family) {
   switch (Family) {
     case TWriteText::Dec:
-    case TWriteText::Bcd: return QStringLiteral("仅允许输入0～9");
-    case TWriteText::Time: return QStringLiteral("仅允许输入0～9 - : ");
+    case TWriteText::Bcd: return QCoreApplication::translate("vx::WriteChecks", "仅允许输入0～9");
+    case TWriteText::Time: return QCoreApplication::translate("vx::WriteChecks", "仅允许输入0～9 - : ");
     case TWriteText::String: return {};
-    case TWriteText::Int: return QStringLiteral("仅允许输入0～9,-");
-    case TWriteText::Hex: return QStringLiteral("仅允许输入0～9,A～F;");
-    case TWriteText::Float: return QStringLiteral("仅允许输入0～9 - . ");
+    case TWriteText::Int: return QCoreApplication::translate("vx::WriteChecks", "仅允许输入0～9,-");
+    case TWriteText::Hex: return QCoreApplication::translate("vx::WriteChecks", "仅允许输入0～9,A～F;");
+    case TWriteText::Float: return QCoreApplication::translate("vx::WriteChecks", "仅允许输入0～9 - . ");
   }
   return {};
 }
@@ -122,7 +124,7 @@ bool ValueOf(TWriteText Family, const QString& T, int RegCount, uint64_t& Bits, 
       // All digits but past 32 bits is too large; anything else is not a date-time.
       bool digits = !T.isEmpty();
       for (QChar c : T) digits = digits && IsDigit(c);
-      Message = digits ? kTooLarge : QStringLiteral("输入不合适;");
+      Message = digits ? TooLargeText() : QCoreApplication::translate("vx::WriteChecks", "输入不合适;");
       return false;
     }
     case TWriteText::String:
@@ -130,7 +132,7 @@ bool ValueOf(TWriteText Family, const QString& T, int RegCount, uint64_t& Bits, 
     case TWriteText::Dec: {
       const qulonglong v = T.toULongLong(&ok, 10);
       if (!ok || (v & ~WidthMask(RegCount)) != 0) {
-        Message = kTooLarge;
+        Message = TooLargeText();
         return false;
       }
       Bits = v;
@@ -143,7 +145,7 @@ bool ValueOf(TWriteText Family, const QString& T, int RegCount, uint64_t& Bits, 
       const qlonglong lo = bits == 64 ? std::numeric_limits<qlonglong>::min() : -(qlonglong(1) << (bits - 1));
       const qlonglong hi = bits == 64 ? std::numeric_limits<qlonglong>::max() : (qlonglong(1) << (bits - 1)) - 1;
       if (!ok || v < lo || v > hi) {
-        Message = kTooLarge;
+        Message = TooLargeText();
         return false;
       }
       Bits = uint64_t(v) & WidthMask(RegCount);
@@ -158,13 +160,13 @@ bool ValueOf(TWriteText Family, const QString& T, int RegCount, uint64_t& Bits, 
     case TWriteText::Float: {
       const double v = T.toDouble(&ok);
       if (!ok) {
-        Message = QStringLiteral("输入不合适;");
+        Message = QCoreApplication::translate("vx::WriteChecks", "输入不合适;");
         return false;
       }
       // Mirrored below zero: an unbounded negative value would be written as minus infinity.
       const double limit = Registers(RegCount) == 4 ? 9223372036854775808.0 : 2147483648.0;
       if (v > limit || v < -limit) {
-        Message = kTooLarge;
+        Message = TooLargeText();
         return false;
       }
       if (Registers(RegCount) == 4) {
@@ -207,12 +209,12 @@ TWriteCheck CheckString(const QString& Text, int RegCount) {
   const int registers = std::clamp(RegCount, 1, kMaxRegWidth);
   const QByteArray bytes = Text.toUtf8();
   if (bytes.size() > 2 * registers) {
-    r.Message = kTooLong;
+    r.Message = TooLongText();
     return r;
   }
   r.Valid = true;
   r.Words = StringWords(bytes, registers);
-  r.Message = QStringLiteral("%1/%2字节").arg(bytes.size()).arg(2 * registers);
+  r.Message = QCoreApplication::translate("vx::WriteChecks", "%1/%2字节").arg(bytes.size()).arg(2 * registers);
   return r;
 }
 
@@ -228,9 +230,9 @@ TWriteCheck CheckWriteText(TWriteText Family, const QString& Text, int RegCount)
     r.Message = message;
   };
   if (!CharactersAllowed(Family, T)) fail(CharacterMessage(Family));
-  if (IsEmpty(Family, T)) fail(kEmpty);
-  if (Family == TWriteText::Hex && T.size() % 2 != 0) fail(QStringLiteral("字符必须成对出现;"));
-  if (T.size() > MaxLength(Family, RegCount)) fail(kTooLong);
+  if (IsEmpty(Family, T)) fail(EmptyText());
+  if (Family == TWriteText::Hex && T.size() % 2 != 0) fail(QCoreApplication::translate("vx::WriteChecks", "字符必须成对出现;"));
+  if (T.size() > MaxLength(Family, RegCount)) fail(TooLongText());
   uint64_t bits = 0;
   if (!error) {
     QString message;

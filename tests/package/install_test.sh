@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop finds there: the programs,
 # the desktop entry (valid, and pointing at the installed program, icon and MIME type), the icon
-# in every size, the MIME type of .qcf files, and a manual page that documents every option.
+# in every size, the MIME type of .qcf files, a manual page that documents every option, and the
+# user guide in Chinese and English.
 # usage: install_test.sh CMAKE BUILD_DIR VERSION
 set -uo pipefail
 cmake=$1 build=$2 version=$3
@@ -27,7 +28,9 @@ man=$share/man/man1/veltrapax-cli.1.gz
 for f in "$prefix/bin/veltrapax" "$prefix/bin/veltrapax-cli" "$prefix/bin/veltrapax-sim"; do
   [ -x "$f" ] || fail "$f is not an installed program"
 done
-for f in "$entry" "$mime" "$man" "$share/icons/hicolor/scalable/apps/veltrapax.svg"; do
+# The user guide in both languages, where "帮助..." looks for it.
+for f in "$entry" "$mime" "$man" "$share/icons/hicolor/scalable/apps/veltrapax.svg" \
+         "$share/doc/veltrapax/guide/index.html" "$share/doc/veltrapax/guide/index.en.html"; do
   [ -s "$f" ] || fail "$f is missing"
 done
 

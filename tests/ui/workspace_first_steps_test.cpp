@@ -62,8 +62,8 @@ class FirstSteps : public ::testing::Test {
 
 TEST_F(FirstSteps, AnEmptyWindowSaysHowToBeginUntilItHasRows) {
   TFormView* w = forms_.FirstView;
-  ASSERT_TRUE(WaitFor([&] { return HintLines(w) == kEmptyListHint; }));
-  EXPECT_TRUE(kEmptyListHint.join('\n').contains("Ctrl+Alt+P"));
+  ASSERT_TRUE(WaitFor([&] { return HintLines(w) == EmptyListHint(); }));
+  EXPECT_TRUE(EmptyListHint().join('\n').contains("Ctrl+Alt+P"));
 
   TViewReg r;
   r.PortName = "nowhere";

@@ -2,6 +2,7 @@
 // command line in the first window, and runs until the control form closes.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLocale>
 #include <cstdio>
 #include <cstring>
 
@@ -10,7 +11,7 @@
 #include "ui/workspace/fast_frame_setting.h"
 #include "ui/workspace/message_boxes.h"
 #include "ui/workspace/program_icon.h"
-#include "ui/workspace/qt_translations.h"
+#include "ui/workspace/ui_language.h"
 #include "ui/workspace/workspace_context.h"
 
 namespace {
@@ -53,9 +54,9 @@ int main(int argc, char* argv[]) {
       QStringLiteral("[file...]"));
   parser.process(app);
 
-  // Before any form exists, so every dialog is built with the Chinese texts. Without the catalogue
-  // the program still runs, with Qt's English texts.
-  vx::InstallQtTranslations();
+  // Before any form exists, so every window and dialog is built with the texts of the language
+  // chosen (or the desktop's, until one is chosen).
+  vx::InstallUiLanguage(vx::UsesEnglish(vx::SavedUiLanguage(), QLocale::system().uiLanguages()));
   vx::InstallMessageBoxes();
   vx::LoadFastFrameSetting();
   // What every window works with; it outlives the forms, which end before it.

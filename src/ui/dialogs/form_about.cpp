@@ -24,7 +24,7 @@ const char* const TFormAbout::kMailUrl = "mailto:maintainers@veltrapax.example";
 
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormAbout"));
-  SetUpDialogWindow(this, QStringLiteral("关于"));
+  SetUpDialogWindow(this, tr("关于"));
 
   Label1 = new QLabel(QStringLiteral("Veltrapax"));
   QFont title(QStringLiteral("Sans"));
@@ -32,12 +32,12 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
   title.setPixelSize(19);
   Label1->setFont(title);
   Label2 = new QLabel;  // the version, put in by every opening
-  Label3 = new QLabel(QStringLiteral("Veltrapax：Linux PC 端 Modbus 主站程序"));
+  Label3 = new QLabel(tr("Veltrapax：Linux PC 端 Modbus 主站程序"));
   Label3->setWordWrap(true);  // one line in the program's font; a wider font wraps, not clips
   UrlLabel1 = new TUrlLabel;
-  UrlLabel1->setText(QStringLiteral("使用说明"));
+  UrlLabel1->setText(tr("使用说明"));
   UrlLabel2 = new TUrlLabel;
-  UrlLabel2->setText(QStringLiteral("联系维护者"));
+  UrlLabel2->setText(tr("联系维护者"));
   UrlLabel2->SetURL(QString::fromLatin1(kMailUrl));
   for (QLabel* l : {Label1, Label2, Label3, static_cast<QLabel*>(UrlLabel1),
                     static_cast<QLabel*>(UrlLabel2)})

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include "base/user_message.h"
@@ -26,12 +27,12 @@ struct FieldRule {
 };
 
 constexpr FieldRule kAddrRule{
-    "Addr不允许为空", "Addr仅允许输入数字", "Addr范围为0~65535", 0, 65535, "0"};
+    QT_TRANSLATE_NOOP("vx::TFormAddReg", "Addr不允许为空"), QT_TRANSLATE_NOOP("vx::TFormAddReg", "Addr仅允许输入数字"), QT_TRANSLATE_NOOP("vx::TFormAddReg", "Addr范围为0~65535"), 0, 65535, "0"};
 constexpr FieldRule kFileRule{
-    "文件号不允许为空", "文件号仅允许输入数字", "文件号范围为1~65535", 1, 65535, "1"};
-constexpr FieldRule kIDRule{"ID不允许为空", "ID仅允许输入数字", "ID范围为1~255", 1, 255, "1"};
+    QT_TRANSLATE_NOOP("vx::TFormAddReg", "文件号不允许为空"), QT_TRANSLATE_NOOP("vx::TFormAddReg", "文件号仅允许输入数字"), QT_TRANSLATE_NOOP("vx::TFormAddReg", "文件号范围为1~65535"), 1, 65535, "1"};
+constexpr FieldRule kIDRule{QT_TRANSLATE_NOOP("vx::TFormAddReg", "ID不允许为空"), QT_TRANSLATE_NOOP("vx::TFormAddReg", "ID仅允许输入数字"), QT_TRANSLATE_NOOP("vx::TFormAddReg", "ID范围为1~255"), 1, 255, "1"};
 constexpr FieldRule kNumRule{
-    "Num不允许为空", "Num仅允许输入数字", "Num范围为1~65535", 1, 65535, "1"};
+    QT_TRANSLATE_NOOP("vx::TFormAddReg", "Num不允许为空"), QT_TRANSLATE_NOOP("vx::TFormAddReg", "Num仅允许输入数字"), QT_TRANSLATE_NOOP("vx::TFormAddReg", "Num范围为1~65535"), 1, 65535, "1"};
 
 // Warns and puts the field's default back when the field fails; false then.
 bool CheckField(QLineEdit* edit, const FieldRule& rule, const QObject* origin) {
@@ -50,7 +51,7 @@ bool CheckField(QLineEdit* edit, const FieldRule& rule, const QObject* origin) {
       text = rule.range;
       break;
   }
-  ShowWarning(QString::fromUtf8(text), origin);
+  ShowWarning(QCoreApplication::translate("vx::TFormAddReg", text), origin);
   edit->setText(QString::fromUtf8(rule.fallback));
   return false;
 }
@@ -58,7 +59,7 @@ bool CheckField(QLineEdit* edit, const FieldRule& rule, const QObject* origin) {
 }  // namespace
 
 TFormAddReg::TFormAddReg(QWidget* window, TRegList* regs)
-    : TFormRegBase(window, regs, QStringLiteral("添加")) {
+    : TFormRegBase(window, regs, tr("添加")) {
   CheckBox_Rule->setEnabled(false);
   CheckBox_RegOrder->setEnabled(false);
   connect(Edit_ID, &QLineEdit::editingFinished, this, &TFormAddReg::Edit_IDEditingDone);
@@ -75,7 +76,7 @@ TFormAddReg::TFormAddReg(QWidget* window, TRegList* regs)
 
 TFormAddReg* TFormAddReg::ShowFor(QWidget* window, TRegList* regs, TFormAddReg*& dialog,
                                   TFormPort* portDialog, const QString& port) {
-  if (Ports().empty() && AskQuestion(QStringLiteral("当前没有可用端口，是否立刻添加？"), window)) {
+  if (Ports().empty() && AskQuestion(tr("当前没有可用端口，是否立刻添加？"), window)) {
     if (portDialog) portDialog->ShowFor(window);
     return nullptr;
   }
@@ -138,13 +139,13 @@ void TFormAddReg::Button_OKClick() {
   // The entry names its port by device; a port deleted since the list dropped down is gone.
   const int portIndex = FindPort(e.portName);
   if (portIndex < 0) {
-    ShowWarning(QStringLiteral("请选择端口"), this);
+    ShowWarning(tr("请选择端口"), this);
     return;
   }
   TMBm* port = Ports()[static_cast<size_t>(portIndex)];
   if (FindIdentical(*regs_, port->SerialPort(), e.id, e.fc, e.addr, e.type, e.byteOrder, e.regOrder,
                     e.multiRd, e.multiWr) &&
-      !AskQuestion(QStringLiteral("发现待添加的寄存器已存在，是否继续重复添加？"), this))
+      !AskQuestion(tr("发现待添加的寄存器已存在，是否继续重复添加？"), this))
     return;
   port->AddItems(e.id, e.fc, e.addr, static_cast<uint16_t>(count), e.multiRd, e.multiWr,
                  e.nickName, true);

@@ -40,7 +40,7 @@ constexpr int kRegRole = Qt::UserRole + 2;
 }  // namespace
 
 TFormByteOrder::TFormByteOrder(QWidget* window, const TViewReg& reg) : QDialog(window) {
-  setWindowTitle(QStringLiteral("字节序助手"));
+  setWindowTitle(tr("字节序助手"));
   setAttribute(Qt::WA_DeleteOnClose);
   const int width = RegWidth(reg.RegType);
   TWords raw{};
@@ -52,7 +52,7 @@ TFormByteOrder::TFormByteOrder(QWidget* window, const TViewReg& reg) : QDialog(w
   QStringList words;
   for (int k = 0; k < width; ++k)
     words << QStringLiteral("%1").arg(raw[size_t(k)], 4, 16, QLatin1Char('0')).toUpper();
-  Label_Words = new QLabel(unread ? QStringLiteral("读取失败") : words.join(QLatin1Char(' ')));
+  Label_Words = new QLabel(unread ? tr("读取失败") : words.join(QLatin1Char(' ')));
   Label_Words->setObjectName(QStringLiteral("Label_Words"));
 
   const std::vector<TRegType> types = ByteOrderTypes(width);
@@ -70,8 +70,8 @@ TFormByteOrder::TFormByteOrder(QWidget* window, const TViewReg& reg) : QDialog(w
       const auto bo = b ? otHiByteFirst : otLoByteFirst;
       const auto ro = TRegOrder(o);
       QString name = RegOrderName(ro, width);
-      if (bo == otHiByteFirst) name += (name.isEmpty() ? "" : " ") + QStringLiteral("交换高低字节");
-      rows << (name.isEmpty() ? QStringLiteral("原序") : name);
+      if (bo == otHiByteFirst) name += (name.isEmpty() ? "" : " ") + tr("交换高低字节");
+      rows << (name.isEmpty() ? tr("原序") : name);
       const int row = b * orders + o;
       for (size_t c = 0; c < types.size(); ++c) {
         const QString text =

@@ -1,6 +1,7 @@
 // The device information dialog: two sections, each a chain of requests driven by its answers.
 #include "ui/dialogs/form_device_info.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,7 +20,7 @@ namespace {
 
 QTableWidget* Grid(int rows) {
   auto* g = new QTableWidget(rows, 2);
-  g->setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("值")});
+  g->setHorizontalHeaderLabels({QCoreApplication::translate("vx::TFormDeviceInfo", "名称"), QCoreApplication::translate("vx::TFormDeviceInfo", "值")});
   g->verticalHeader()->hide();
   g->horizontalHeader()->setStretchLastSection(true);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -37,27 +38,27 @@ void SetRow(QTableWidget* g, int row, const QString& name, const QString& value)
 QString CounterName(uint16_t sub) {
   switch (sub) {
     case 11:
-      return QStringLiteral("总线报文数");
+      return QCoreApplication::translate("vx::TFormDeviceInfo", "总线报文数");
     case 12:
-      return QStringLiteral("总线通信错误数");
+      return QCoreApplication::translate("vx::TFormDeviceInfo", "总线通信错误数");
     case 13:
-      return QStringLiteral("异常应答数");
+      return QCoreApplication::translate("vx::TFormDeviceInfo", "异常应答数");
     case 14:
-      return QStringLiteral("从站报文数");
+      return QCoreApplication::translate("vx::TFormDeviceInfo", "从站报文数");
     case 15:
-      return QStringLiteral("从站无应答数");
+      return QCoreApplication::translate("vx::TFormDeviceInfo", "从站无应答数");
     case 16:
-      return QStringLiteral("从站NAK数");
+      return QCoreApplication::translate("vx::TFormDeviceInfo", "从站NAK数");
     case 17:
-      return QStringLiteral("从站忙数");
+      return QCoreApplication::translate("vx::TFormDeviceInfo", "从站忙数");
     case 18:
-      return QStringLiteral("字符溢出数");
+      return QCoreApplication::translate("vx::TFormDeviceInfo", "字符溢出数");
   }
   return QString::number(sub);
 }
 
 QString Failure(const std::optional<QByteArray>& reply) {
-  return QStringLiteral("读取失败: ") + QueryFailureText(reply);
+  return QCoreApplication::translate("vx::TFormDeviceInfo", "读取失败: ") + QueryFailureText(reply);
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ TFormDeviceInfo::TFormDeviceInfo(QWidget* parent, PortList ports)
       identityQuery_(new PortQuery(this)),
       counterQuery_(new PortQuery(this)) {
   setObjectName(QStringLiteral("FormDeviceInfo"));
-  SetUpDialogWindow(this, QStringLiteral("设备信息"));
+  SetUpDialogWindow(this, tr("设备信息"));
 
   Label_Device = new QLabel;
   const auto section = [](const QString& title, QTableWidget* grid, QLabel*& state,
@@ -78,7 +79,7 @@ TFormDeviceInfo::TFormDeviceInfo(QWidget* parent, PortList ports)
     v->addWidget(grid);
     auto* h = new QHBoxLayout;
     state = new QLabel;
-    refresh = new QPushButton(QStringLiteral("刷新"));
+    refresh = new QPushButton(tr("刷新"));
     refresh->setAutoDefault(false);
     h->addWidget(state, 1);
     h->addWidget(refresh);
@@ -91,9 +92,9 @@ TFormDeviceInfo::TFormDeviceInfo(QWidget* parent, PortList ports)
     SetRow(Grid_Counters, sub - kFirstCounter, CounterName(sub), QString());
   auto* top = new QVBoxLayout(this);
   top->addWidget(Label_Device);
-  top->addWidget(section(QStringLiteral("设备标识"), Grid_Identity, Label_IdentityState,
+  top->addWidget(section(tr("设备标识"), Grid_Identity, Label_IdentityState,
                          Button_RefreshIdentity));
-  top->addWidget(section(QStringLiteral("诊断计数"), Grid_Counters, Label_CountersState,
+  top->addWidget(section(tr("诊断计数"), Grid_Counters, Label_CountersState,
                          Button_RefreshCounters));
 
   connect(Button_RefreshIdentity, &QPushButton::clicked, this,
@@ -115,7 +116,7 @@ TFormDeviceInfo::~TFormDeviceInfo() = default;
 void TFormDeviceInfo::SetDevice(const QString& port, uint8_t id) {
   port_ = port;
   id_ = id;
-  Label_Device->setText(QStringLiteral("端口：%1  设备ID：%2").arg(port).arg(id));
+  Label_Device->setText(tr("端口：%1  设备ID：%2").arg(port).arg(id));
   // One message, not one per section, when the port cannot be asked.
   if (!QueryPort(ports_, port_, this)) return;
   Button_RefreshIdentityClick();
@@ -129,9 +130,9 @@ void TFormDeviceInfo::Button_RefreshIdentityClick() {
   identityPort_ = QueryPort(ports_, port_, this);
   if (!identityPort_) return;
   walk_ = std::make_unique<IdentityWalk>(id_);
-  Label_IdentityState->setText(QStringLiteral("读取中..."));
+  Label_IdentityState->setText(tr("读取中..."));
   if (identityQuery_->Ask(identityPort_, walk_->Next()))
-    Label_IdentityState->setText(QStringLiteral("端口未打开"));
+    Label_IdentityState->setText(tr("端口未打开"));
 }
 
 void TFormDeviceInfo::IdentityStep(const std::optional<QByteArray>& reply) {
@@ -139,7 +140,7 @@ void TFormDeviceInfo::IdentityStep(const std::optional<QByteArray>& reply) {
   walk_->Take(reply);
   if (!walk_->Done()) {
     if (identityQuery_->Ask(identityPort_, walk_->Next()))
-      Label_IdentityState->setText(QStringLiteral("端口未打开"));
+      Label_IdentityState->setText(tr("端口未打开"));
     return;
   }
   ShowIdentity();
@@ -156,9 +157,9 @@ void TFormDeviceInfo::ShowIdentity() {
     const QByteArray raw(reinterpret_cast<const char*>(id.data()), qsizetype(id.size()));
     QString text;
     for (uint8_t b : id) text += (b >= 0x20 && b < 0x7F) ? QChar(b) : QLatin1Char('.');
-    SetRow(Grid_Identity, row++, QStringLiteral("服务器ID"),
+    SetRow(Grid_Identity, row++, tr("服务器ID"),
            QString::fromLatin1(raw.toHex(' ').toUpper()));
-    SetRow(Grid_Identity, row++, QStringLiteral("服务器ID文本"), text);
+    SetRow(Grid_Identity, row++, tr("服务器ID文本"), text);
   }
   Label_IdentityState->setText(w.Identified() ? QString() : Failure(w.LastFailure()));
 }
@@ -171,9 +172,9 @@ void TFormDeviceInfo::Button_RefreshCountersClick() {
   counterPort_ = QueryPort(ports_, port_, this);
   if (!counterPort_) return;
   counter_ = kFirstCounter;
-  Label_CountersState->setText(QStringLiteral("读取中..."));
+  Label_CountersState->setText(tr("读取中..."));
   if (counterQuery_->Ask(counterPort_, DiagnosticsRequest(id_, counter_)))
-    Label_CountersState->setText(QStringLiteral("端口未打开"));
+    Label_CountersState->setText(tr("端口未打开"));
 }
 
 void TFormDeviceInfo::CounterAnswered(const QByteArray& reply) {
@@ -191,7 +192,7 @@ void TFormDeviceInfo::CounterAnswered(const QByteArray& reply) {
   }
   ++counter_;
   if (counterQuery_->Ask(counterPort_, DiagnosticsRequest(id_, counter_)))
-    Label_CountersState->setText(QStringLiteral("端口未打开"));
+    Label_CountersState->setText(tr("端口未打开"));
 }
 
 }  // namespace vx

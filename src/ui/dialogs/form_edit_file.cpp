@@ -52,7 +52,7 @@ uint16_t Swapped(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 TFormEditFile::TFormEditFile(QWidget* parent, PortList ports)
     : QDialog(parent), ports_(ports), query_(new PortQuery(this)) {
   setObjectName(QStringLiteral("FormEditFile"));
-  SetUpDialogWindow(this, QStringLiteral("文件"));
+  SetUpDialogWindow(this, tr("文件"));
 
   auto* portList = new DropDownComboBox;
   ComboBox_Port = portList;
@@ -63,32 +63,32 @@ TFormEditFile::TFormEditFile(QWidget* parent, PortList ports)
   Edit_Addr2 = DigitsEdit(QStringLiteral("0"), 5, true);
   Edit_Num = DigitsEdit(QStringLiteral("1"), 3, false);
   Edit_Num->setReadOnly(true);
-  CheckBox1 = new QCheckBox(QStringLiteral("尝试最大有效地址"));
+  CheckBox1 = new QCheckBox(tr("尝试最大有效地址"));
   ProgressBar1 = new QProgressBar;  // no value yet: drawn empty
-  CheckBox_ByteOrder = new QCheckBox(QStringLiteral("交换高低字节"));
+  CheckBox_ByteOrder = new QCheckBox(tr("交换高低字节"));
 
   auto* group = new QGroupBox;
   auto* grid = new QGridLayout(group);
-  const QString file = QStringLiteral("文件：");
-  const QString addr = QStringLiteral("地址：");
-  grid->addWidget(LabelFor(QStringLiteral("端口："), ComboBox_Port), 0, 0);
+  const QString file = tr("文件：");
+  const QString addr = tr("地址：");
+  grid->addWidget(LabelFor(tr("端口："), ComboBox_Port), 0, 0);
   grid->addWidget(ComboBox_Port, 0, 1, 1, 4);
-  grid->addWidget(LabelFor(QStringLiteral("设备ID："), Edit_ID), 1, 0);
+  grid->addWidget(LabelFor(tr("设备ID："), Edit_ID), 1, 0);
   grid->addWidget(Edit_ID, 1, 2);
-  grid->addWidget(LabelFor(QStringLiteral("起始："), Edit_FileNum), 2, 0);
+  grid->addWidget(LabelFor(tr("起始："), Edit_FileNum), 2, 0);
   grid->addWidget(LabelFor(file, Edit_FileNum), 2, 1);
   grid->addWidget(Edit_FileNum, 2, 2);
   grid->addWidget(LabelFor(addr, Edit_Addr), 2, 3);
   grid->addWidget(Edit_Addr, 2, 4);
-  grid->addWidget(LabelFor(QStringLiteral("终止："), Edit_FileNum1), 3, 0);
+  grid->addWidget(LabelFor(tr("终止："), Edit_FileNum1), 3, 0);
   grid->addWidget(LabelFor(file, Edit_FileNum1), 3, 1);
   grid->addWidget(Edit_FileNum1, 3, 2);
   grid->addWidget(LabelFor(addr, Edit_Addr2), 3, 3);
   grid->addWidget(Edit_Addr2, 3, 4);
-  grid->addWidget(LabelFor(QStringLiteral("数量/长度："), Edit_Num), 4, 0);
+  grid->addWidget(LabelFor(tr("数量/长度："), Edit_Num), 4, 0);
   grid->addWidget(Edit_Num, 4, 2);
   grid->addWidget(CheckBox1, 4, 3, 1, 2);
-  grid->addWidget(LabelFor(QStringLiteral("进度："), ProgressBar1), 5, 0);
+  grid->addWidget(LabelFor(tr("进度："), ProgressBar1), 5, 0);
   grid->addWidget(ProgressBar1, 5, 1, 1, 4);
   grid->addWidget(CheckBox_ByteOrder, 6, 1, 1, 4);
 
@@ -97,10 +97,10 @@ TFormEditFile::TFormEditFile(QWidget* parent, PortList ports)
     b->setAutoDefault(false);  // Enter in a field presses nothing
     return b;
   };
-  BitBtn1 = button(QStyle::SP_ArrowDown, QStringLiteral("读取设备"));
-  BitBtn2 = button(QStyle::SP_ArrowUp, QStringLiteral("写入设备"));
-  BitBtn3 = button(QStyle::SP_DialogOpenButton, QStringLiteral("打开文件"));
-  BitBtn4 = button(QStyle::SP_DialogSaveButton, QStringLiteral("保存文件"));
+  BitBtn1 = button(QStyle::SP_ArrowDown, tr("读取设备"));
+  BitBtn2 = button(QStyle::SP_ArrowUp, tr("写入设备"));
+  BitBtn3 = button(QStyle::SP_DialogOpenButton, tr("打开文件"));
+  BitBtn4 = button(QStyle::SP_DialogSaveButton, tr("保存文件"));
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4}) buttons->addWidget(b);
 
@@ -111,16 +111,16 @@ TFormEditFile::TFormEditFile(QWidget* parent, PortList ports)
 
   OpenDialog1 = new QFileDialog(this);
   OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-  OpenDialog1->setWindowTitle(QStringLiteral("打开文件"));
+  OpenDialog1->setWindowTitle(tr("打开文件"));
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
   SaveDialog1 = new QFileDialog(this);
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-  SaveDialog1->setWindowTitle(QStringLiteral("保存文件"));
+  SaveDialog1->setWindowTitle(tr("保存文件"));
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog1->setDefaultSuffix(QStringLiteral("bin"));
   for (QFileDialog* d : {OpenDialog1, SaveDialog1})
-    d->setNameFilters({QStringLiteral("二进制文件 (*.bin)"), QStringLiteral("所有文件 (*)")});
+    d->setNameFilters({tr("二进制文件 (*.bin)"), tr("所有文件 (*)")});
 
   connect(portList, &DropDownComboBox::droppingDown, this, &TFormEditFile::FillPorts);
   connect(BitBtn1, &QPushButton::clicked, this, &TFormEditFile::BitBtn1Click);
@@ -152,14 +152,14 @@ std::optional<TFormEditFile::Job> TFormEditFile::JobFromFields(bool write) {
   if (!job.port) return std::nullopt;
   const int id = Edit_ID->text().toInt();
   if (id < 1 || id > 247) {
-    ShowWarning(QStringLiteral("设备ID无效(1-247)"), this);
+    ShowWarning(tr("设备ID无效(1-247)"), this);
     return std::nullopt;
   }
   job.id = uint8_t(id);
   job.file = uint16_t(Edit_FileNum->text().toUInt());
   job.first = Edit_Addr->text().toInt();
   if (job.first > kMaxRecordNumber) {
-    ShowWarning(QStringLiteral("地址无效(0-%1)").arg(kMaxRecordNumber), this);
+    ShowWarning(tr("地址无效(0-%1)").arg(kMaxRecordNumber), this);
     return std::nullopt;
   }
   return job;
@@ -173,7 +173,7 @@ void TFormEditFile::BitBtn1Click() {
   job->count = last - job->first + 1;
   if (last > kMaxRecordNumber || job->count < 1 || job->count > kMaxRecords) {
     ShowWarning(
-        QStringLiteral("地址范围无效: 终止地址不小于起始地址, 至多%1个记录").arg(kMaxRecords),
+        tr("地址范围无效: 终止地址不小于起始地址, 至多%1个记录").arg(kMaxRecords),
         this);
     return;
   }
@@ -183,14 +183,14 @@ void TFormEditFile::BitBtn1Click() {
 void TFormEditFile::BitBtn2Click() {
   if (job_) return;
   if (records_.empty()) {
-    ShowWarning(QStringLiteral("没有可写入的数据"), this);
+    ShowWarning(tr("没有可写入的数据"), this);
     return;
   }
   std::optional<Job> job = JobFromFields(true);
   if (!job) return;
   job->count = int(records_.size());
   if (job->first + job->count - 1 > kMaxRecordNumber) {
-    ShowWarning(QStringLiteral("地址无效(0-%1)").arg(kMaxRecordNumber), this);
+    ShowWarning(tr("地址无效(0-%1)").arg(kMaxRecordNumber), this);
     return;
   }
   job->words = records_;
@@ -223,7 +223,7 @@ void TFormEditFile::SendNext() {
   // Refused only when the port closed since it was chosen: the user learns it as a port not open.
   if (query_->Ask(j.port, request)) {
     End();
-    ShowWarning(QStringLiteral("端口未打开"), this);
+    ShowWarning(tr("端口未打开"), this);
   }
 }
 
@@ -246,7 +246,7 @@ void TFormEditFile::Failed(const std::optional<QByteArray>& reply) {
   if (!job_) return;
   const bool write = job_->write;
   End();
-  ShowWarning((write ? QStringLiteral("写入失败: ") : QStringLiteral("读取失败: ")) +
+  ShowWarning((write ? tr("写入失败: ") : tr("读取失败: ")) +
                   QueryFailureText(reply),
               this);
 }
@@ -262,12 +262,12 @@ void TFormEditFile::BitBtn3Click() {
   if (path.isEmpty()) return;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    ShowError(QStringLiteral("文件打开失败!") + path + u'\n' + file.errorString(), this);
+    ShowError(tr("文件打开失败!") + path + u'\n' + file.errorString(), this);
     return;
   }
   const QByteArray bytes = file.read(2 * kMaxRecords + 1);
   if (bytes.isEmpty() || bytes.size() % 2 || bytes.size() > 2 * kMaxRecords) {
-    ShowWarning(QStringLiteral("文件格式异常: 须为1至%1个记录, 每个记录两个字节").arg(kMaxRecords),
+    ShowWarning(tr("文件格式异常: 须为1至%1个记录, 每个记录两个字节").arg(kMaxRecords),
                 this);
     return;
   }
@@ -285,7 +285,7 @@ void TFormEditFile::BitBtn3Click() {
 
 void TFormEditFile::BitBtn4Click() {
   if (records_.empty()) {
-    ShowWarning(QStringLiteral("没有可保存的数据"), this);
+    ShowWarning(tr("没有可保存的数据"), this);
     return;
   }
   const QString path = FileDialogRunner()(SaveDialog1);
@@ -300,7 +300,7 @@ void TFormEditFile::BitBtn4Click() {
   // Written beside the target and renamed into place, so a failure leaves no half-written file.
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    ShowError(QStringLiteral("文件保存失败!") + path + u'\n' + file.errorString(), this);
+    ShowError(tr("文件保存失败!") + path + u'\n' + file.errorString(), this);
 }
 
 }  // namespace vx

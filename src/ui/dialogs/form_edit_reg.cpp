@@ -23,7 +23,7 @@ int LastSelected(const TRegList& regs) {
 }
 
 TFormEditReg::TFormEditReg(QWidget* window, TRegList* regs)
-    : TFormRegBase(window, regs, QStringLiteral("编辑")) {
+    : TFormRegBase(window, regs, tr("编辑")) {
   Edit_Num->setEnabled(false);
   Edit_Num->setReadOnly(true);
   connect(Edit_FileNum, &QLineEdit::editingFinished, this, &TFormEditReg::Edit_FileNumEditingDone);
@@ -115,9 +115,9 @@ void TFormEditReg::Edit_FileNumEditingDone() { FileNumPasses(); }
 bool TFormEditReg::FileNumPasses() {
   const FieldCheck c = CheckUnsignedField(Edit_FileNum->text(), 1, 65535);
   if (c.fault == FieldFault::None) return true;
-  ShowWarning(c.fault == FieldFault::Empty       ? QStringLiteral("文件号不允许为空")
-              : c.fault == FieldFault::NotNumber ? QStringLiteral("文件号仅允许输入数字")
-                                                 : QStringLiteral("文件号范围为1~65535"),
+  ShowWarning(c.fault == FieldFault::Empty       ? tr("文件号不允许为空")
+              : c.fault == FieldFault::NotNumber ? tr("文件号仅允许输入数字")
+                                                 : tr("文件号范围为1~65535"),
               this);
   Edit_FileNum->setText(QStringLiteral("1"));
   return false;
@@ -168,7 +168,7 @@ bool TFormEditReg::Commit(int row) {
       Ports()[static_cast<size_t>(portIndex)]->SerialPort() != e.portName)
     portIndex = FindPort(e.portName);
   if (portIndex < 0) {
-    ShowWarning(QStringLiteral("请选择端口"), this);
+    ShowWarning(tr("请选择端口"), this);
     return false;
   }
   if (!TypeChosen()) e.type = (*regs_)[static_cast<size_t>(row)].RegType;

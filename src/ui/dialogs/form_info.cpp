@@ -1,6 +1,7 @@
 // The statistics window: counter table layout, its paint and the reset.
 #include "ui/dialogs/form_info.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QShowEvent>
@@ -16,18 +17,19 @@ QString Field(uint32_t v) { return Field(QString::number(v), 10); }
 }  // namespace
 
 std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w) {
-  if (ports.empty()) return {{0, 0, QStringLiteral("尚未打开任何端口，统计信息不可用")}};
+  if (ports.empty())
+    return {{0, 0, QCoreApplication::translate("vx::TFormInfo", "尚未打开任何端口，统计信息不可用")}};
   // A network port's HOST:PORT may be longer than a device name: the counters move right to
   // make room for it.
   int first = 10;
   for (const TMBm* m : ports)
     if (IsNetworkType(m->ProtocolType())) first = std::max(first, int(m->SerialPort().size()) + 2);
   const int x = (first - 10) * w;
-  std::vector<InfoText> t = {{0, 0, QStringLiteral("端口")},
-                             {x + 10 * w, 0, QStringLiteral("发送帧")},
-                             {x + 22 * w, 0, QStringLiteral("发送字节")},
-                             {x + 34 * w, 0, QStringLiteral("接受帧")},
-                             {x + 46 * w, 0, QStringLiteral("接受字节")}};
+  std::vector<InfoText> t = {{0, 0, QCoreApplication::translate("vx::TFormInfo", "端口")},
+                             {x + 10 * w, 0, QCoreApplication::translate("vx::TFormInfo", "发送帧")},
+                             {x + 22 * w, 0, QCoreApplication::translate("vx::TFormInfo", "发送字节")},
+                             {x + 34 * w, 0, QCoreApplication::translate("vx::TFormInfo", "接受帧")},
+                             {x + 46 * w, 0, QCoreApplication::translate("vx::TFormInfo", "接受字节")}};
   int row = 1;
   for (const TMBm* m : ports) {
     const int y = row++ * h;
@@ -38,7 +40,7 @@ std::vector<InfoText> LayoutInfo(const PortList& ports, int h, int w) {
     t.push_back({x + 46 * w, y, Field(m->CntRecvBytes())});
   }
   // One empty row between the last port and the hint.
-  t.push_back({0, (row + 1) * h, QStringLiteral("双击界面将统计信息清零")});
+  t.push_back({0, (row + 1) * h, QCoreApplication::translate("vx::TFormInfo", "双击界面将统计信息清零")});
   LayoutSlaves(t, ports, (row + 3) * h, h, w);
   return t;
 }
@@ -54,9 +56,15 @@ void LayoutSlaves(std::vector<InfoText>& t, const PortList& ports, int y, int h,
   const int x = (first - 10) * w;
   const int cols[] = {0, x + 10 * w, x + 16 * w, x + 24 * w, x + 32 * w, x + 40 * w, x + 48 * w,
                       x + 56 * w};
-  const QString heads[] = {QStringLiteral("端口"), QStringLiteral("从站"), QStringLiteral("请求"),
-                           QStringLiteral("应答"), QStringLiteral("超时"), QStringLiteral("校验错"),
-                           QStringLiteral("异常"), QStringLiteral("响应ms 最小/平均/最大")};
+  // English keeps within the columns: six characters for the slave, eight for the others.
+  const QString heads[] = {QCoreApplication::translate("vx::TFormInfo", "端口"),
+                           QCoreApplication::translate("vx::TFormInfo", "从站"),
+                           QCoreApplication::translate("vx::TFormInfo", "请求"),
+                           QCoreApplication::translate("vx::TFormInfo", "应答"),
+                           QCoreApplication::translate("vx::TFormInfo", "超时"),
+                           QCoreApplication::translate("vx::TFormInfo", "校验错"),
+                           QCoreApplication::translate("vx::TFormInfo", "异常"),
+                           QCoreApplication::translate("vx::TFormInfo", "响应ms 最小/平均/最大")};
   for (int c = 0; c < 8; ++c) t.push_back({cols[c], y, heads[c]});
   for (const TMBm* m : ports) {
     for (const auto& [id, c] : m->Watch().Slaves()) {
@@ -80,7 +88,7 @@ void LayoutSlaves(std::vector<InfoText>& t, const PortList& ports, int y, int h,
   for (const TMBm* m : ports)
     if (m->CntRetries() || m->CntEchoes()) {
       y += h;
-      t.push_back({0, y, QStringLiteral("[%1] 重发：%2  去除回显：%3")
+      t.push_back({0, y, QCoreApplication::translate("vx::TFormInfo", "[%1] 重发：%2  去除回显：%3")
                              .arg(m->SerialPort())
                              .arg(m->CntRetries())
                              .arg(m->CntEchoes())});
@@ -89,7 +97,9 @@ void LayoutSlaves(std::vector<InfoText>& t, const PortList& ports, int y, int h,
   for (const TMBm* m : ports)
     for (const HintNote& hint : m->Watch().Hints()) {
       y += h;
-      t.push_back({0, y, QStringLiteral("[%1] 提示：%2").arg(m->SerialPort(), hint.text)});
+      t.push_back({0, y,
+                   QCoreApplication::translate("vx::TFormInfo", "[%1] 提示：%2")
+                       .arg(m->SerialPort(), hint.text)});
     }
 }
 
@@ -101,7 +111,7 @@ int InfoTableWidth(const std::vector<InfoText>& texts, const QFontMetrics& fm) {
 
 TFormInfo::TFormInfo(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("FormInfo"));
-  setWindowTitle(QStringLiteral("统计信息"));
+  setWindowTitle(tr("统计信息"));
   QFont f(QStringLiteral("Monospace"));
   f.setStyleHint(QFont::Monospace);
   f.setPixelSize(12);

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,9 @@ QString LogFileName(TDateTime t) {
   return FromDateTime(t).toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".log");
 }
 
-QString DroppedText(qint64 dropped) { return QStringLiteral("已丢弃 %1 行").arg(dropped); }
+QString DroppedText(qint64 dropped) {
+  return QCoreApplication::translate("vx::TFormLogs", "已丢弃 %1 行").arg(dropped);
+}
 
 TFormLogs::TFormLogs(QWidget* owner, LineList* lines, TrafficLog* traffic)
     : QWidget(owner, Qt::Window),
@@ -34,7 +37,7 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines, TrafficLog* traffic)
       traffic_(traffic ? traffic : &ProgramTraffic()),
       decoded_(new DecodedLines(traffic_, this)) {
   setObjectName(QStringLiteral("FormLogs"));
-  setWindowTitle(QStringLiteral("日志"));
+  setWindowTitle(tr("日志"));
   QFont f(QStringLiteral("Monospace"));
   f.setStyleHint(QFont::Monospace);
   f.setPixelSize(12);
@@ -46,8 +49,8 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines, TrafficLog* traffic)
     b->setFixedSize(60, 26);
     return b;
   };
-  Button_Clear = button(QStringLiteral("清除"), 3);
-  Button_SaveTo = button(QStringLiteral("保存"), 4);
+  Button_Clear = button(tr("清除"), 3);
+  Button_SaveTo = button(tr("保存"), 4);
   Button_Clear->setObjectName(QStringLiteral("Button_Clear"));
   Button_SaveTo->setObjectName(QStringLiteral("Button_SaveTo"));
   Label_Dropped = new QLabel(this);
@@ -86,8 +89,8 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines, TrafficLog* traffic)
     b->setMinimumWidth(1);
     return b;
   };
-  Button_Raw = toggle(QStringLiteral("原始"), QStringLiteral("Button_Raw"));
-  Button_Decoded = toggle(QStringLiteral("解析"), QStringLiteral("Button_Decoded"));
+  Button_Raw = toggle(tr("原始"), QStringLiteral("Button_Raw"));
+  Button_Decoded = toggle(tr("解析"), QStringLiteral("Button_Decoded"));
   Button_Raw->setChecked(true);
   auto* views = new QButtonGroup(this);
   views->addButton(Button_Raw);
@@ -98,15 +101,15 @@ TFormLogs::TFormLogs(QWidget* owner, LineList* lines, TrafficLog* traffic)
   Panel_Filter->setObjectName(QStringLiteral("Panel_Filter"));
   Combo_Port = new QComboBox(Panel_Filter);
   Combo_Port->setObjectName(QStringLiteral("Combo_Port"));
-  Combo_Port->addItem(QStringLiteral("全部端口"));
+  Combo_Port->addItem(tr("全部端口"));
   for (const QString& port : decoded_->PortsSeen()) Combo_Port->addItem(port);
   Spin_Slave = new QSpinBox(Panel_Filter);
   Spin_Slave->setObjectName(QStringLiteral("Spin_Slave"));
   Spin_Slave->setRange(-1, 255);
   Spin_Slave->setValue(-1);
-  Spin_Slave->setSpecialValueText(QStringLiteral("全部从站"));
-  Spin_Slave->setPrefix(QStringLiteral("从站 "));
-  Check_Errors = new QCheckBox(QStringLiteral("仅错误"), Panel_Filter);
+  Spin_Slave->setSpecialValueText(tr("全部从站"));
+  Spin_Slave->setPrefix(tr("从站 "));
+  Check_Errors = new QCheckBox(tr("仅错误"), Panel_Filter);
   Check_Errors->setObjectName(QStringLiteral("Check_Errors"));
   auto* filter = new QHBoxLayout(Panel_Filter);
   filter->setContentsMargins(2, 0, 2, 0);
@@ -220,7 +223,7 @@ void TFormLogs::Button_SaveToClick() {
   // Written beside the target and renamed into place, so a failure leaves no half-written file.
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-    ShowError(QStringLiteral("文件保存失败!") + path + u'\n' + file.errorString(), this);
+    ShowError(tr("文件保存失败!") + path + u'\n' + file.errorString(), this);
 }
 
 void TFormLogs::showEvent(QShowEvent* e) {

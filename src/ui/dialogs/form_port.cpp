@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -39,8 +40,9 @@ const QString kDefTimeOut = QString::number(kDefaultRxTimeOutMs);
 const QString kDefDelay = QString::number(kDefaultScanDelayMs);
 const QString kDefHistory = QString::number(kDefaultHistoryRecSize);
 const QString kDefNickName = QStringLiteral("NewSerial");
-const QString kDisable = QStringLiteral("禁用");
-const QString kEnable = QStringLiteral("启用");
+// Functions, not constants: a translation is looked up after the catalogue is installed.
+QString DisableText() { return QCoreApplication::translate("vx::TFormPort", "禁用"); }
+QString EnableText() { return QCoreApplication::translate("vx::TFormPort", "启用"); }
 
 QLineEdit* NumberEdit(const QString& text, int maxLength) {
   auto* e = new QLineEdit(text);
@@ -65,7 +67,7 @@ QStringList NumberItems(const std::array<T, n>& values) {
 
 // "范围为10~10000"
 QString RangeText(const PortRange& r) {
-  return QStringLiteral("范围为%1~%2").arg(r.lo).arg(r.hi);
+  return QCoreApplication::translate("vx::TFormPort", "范围为%1~%2").arg(r.lo).arg(r.hi);
 }
 
 QPushButton* ImageButton(const QString& caption, int image) {
@@ -95,17 +97,17 @@ bool ReadNumber(const QString& text, uint32_t& value, const QObject* origin) {
 }  // namespace
 
 TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
-  SetUpDialogWindow(this, QStringLiteral("端口"));
+  SetUpDialogWindow(this, tr("端口"));
 
   // Port list.
   ListBox_PortList = new QListWidget;
   ListBox_PortList->setSelectionMode(QAbstractItemView::SingleSelection);
-  Button_PortListEdit = ImageButton(QStringLiteral("修改"), 1);
-  Button_PortListDel = ImageButton(QStringLiteral("删除"), 2);
-  Button_PortListEn = ImageButton(kDisable, 7);
+  Button_PortListEdit = ImageButton(tr("修改"), 1);
+  Button_PortListDel = ImageButton(tr("删除"), 2);
+  Button_PortListEn = ImageButton(DisableText(), 7);
   for (QPushButton* b : {Button_PortListEdit, Button_PortListDel, Button_PortListEn})
     b->setEnabled(false);
-  auto* listGroup = new QGroupBox(QStringLiteral("端口列表："));
+  auto* listGroup = new QGroupBox(tr("端口列表："));
   // The list takes the group's whole width, so a full port line fits without scrolling; its
   // buttons sit below it.
   auto* listButtons = new QHBoxLayout;
@@ -122,20 +124,20 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
       DropDownList({QStringLiteral("Modbus RTU"), QStringLiteral("Modbus ASCII"),
                     QStringLiteral("Modbus TCP"), QStringLiteral("Modbus RTU over TCP")},
                    0);
-  ComboBox_ProtocolSpec = DropDownList({QStringLiteral("Slave(PC为控制器)")}, 0);
+  ComboBox_ProtocolSpec = DropDownList({tr("Slave(PC为控制器)")}, 0);
   ComboBox_ProtocolSpec->setEnabled(false);
   Edit_ProtocolResponseTimeOut = NumberEdit(kDefTimeOut, 5);
   Edit_ProtocolDelayTime = NumberEdit(kDefDelay, 4);
   Edit_ExtHistoryRecSize = NumberEdit(kDefHistory, 4);
-  auto* protoGroup = new QGroupBox(QStringLiteral("协议参数："));
+  auto* protoGroup = new QGroupBox(tr("协议参数："));
   auto* protoGrid = new QGridLayout(protoGroup);
   protoGrid->addWidget(ComboBox_Protocol, 0, 0, 1, 3);
   protoGrid->addWidget(ComboBox_ProtocolSpec, 1, 0, 1, 3);
-  AddRow(protoGrid, 2, QStringLiteral("响应超时："), Edit_ProtocolResponseTimeOut,
-         QStringLiteral("毫秒"));
-  AddRow(protoGrid, 3, QStringLiteral("指令间隔："), Edit_ProtocolDelayTime,
-         QStringLiteral("毫秒"));
-  AddRow(protoGrid, 4, QStringLiteral("历史记录："), Edit_ExtHistoryRecSize, QStringLiteral("条"));
+  AddRow(protoGrid, 2, tr("响应超时："), Edit_ProtocolResponseTimeOut,
+         tr("毫秒"));
+  AddRow(protoGrid, 3, tr("指令间隔："), Edit_ProtocolDelayTime,
+         tr("毫秒"));
+  AddRow(protoGrid, 4, tr("历史记录："), Edit_ExtHistoryRecSize, tr("条"));
 
   // Communication parameters.
   ComboBox_ComPort = new DropDownComboBox;
@@ -151,23 +153,23 @@ TFormPort::TFormPort(QWidget* parent) : QDialog(parent) {
   ComboBox_ComParity =
       DropDownList({QStringLiteral("NONE"), QStringLiteral("ODD"), QStringLiteral("EVE")}, 0);
   ComboBox_ComStops = DropDownList(NumberItems(kStopBits), 0);
-  auto* comGroup = new QGroupBox(QStringLiteral("通讯参数："));
+  auto* comGroup = new QGroupBox(tr("通讯参数："));
   auto* comGrid = new QGridLayout(comGroup);
-  AddRow(comGrid, 0, QStringLiteral("端口："), ComboBox_ComPort);
-  AddRow(comGrid, 1, QStringLiteral("波特率："), ComboBox_ComSpeed);
-  AddRow(comGrid, 2, QStringLiteral("数据位："), ComboBox_ComBits);
-  AddRow(comGrid, 3, QStringLiteral("校验位："), ComboBox_ComParity);
-  AddRow(comGrid, 4, QStringLiteral("停止位："), ComboBox_ComStops);
+  AddRow(comGrid, 0, tr("端口："), ComboBox_ComPort);
+  AddRow(comGrid, 1, tr("波特率："), ComboBox_ComSpeed);
+  AddRow(comGrid, 2, tr("数据位："), ComboBox_ComBits);
+  AddRow(comGrid, 3, tr("校验位："), ComboBox_ComParity);
+  AddRow(comGrid, 4, tr("停止位："), ComboBox_ComStops);
 
   // Other parameters and the button row.
   Edit_ExtNickName = NumberEdit(kDefNickName, 10);
-  auto* otherGroup = new QGroupBox(QStringLiteral("其他参数："));
+  auto* otherGroup = new QGroupBox(tr("其他参数："));
   auto* otherGrid = new QGridLayout(otherGroup);
-  AddRow(otherGrid, 0, QStringLiteral("备注："), Edit_ExtNickName);
-  Button_PortListAdd = ImageButton(QStringLiteral("添加"), 0);
+  AddRow(otherGrid, 0, tr("备注："), Edit_ExtNickName);
+  Button_PortListAdd = ImageButton(tr("添加"), 0);
   Button_PortListAdd->setDefault(true);  // Enter adds
-  Button_OK1 = ImageButton(QStringLiteral("恢复默认值"), -1);
-  Button_OK = ImageButton(QStringLiteral("关闭"), -1);
+  Button_OK1 = ImageButton(tr("恢复默认值"), -1);
+  Button_OK = ImageButton(tr("关闭"), -1);
   Button_OK->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
   auto* bottom = new QHBoxLayout;
@@ -363,13 +365,13 @@ bool TFormPort::DeviceChosen() {
       RememberAddress(address);
       return true;
     }
-    ShowWarning(QStringLiteral("请输入网络地址 主机:端口，例如 192.168.1.20:502"), this);
+    ShowWarning(tr("请输入网络地址 主机:端口，例如 192.168.1.20:502"), this);
     return false;
   }
   // A name that would reach outside "/dev/" is no device; whether a name is a terminal shows
   // when the port opens it.
   if (IsSafeDeviceName(ChosenDevice())) return true;
-  ShowWarning(QStringLiteral("请选择需要打开的端口"), this);
+  ShowWarning(tr("请选择需要打开的端口"), this);
   return false;
 }
 
@@ -409,7 +411,7 @@ bool TFormPort::CheckRange(QLineEdit* edit, const PortRange& range, const QStrin
   const FieldCheck c = CheckUnsignedField(edit->text(), uint32_t(range.lo), uint32_t(range.hi));
   if (c.fault == FieldFault::None) return true;
   ShowWarning(
-      c.fault == FieldFault::OutOfRange ? RangeText(range) : QStringLiteral("仅允许输入数字"),
+      c.fault == FieldFault::OutOfRange ? RangeText(range) : tr("仅允许输入数字"),
       this);
   edit->setText(fallback);
   return false;
@@ -433,14 +435,14 @@ void TFormPort::Edit_ProtocolDelayTimeEditingDone() { DelayPasses(); }
 void TFormPort::Edit_ExtHistoryRecSizeEditingDone() { HistoryPasses(); }
 
 void TFormPort::SetEnButton(bool poll) {
-  Button_PortListEn->setText(poll ? kDisable : kEnable);
+  Button_PortListEn->setText(poll ? DisableText() : EnableText());
   Button_PortListEn->setProperty("imageIndex", poll ? 7 : 6);
   Button_PortListEn->setIcon(ImageListIcon(poll ? 7 : 6));
 }
 
 void TFormPort::ListBox_PortListSelectionChange() {
   if (modified_) {
-    ShowWarning(QStringLiteral("修改已被丢弃，未保存"), this);
+    ShowWarning(tr("修改已被丢弃，未保存"), this);
     modified_ = false;
     Button_PortListEdit->setEnabled(false);
   }
@@ -479,7 +481,7 @@ void TFormPort::Button_PortListAddClick() {
   if (!DeviceChosen()) return;
   const QString device = ChosenDevice();
   if (FindPort(device) >= 0) {
-    ShowWarning(QStringLiteral("端口") + device + QStringLiteral("已打开，无法重复添加"), this);
+    ShowWarning(tr("端口") + device + tr("已打开，无法重复添加"), this);
     return;
   }
   if (!FieldsPass()) return;
@@ -550,7 +552,7 @@ void TFormPort::Button_PortListEditClick() {
 void TFormPort::Button_PortListDelClick() {
   const int index = SelectedIndex();
   if (index < 0) {
-    ShowWarning(QStringLiteral("请选择端口"), this);
+    ShowWarning(tr("请选择端口"), this);
     return;
   }
   if (index < static_cast<int>(Ports().size())) RemovePort(index);
@@ -563,11 +565,11 @@ void TFormPort::Button_PortListDelClick() {
 void TFormPort::Button_PortListEnClick() {
   const int index = SelectedIndex();
   if (index < 0) {
-    ShowWarning(QStringLiteral("请选择端口"), this);
+    ShowWarning(tr("请选择端口"), this);
     return;
   }
   if (index < static_cast<int>(Ports().size()))
-    Ports()[static_cast<size_t>(index)]->SetPoll(Button_PortListEn->text() != kDisable);
+    Ports()[static_cast<size_t>(index)]->SetPoll(Button_PortListEn->text() != DisableText());
   FormShow();
   emit portsChanged();
 }
@@ -588,7 +590,7 @@ void TFormPort::Button_OK1Click() {
 }
 
 void TFormPort::Button_OKClick() {
-  if (modified_ && !AskQuestion(QStringLiteral("退出将放弃未生效的修改，是否继续退出？"), this))
+  if (modified_ && !AskQuestion(tr("退出将放弃未生效的修改，是否继续退出？"), this))
     return;
   close();
 }

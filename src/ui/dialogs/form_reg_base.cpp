@@ -84,7 +84,7 @@ TFormRegBase::TFormRegBase(QWidget* window, TRegList* regs, const QString& capti
   ComboBox_FC = new QComboBox;
   ComboBox_FC->addItems(FunctionCodeItems());
   ComboBox_FC->setCurrentIndex(-1);
-  Label9 = new QLabel(QStringLiteral("文件："));
+  Label9 = new QLabel(tr("文件："));
   Edit_FileNum = FieldEdit(QStringLiteral("1"), 5, true);
   Label9->setEnabled(false);
   Edit_FileNum->setEnabled(false);
@@ -93,60 +93,60 @@ TFormRegBase::TFormRegBase(QWidget* window, TRegList* regs, const QString& capti
   for (TRegType t : kListedRegTypes) ComboBox_Type->addItem(RegTypeListText(t));
   ChooseType(rtDec16);
   Edit_Addr = FieldEdit(QStringLiteral("0"), 5, true);
-  CheckBox_Rule = new QCheckBox(QStringLiteral("启用"));
+  CheckBox_Rule = new QCheckBox(tr("启用"));
   Button_Rule = new QPushButton(QStringLiteral("..."));
   Button_Rule->setAutoDefault(false);
   Edit_Num = FieldEdit(QStringLiteral("1"), 3, true);
   Edit_NickName = FieldEdit(QStringLiteral("NewReg"), 10, false);
-  CheckBox_MultiRd = new QCheckBox(QStringLiteral("连读"));
-  CheckBox_MultiWr = new QCheckBox(QStringLiteral("连写"));
+  CheckBox_MultiRd = new QCheckBox(tr("连读"));
+  CheckBox_MultiWr = new QCheckBox(tr("连写"));
   CheckBox_MultiRd->setChecked(true);
   CheckBox_MultiWr->setChecked(true);
-  CheckBox_ByteOrder = new QCheckBox(QStringLiteral("交换高低字节"));
-  CheckBox_RegOrder = new QCheckBox(QStringLiteral("寄存器倒序"));
+  CheckBox_ByteOrder = new QCheckBox(tr("交换高低字节"));
+  CheckBox_RegOrder = new QCheckBox(tr("寄存器倒序"));
   Edit_Scale = FieldEdit(QStringLiteral("1"), 24, false);
   Edit_Offset = FieldEdit(QStringLiteral("0"), 24, false);
   Edit_Unit = FieldEdit(QString(), int(kMaxUnitChars), false);
-  Label1 = new QLabel(QStringLiteral("Dec:无符号  Int:有符号"));
+  Label1 = new QLabel(tr("Dec:无符号  Int:有符号"));
   Button_OK =
       new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"));
   Button_OK->setDefault(true);
 
   auto* group = new QGroupBox;
   auto* grid = new QGridLayout(group);
-  auto label = [](const char* text) { return new QLabel(QString::fromUtf8(text)); };
-  grid->addWidget(label("端口："), 0, 0);
+  auto label = [](const QString& text) { return new QLabel(text); };
+  grid->addWidget(label(tr("端口：")), 0, 0);
   grid->addWidget(ComboBox_Port, 0, 1, 1, 3);
-  grid->addWidget(label("设备ID："), 1, 0);
+  grid->addWidget(label(tr("设备ID：")), 1, 0);
   grid->addWidget(Edit_ID, 1, 1);
-  grid->addWidget(label("功能码："), 1, 2);
+  grid->addWidget(label(tr("功能码：")), 1, 2);
   grid->addWidget(ComboBox_FC, 1, 3);
   grid->addWidget(Label9, 2, 0);
   grid->addWidget(Edit_FileNum, 2, 1);
-  grid->addWidget(label("格式："), 2, 2);
+  grid->addWidget(label(tr("格式：")), 2, 2);
   grid->addWidget(ComboBox_Type, 2, 3);
-  grid->addWidget(label("地址："), 3, 0);
+  grid->addWidget(label(tr("地址：")), 3, 0);
   grid->addWidget(Edit_Addr, 3, 1);
-  grid->addWidget(label("规则："), 3, 2);
+  grid->addWidget(label(tr("规则：")), 3, 2);
   auto* ruleRow = new QHBoxLayout;
   ruleRow->addWidget(CheckBox_Rule);
   ruleRow->addWidget(Button_Rule);
   grid->addLayout(ruleRow, 3, 3);
-  grid->addWidget(label("数量："), 4, 0);
+  grid->addWidget(label(tr("数量：")), 4, 0);
   grid->addWidget(Edit_Num, 4, 1);
-  grid->addWidget(label("备注："), 4, 2);
+  grid->addWidget(label(tr("备注：")), 4, 2);
   grid->addWidget(Edit_NickName, 4, 3);
-  grid->addWidget(label("功能："), 5, 0);
+  grid->addWidget(label(tr("功能：")), 5, 0);
   grid->addWidget(CheckBox_MultiRd, 5, 1);
   grid->addWidget(CheckBox_MultiWr, 5, 3);
-  grid->addWidget(label("顺序："), 6, 0);
+  grid->addWidget(label(tr("顺序：")), 6, 0);
   grid->addWidget(CheckBox_ByteOrder, 6, 1);
   grid->addWidget(CheckBox_RegOrder, 6, 3);
-  grid->addWidget(label("比例："), 7, 0);
+  grid->addWidget(label(tr("比例：")), 7, 0);
   grid->addWidget(Edit_Scale, 7, 1);
-  grid->addWidget(label("偏移："), 7, 2);
+  grid->addWidget(label(tr("偏移：")), 7, 2);
   grid->addWidget(Edit_Offset, 7, 3);
-  grid->addWidget(label("单位："), 8, 0);
+  grid->addWidget(label(tr("单位：")), 8, 0);
   grid->addWidget(Edit_Unit, 8, 1);
 
   auto* bottom = new QHBoxLayout;
@@ -227,11 +227,11 @@ void TFormRegBase::ChooseType(TRegType t) { ComboBox_Type->setCurrentIndex(ListI
 
 bool TFormRegBase::PortAndFcChosen() const {
   if (ComboBox_Port->currentIndex() < 0) {
-    ShowWarning(QStringLiteral("请选择端口"), this);
+    ShowWarning(tr("请选择端口"), this);
     return false;
   }
   if (ComboBox_FC->currentIndex() < 0) {
-    ShowWarning(QStringLiteral("请选择功能码"), this);
+    ShowWarning(tr("请选择功能码"), this);
     return false;
   }
   return true;
@@ -240,11 +240,11 @@ bool TFormRegBase::PortAndFcChosen() const {
 bool TFormRegBase::RunInRange(const Entry& e, uint32_t count) const {
   constexpr uint32_t kLast = 0xFFFF;
   if (e.first > kLast) {
-    ShowWarning(QStringLiteral("Addr范围为0~65535"), this);
+    ShowWarning(tr("Addr范围为0~65535"), this);
     return false;
   }
   if (count > 0 && count - 1 > kLast - e.first) {
-    ShowWarning(QStringLiteral("末地址范围为0~65535"), this);
+    ShowWarning(tr("末地址范围为0~65535"), this);
     return false;
   }
   return true;
@@ -274,17 +274,17 @@ bool TFormRegBase::ReadEntry(Entry& e) const {
   e.multiRd = CheckBox_MultiRd->isChecked();
   e.multiWr = CheckBox_MultiWr->isChecked();
   e.nickName = Edit_NickName->text();
-  const auto refuse = [this](const char* text, QLineEdit* field) {
-    ShowWarning(QString::fromUtf8(text), this);
+  const auto refuse = [this](const QString& text, QLineEdit* field) {
+    ShowWarning(text, this);
     field->setFocus();
     field->selectAll();
     return false;
   };
   switch (CheckScaling(Edit_Scale->text(), Edit_Offset->text(), Edit_Unit->text(), e.scaling)) {
-    case ScalingFault::ScaleNotNumber: return refuse("比例仅允许输入数字", Edit_Scale);
-    case ScalingFault::ScaleZero: return refuse("比例不能为0", Edit_Scale);
-    case ScalingFault::OffsetNotNumber: return refuse("偏移仅允许输入数字", Edit_Offset);
-    case ScalingFault::UnitTooLong: return refuse("单位最多10个字符", Edit_Unit);
+    case ScalingFault::ScaleNotNumber: return refuse(tr("比例仅允许输入数字"), Edit_Scale);
+    case ScalingFault::ScaleZero: return refuse(tr("比例不能为0"), Edit_Scale);
+    case ScalingFault::OffsetNotNumber: return refuse(tr("偏移仅允许输入数字"), Edit_Offset);
+    case ScalingFault::UnitTooLong: return refuse(tr("单位最多10个字符"), Edit_Unit);
     case ScalingFault::None: break;
   }
   return true;

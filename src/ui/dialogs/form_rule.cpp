@@ -42,16 +42,16 @@ QFont CodeFont(const QWidget* w) {
 
 TFormRule::TFormRule(TFormRegBase* owner) : QDialog(owner), owner_(owner) {
   setObjectName(QStringLiteral("FormRule"));
-  SetUpDialogWindow(this, QStringLiteral("规则"));
+  SetUpDialogWindow(this, tr("规则"));
   setAttribute(Qt::WA_DeleteOnClose);
 
-  GroupBox_Code = new QGroupBox(QStringLiteral("规则"));
+  GroupBox_Code = new QGroupBox(tr("规则"));
   SynEdit_Code = new QsciScintilla;
   SynEdit_Code->setObjectName(QStringLiteral("SynEdit_Code"));
   auto* codeLay = new QVBoxLayout(GroupBox_Code);
   codeLay->addWidget(SynEdit_Code);
 
-  GroupBox_Info = new QGroupBox(QStringLiteral("信息"));
+  GroupBox_Info = new QGroupBox(tr("信息"));
   Memo_Info = new QPlainTextEdit;
   Memo_Info->setObjectName(QStringLiteral("Memo_Info"));
   Memo_Info->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -60,8 +60,8 @@ TFormRule::TFormRule(TFormRegBase* owner) : QDialog(owner), owner_(owner) {
   auto* infoLay = new QVBoxLayout(GroupBox_Info);
   infoLay->addWidget(Memo_Info);
 
-  BitBtn_Check = new QPushButton(QStringLiteral("检查"));
-  BitBtn_SaveClose = new QPushButton(QStringLiteral("保存并退出"));
+  BitBtn_Check = new QPushButton(tr("检查"));
+  BitBtn_SaveClose = new QPushButton(tr("保存并退出"));
   // Enter belongs to the code and the message area, never to a button.
   for (QPushButton* b : {BitBtn_Check, BitBtn_SaveClose}) b->setAutoDefault(false);
   BitBtn_SaveClose->setEnabled(false);
@@ -188,7 +188,12 @@ void TFormRule::SynEdit_CodeChange() {
 
 void TFormRule::BitBtn_CheckClick() {
   rules::RuleCheckSink sink;
-  sink.appendLine = [this](const QString& line) { Memo_Info->appendPlainText(line); };
+  // The verdict is the dialog's to word; veltrapax-cli check-rule prints the same lines as they are.
+  sink.appendLine = [this](const QString& line) {
+    Memo_Info->appendPlainText(line == rules::kCheckPassed   ? tr("检查通过")
+                               : line == rules::kCheckFailed ? tr("检查失败")
+                                                             : line);
+  };
   sink.showMessage = [this](const QString& text) { ShowInfo(text, this); };
   const rules::RuleCheckResult r = rules::CheckRule(Lines(), sink);
   compiled_ = r.passed ? r.compiledForm : QByteArray();

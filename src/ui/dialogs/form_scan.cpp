@@ -50,7 +50,7 @@ int IdOf(const QLineEdit* e) {
 }  // namespace
 
 TFormScan::TFormScan(QWidget* parent) : QDialog(parent) {
-  SetUpDialogWindow(this, QStringLiteral("扫描总线"));
+  SetUpDialogWindow(this, tr("扫描总线"));
 
   ComboBox_Device = new DropDownComboBox;
   ComboBox_Device->setEditable(true);
@@ -69,18 +69,18 @@ TFormScan::TFormScan(QWidget* parent) : QDialog(parent) {
   Edit_IdFrom = Edit(QStringLiteral("1"), 3);
   Edit_IdTo = Edit(QStringLiteral("247"), 3);
   Edit_Bauds = Edit(QStringLiteral("9600,19200,38400,115200"), 80);
-  CheckBox_ParityN = new QCheckBox(QStringLiteral("无"));
-  CheckBox_ParityE = new QCheckBox(QStringLiteral("偶"));
-  CheckBox_ParityO = new QCheckBox(QStringLiteral("奇"));
+  CheckBox_ParityN = new QCheckBox(tr("无"));
+  CheckBox_ParityE = new QCheckBox(tr("偶"));
+  CheckBox_ParityO = new QCheckBox(tr("奇"));
   CheckBox_ParityN->setChecked(true);
   CheckBox_Stop1 = new QCheckBox(QStringLiteral("1"));
   CheckBox_Stop2 = new QCheckBox(QStringLiteral("2"));
   CheckBox_Stop1->setChecked(true);
   Edit_Timeout = Edit(QString(), 5);
-  Edit_Timeout->setPlaceholderText(QStringLiteral("自动"));
-  CheckBox_Identity = new QCheckBox(QStringLiteral("读取设备标识"));
+  Edit_Timeout->setPlaceholderText(tr("自动"));
+  CheckBox_Identity = new QCheckBox(tr("读取设备标识"));
 
-  auto* fields = new QGroupBox(QStringLiteral("扫描参数："));
+  auto* fields = new QGroupBox(tr("扫描参数："));
   auto* grid = new QGridLayout(fields);
   auto row = [grid](int r, const QString& label, QWidget* a, QWidget* b = nullptr,
                     QWidget* c = nullptr) {
@@ -91,14 +91,14 @@ TFormScan::TFormScan(QWidget* parent) : QDialog(parent) {
     line->addStretch();
     grid->addLayout(line, r, 1);
   };
-  row(0, QStringLiteral("端口："), ComboBox_Device);
-  row(1, QStringLiteral("协议："), ComboBox_Protocol);
+  row(0, tr("端口："), ComboBox_Device);
+  row(1, tr("协议："), ComboBox_Protocol);
   auto* idTo = new QLabel(QStringLiteral("~"));
-  row(2, QStringLiteral("从站地址："), Edit_IdFrom, idTo, Edit_IdTo);
-  row(3, QStringLiteral("波特率："), Edit_Bauds);
-  row(4, QStringLiteral("校验："), CheckBox_ParityN, CheckBox_ParityE, CheckBox_ParityO);
-  row(5, QStringLiteral("停止位："), CheckBox_Stop1, CheckBox_Stop2);
-  row(6, QStringLiteral("响应超时(毫秒)："), Edit_Timeout);
+  row(2, tr("从站地址："), Edit_IdFrom, idTo, Edit_IdTo);
+  row(3, tr("波特率："), Edit_Bauds);
+  row(4, tr("校验："), CheckBox_ParityN, CheckBox_ParityE, CheckBox_ParityO);
+  row(5, tr("停止位："), CheckBox_Stop1, CheckBox_Stop2);
+  row(6, tr("响应超时(毫秒)："), Edit_Timeout);
   row(7, QString(), CheckBox_Identity);
 
   ProgressBar_Scan = new QProgressBar;
@@ -106,14 +106,14 @@ TFormScan::TFormScan(QWidget* parent) : QDialog(parent) {
   ProgressBar_Scan->setValue(0);
   List_Found = new QTreeWidget;
   List_Found->setRootIsDecorated(false);
-  List_Found->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("设置"), QStringLiteral("应答"),
-                               QStringLiteral("响应时间"), QStringLiteral("设备标识")});
+  List_Found->setHeaderLabels({QStringLiteral("ID"), tr("设置"), tr("应答"),
+                               tr("响应时间"), tr("设备标识")});
   List_Found->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   List_Found->setMinimumHeight(160);
 
-  Button_Start = Button(QStringLiteral("开始扫描"), 0);
-  Button_Stop = Button(QStringLiteral("停止"), 2);
-  Button_Add = Button(QStringLiteral("添加到窗口"), 0);
+  Button_Start = Button(tr("开始扫描"), 0);
+  Button_Stop = Button(tr("停止"), 2);
+  Button_Add = Button(tr("添加到窗口"), 0);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Button_Start);
   buttons->addWidget(Button_Stop);
@@ -157,16 +157,16 @@ bool TFormScan::ReadPlan(ScanPlan& plan) {
   plan.device = TypedDeviceName(ComboBox_Device->currentText());
   plan.type = TMbType(ComboBox_Protocol->currentIndex());
   if (plan.device.isEmpty()) {
-    ShowWarning(QStringLiteral("请选择端口"), this);
+    ShowWarning(tr("请选择端口"), this);
     return false;
   }
   if (IsNetworkType(plan.type) && !ParseHostPort(plan.device)) {
-    ShowWarning(QStringLiteral("网络端口的格式为 主机:端口，例如 192.168.1.20:502"), this);
+    ShowWarning(tr("网络端口的格式为 主机:端口，例如 192.168.1.20:502"), this);
     return false;
   }
   const int from = IdOf(Edit_IdFrom), to = IdOf(Edit_IdTo);
   if (from < 0 || to < 0 || from > to) {
-    ShowWarning(QStringLiteral("从站地址范围为1~247"), this);
+    ShowWarning(tr("从站地址范围为1~247"), this);
     return false;
   }
   plan.firstId = uint8_t(from);
@@ -176,7 +176,7 @@ bool TFormScan::ReadPlan(ScanPlan& plan) {
     bool ok = false;
     const uint32_t v = b.trimmed().toUInt(&ok);
     if (!ok || v < 50 || v > 4000000) {
-      ShowWarning(QStringLiteral("波特率格式错误: ") + b.trimmed(), this);
+      ShowWarning(tr("波特率格式错误: ") + b.trimmed(), this);
       return false;
     }
     plan.bauds.push_back(v);
@@ -190,7 +190,7 @@ bool TFormScan::ReadPlan(ScanPlan& plan) {
   if (CheckBox_Stop2->isChecked()) plan.stops.push_back(2);
   if (!IsNetworkType(plan.type) &&
       (plan.bauds.empty() || plan.parities.empty() || plan.stops.empty())) {
-    ShowWarning(QStringLiteral("请至少选择一个波特率、一种校验和一种停止位"), this);
+    ShowWarning(tr("请至少选择一个波特率、一种校验和一种停止位"), this);
     return false;
   }
   plan.timeoutMs = 0;
@@ -199,7 +199,7 @@ bool TFormScan::ReadPlan(ScanPlan& plan) {
     const int v = Edit_Timeout->text().trimmed().toInt(&ok);
     if (!ok || !kRxTimeOutRangeMs.Holds(uint32_t(v))) {
       ShowWarning(
-          QStringLiteral("响应超时范围为%1~%2").arg(kRxTimeOutRangeMs.lo).arg(kRxTimeOutRangeMs.hi),
+          tr("响应超时范围为%1~%2").arg(kRxTimeOutRangeMs.lo).arg(kRxTimeOutRangeMs.hi),
           this);
       return false;
     }
@@ -216,7 +216,7 @@ void TFormScan::Button_StartClick() {
   // A port that is polling owns its line: a scan beside it would garble both.
   const int32_t port = FindPort(plan.device);
   if (port >= 0 && Ports()[size_t(port)]->IsOpen()) {
-    ShowWarning(QStringLiteral("端口正在使用，请先停止该端口再扫描!Port:") + plan.device, this);
+    ShowWarning(tr("端口正在使用，请先停止该端口再扫描!Port:") + plan.device, this);
     return;
   }
   found_.clear();
@@ -242,7 +242,7 @@ void TFormScan::AddFound(const ScanSlave& s) {
   found_.push_back(s);
   auto* item =
       new QTreeWidgetItem(List_Found, {QString::number(s.id), ScanSettingText(s.setting),
-                                       ScanAnswerText(s), ScanTimeText(s.responseMs), s.identity});
+                                       ScanAnswerText(s, TextFor::Screen), ScanTimeText(s.responseMs), s.identity});
   List_Found->setCurrentItem(item);
 }
 
@@ -261,7 +261,7 @@ void TFormScan::Button_AddClick() {
   const ScanSetting setting = found_[size_t(std::max(0, selected))].setting;
   const int32_t existing = FindPort(device_);
   if (existing >= 0 && Ports()[size_t(existing)]->IsOpen()) {
-    ShowWarning(QStringLiteral("端口正在使用，请先停止该端口再扫描!Port:") + device_, this);
+    ShowWarning(tr("端口正在使用，请先停止该端口再扫描!Port:") + device_, this);
     return;
   }
   const int32_t index = AddPort(device_, setting.line.speed, setting.line.bits, setting.line.parity,

@@ -2,6 +2,7 @@
 #include "ui/dialogs/form_write_base.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +15,7 @@
 
 namespace vx {
 
-QString WriteNotQueuedText() { return QStringLiteral("写入失败：端口不存在、未打开或写入队列已满。"); }
+QString WriteNotQueuedText() { return QCoreApplication::translate("vx::TFormWriteBase", "写入失败：端口不存在、未打开或写入队列已满。"); }
 
 QString WriteAddrText(uint32_t Addr, const QString& Separator) {
   return QString::number(Addr) + Separator +
@@ -28,9 +29,9 @@ TFormWriteBase::TFormWriteBase(QWidget* window, const QString& caption,
   SetUpDialogWindow(this, caption);
   // A new dialog per double click: nothing refers to one after it closes.
   setAttribute(Qt::WA_DeleteOnClose);
-  Label1 = new QLabel(QStringLiteral("地址："));
+  Label1 = new QLabel(tr("地址："));
   Label_Addr = new QLabel;
-  Label3 = new QLabel(QStringLiteral("值："));
+  Label3 = new QLabel(tr("值："));
   Button_OK =
       new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"));
   Button_OK->setDefault(true);
@@ -72,7 +73,7 @@ void TFormWriteBase::Finish(bool failed) {
 TFormWriteReg::TFormWriteReg(QWidget* window, const QString& caption,
                              const QString& addrSeparator)
     : TFormWriteBase(window, caption, addrSeparator) {
-  CheckBox_ForceFC16 = new QCheckBox(QStringLiteral("使用FC16代替FC06"));
+  CheckBox_ForceFC16 = new QCheckBox(tr("使用FC16代替FC06"));
   Button_OK->setEnabled(false);
   Timer1.setInterval(100);
   connect(&Timer1, &QTimer::timeout, this, &TFormWriteReg::Timer1Timer);

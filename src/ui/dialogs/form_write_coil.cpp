@@ -18,7 +18,7 @@ TFormWriteCoil::TFormWriteCoil(QWidget* window)
   RadioButton_ValTrue = new QRadioButton(QStringLiteral("True(1)"));
   RadioButton_ValFalse = new QRadioButton(QStringLiteral("False(0)"));
   RadioButton_ValFalse->setChecked(true);
-  CheckBox_ForceFC15 = new QCheckBox(QStringLiteral("使用FC15代替FC05"));
+  CheckBox_ForceFC15 = new QCheckBox(tr("使用FC15代替FC05"));
   Label_ValHex = new QLabel;
 
   auto* grid = new QGridLayout;

@@ -30,7 +30,7 @@ TFormWriteRegText::TFormWriteRegText(QWidget* window, const QString& caption,
   const QFontMetrics fm(mono);
   Label_ValHex->setMinimumWidth(
       std::max(fm.horizontalAdvance(QStringLiteral("0000000000000000H")),
-               fm.horizontalAdvance(QStringLiteral("仅允许输入0～9,A～F;"))) + 8);
+               fm.horizontalAdvance(tr("仅允许输入0～9,A～F;"))) + 8);
   connect(Edit_Val, &QLineEdit::textChanged, this, &TFormWriteRegText::Edit_ValChange);
 
   auto* grid = new QGridLayout;

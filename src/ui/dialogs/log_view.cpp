@@ -21,8 +21,8 @@ TLogView::TLogView(const LineList* lines, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   verticalScrollBar()->setSingleStep(1);
   connect(lines_, &LineList::cleared, this, &TLogView::Cleared);
-  auto* copy = new QAction(QStringLiteral("复制"), this);
-  auto* all = new QAction(QStringLiteral("全选"), this);
+  auto* copy = new QAction(tr("复制"), this);
+  auto* all = new QAction(tr("全选"), this);
   connect(copy, &QAction::triggered, this, &TLogView::Copy);
   connect(all, &QAction::triggered, this, &TLogView::SelectAll);
   addAction(copy);

@@ -32,7 +32,7 @@ void AddRow(QGridLayout* grid, int row, int column, const QString& label, QWidge
 
 PortAdvancedBox::PortAdvancedBox(QWidget* parent) : QWidget(parent) {
   Button_Advanced = new QToolButton;
-  Button_Advanced->setText(QStringLiteral("高级"));
+  Button_Advanced->setText(tr("高级"));
   Button_Advanced->setCheckable(true);
   Button_Advanced->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   Button_Advanced->setArrowType(Qt::RightArrow);
@@ -40,28 +40,28 @@ PortAdvancedBox::PortAdvancedBox(QWidget* parent) : QWidget(parent) {
 
   // The order of the items is EchoMode's.
   ComboBox_Echo = new QComboBox;
-  ComboBox_Echo->addItems({QStringLiteral("关闭"), QStringLiteral("开启"), QStringLiteral("自动")});
+  ComboBox_Echo->addItems({tr("关闭"), tr("开启"), tr("自动")});
   Edit_Retries = MsBox(kRetriesRange);
   Edit_OpenDelay = MsBox(kOpenDelayRangeMs);
   Edit_Gap = MsBox(kGapRangeMs);
-  Check_RtsOnSend = new QCheckBox(QStringLiteral("发送时 RTS 有效"));
-  Check_RtsAfterSend = new QCheckBox(QStringLiteral("发送后 RTS 有效"));
+  Check_RtsOnSend = new QCheckBox(tr("发送时 RTS 有效"));
+  Check_RtsAfterSend = new QCheckBox(tr("发送后 RTS 有效"));
   Edit_DelayBefore = MsBox(kRs485DelayRangeMs);
   Edit_DelayAfter = MsBox(kRs485DelayRangeMs);
 
-  Group_Rs485 = new QGroupBox(QStringLiteral("RS-485 方向控制"));
+  Group_Rs485 = new QGroupBox(tr("RS-485 方向控制"));
   Group_Rs485->setCheckable(true);
   auto* rsGrid = new QGridLayout(Group_Rs485);
   rsGrid->addWidget(Check_RtsOnSend, 0, 0, 1, 3);
   rsGrid->addWidget(Check_RtsAfterSend, 1, 0, 1, 3);
-  AddRow(rsGrid, 2, 0, QStringLiteral("发送前延时："), Edit_DelayBefore, QStringLiteral("毫秒"));
-  AddRow(rsGrid, 3, 0, QStringLiteral("发送后延时："), Edit_DelayAfter, QStringLiteral("毫秒"));
+  AddRow(rsGrid, 2, 0, tr("发送前延时："), Edit_DelayBefore, tr("毫秒"));
+  AddRow(rsGrid, 3, 0, tr("发送后延时："), Edit_DelayAfter, tr("毫秒"));
 
   auto* lineGrid = new QGridLayout;
-  AddRow(lineGrid, 0, 0, QStringLiteral("回显抑制："), ComboBox_Echo);
-  AddRow(lineGrid, 1, 0, QStringLiteral("重试次数："), Edit_Retries, QStringLiteral("次"));
-  AddRow(lineGrid, 2, 0, QStringLiteral("打开后等待："), Edit_OpenDelay, QStringLiteral("毫秒"));
-  AddRow(lineGrid, 3, 0, QStringLiteral("最小间隔："), Edit_Gap, QStringLiteral("毫秒"));
+  AddRow(lineGrid, 0, 0, tr("回显抑制："), ComboBox_Echo);
+  AddRow(lineGrid, 1, 0, tr("重试次数："), Edit_Retries, tr("次"));
+  AddRow(lineGrid, 2, 0, tr("打开后等待："), Edit_OpenDelay, tr("毫秒"));
+  AddRow(lineGrid, 3, 0, tr("最小间隔："), Edit_Gap, tr("毫秒"));
 
   body_ = new QWidget;
   auto* bodyLayout = new QHBoxLayout(body_);

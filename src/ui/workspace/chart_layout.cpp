@@ -5,6 +5,7 @@
 // as a square wave.
 #include "ui/workspace/chart_layout.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -343,7 +344,7 @@ ChartLayout LayoutChart(const std::optional<TChartRow>& row, const ChartPage& pa
       break;
     }
     case TChartKind::Unsupported:
-      b.Text(ChartPart::Unsupported, 0, 0, QStringLiteral("暂不支持"));
+      b.Text(ChartPart::Unsupported, 0, 0, QCoreApplication::translate("vx::ChartLayout", "暂不支持"));
       break;
   }
   return out;

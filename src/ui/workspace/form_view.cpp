@@ -30,6 +30,7 @@
 #include "ui/workspace/help_page.h"
 #include "ui/workspace/list_paint.h"
 #include "ui/workspace/rule_scan.h"
+#include "ui/workspace/ui_language.h"
 #include "ui/workspace/workspace_context.h"
 
 namespace vx {
@@ -89,26 +90,26 @@ TFormView::TFormView(WorkspaceContext& ctx) : ctx_(ctx) {
 
   OpenCFG1 = new QFileDialog(this);
   OpenCFG1->setObjectName(QStringLiteral("OpenCFG1"));
-  OpenCFG1->setWindowTitle(QStringLiteral("打开配置文件"));
+  OpenCFG1->setWindowTitle(tr("打开配置文件"));
   OpenCFG1->setAcceptMode(QFileDialog::AcceptOpen);
   SaveCFG1 = new QFileDialog(this);
   SaveCFG1->setObjectName(QStringLiteral("SaveCFG1"));
-  SaveCFG1->setWindowTitle(QStringLiteral("保存配置文件"));
+  SaveCFG1->setWindowTitle(tr("保存配置文件"));
   SaveCFG1->setAcceptMode(QFileDialog::AcceptSave);
   SaveCFG1->setOption(QFileDialog::DontConfirmOverwrite);
   for (QFileDialog* d : {OpenCFG1, SaveCFG1}) {
-    d->setNameFilter(QStringLiteral("veltrapax配置文件 (*.qcf)"));
+    d->setNameFilter(tr("veltrapax配置文件 (*.qcf)"));
     d->setDefaultSuffix(QStringLiteral("qcf"));
   }
   ExportImage1 = new QFileDialog(this);
   ExportImage1->setObjectName(QStringLiteral("ExportImage1"));
-  ExportImage1->setWindowTitle(QStringLiteral("导出图片"));
-  ExportImage1->setNameFilter(QStringLiteral("PNG图片 (*.png)"));
+  ExportImage1->setWindowTitle(tr("导出图片"));
+  ExportImage1->setNameFilter(tr("PNG图片 (*.png)"));
   ExportImage1->setDefaultSuffix(QStringLiteral("png"));
   ExportData1 = new QFileDialog(this);
   ExportData1->setObjectName(QStringLiteral("ExportData1"));
-  ExportData1->setWindowTitle(QStringLiteral("导出数据"));
-  ExportData1->setNameFilter(QStringLiteral("CSV文件 (*.csv)"));
+  ExportData1->setWindowTitle(tr("导出数据"));
+  ExportData1->setNameFilter(tr("CSV文件 (*.csv)"));
   ExportData1->setDefaultSuffix(QStringLiteral("csv"));
   for (QFileDialog* d : {ExportImage1, ExportData1}) d->setAcceptMode(QFileDialog::AcceptSave);
 
@@ -146,17 +147,17 @@ void TFormView::BuildMenus() {
     return a;
   };
 
-  MenuItem_File = menu(mb->addMenu(QStringLiteral("文件")), "MenuItem_File");
-  MenuItem_FileOpenCFG = item(MenuItem_File, "MenuItem_FileOpenCFG", QStringLiteral("打开配置文件..."));
-  MenuItem_FileSaveCFG = item(MenuItem_File, "MenuItem_FileSaveCFG", QStringLiteral("保存配置文件..."));
+  MenuItem_File = menu(mb->addMenu(tr("文件")), "MenuItem_File");
+  MenuItem_FileOpenCFG = item(MenuItem_File, "MenuItem_FileOpenCFG", tr("打开配置文件..."));
+  MenuItem_FileSaveCFG = item(MenuItem_File, "MenuItem_FileSaveCFG", tr("保存配置文件..."));
   MenuItem_File->addSeparator();
   MenuItem_ExportImage =
-      item(MenuItem_File, "MenuItem_ExportImage", QStringLiteral("导出图片..."));
-  MenuItem_ExportData = item(MenuItem_File, "MenuItem_ExportData", QStringLiteral("导出数据..."));
-  MenuItem_Record = item(MenuItem_File, "MenuItem_Record", QStringLiteral("记录..."));
+      item(MenuItem_File, "MenuItem_ExportImage", tr("导出图片..."));
+  MenuItem_ExportData = item(MenuItem_File, "MenuItem_ExportData", tr("导出数据..."));
+  MenuItem_Record = item(MenuItem_File, "MenuItem_Record", tr("记录..."));
   connect(MenuItem_Record, &QAction::triggered, this, &TFormView::MenuItem_RecordClick);
   MenuItem_File->addSeparator();
-  MenuItem_Exit = item(MenuItem_File, "MenuItem_Exit", QStringLiteral("退出程序"));
+  MenuItem_Exit = item(MenuItem_File, "MenuItem_Exit", tr("退出程序"));
   connect(MenuItem_ExportImage, &QAction::triggered, this, &TFormView::MenuItem_ExportImageClick);
   connect(MenuItem_ExportData, &QAction::triggered, this, &TFormView::MenuItem_ExportDataClick);
   // The exports are the chart's: offered while it is what the window shows.
@@ -170,46 +171,47 @@ void TFormView::BuildMenus() {
     if (ctx_.FormCtrl) ctx_.FormCtrl->Close();
   });
 
-  MenuItem_Set = menu(mb->addMenu(QStringLiteral("设置")), "MenuItem_Set");
-  MenuItem_SetPort = item(MenuItem_Set, "MenuItem_SetPort", QStringLiteral("端口..."),
+  MenuItem_Set = menu(mb->addMenu(tr("设置")), "MenuItem_Set");
+  MenuItem_SetPort = item(MenuItem_Set, "MenuItem_SetPort", tr("端口..."),
                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
-  MenuItem_ScanBus = item(MenuItem_Set, "MenuItem_ScanBus", QStringLiteral("扫描总线..."));
+  MenuItem_ScanBus = item(MenuItem_Set, "MenuItem_ScanBus", tr("扫描总线..."));
   connect(MenuItem_ScanBus, &QAction::triggered, this, [this] {
     if (ctx_.Dialogs.ShowBusScan) ctx_.Dialogs.ShowBusScan(this);
   });
-  MenuItem_SetReg = menu(MenuItem_Set->addMenu(QStringLiteral("寄存器")), "MenuItem_SetReg");
-  MenuItem_AddReg = item(MenuItem_SetReg, "MenuItem_AddReg", QStringLiteral("添加..."),
+  MenuItem_SetReg = menu(MenuItem_Set->addMenu(tr("寄存器")), "MenuItem_SetReg");
+  MenuItem_AddReg = item(MenuItem_SetReg, "MenuItem_AddReg", tr("添加..."),
                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
-  MenuItem_EditReg = item(MenuItem_SetReg, "MenuItem_EditReg", QStringLiteral("修改..."));
-  MenuItem_DelReg = item(MenuItem_SetReg, "MenuItem_DelReg", QStringLiteral("删除"));
+  MenuItem_EditReg = item(MenuItem_SetReg, "MenuItem_EditReg", tr("修改..."));
+  MenuItem_DelReg = item(MenuItem_SetReg, "MenuItem_DelReg", tr("删除"));
   MenuItem_EditReg->setEnabled(false);
   MenuItem_DelReg->setEnabled(false);
   MenuItem_SetDisp =
-      menu(MenuItem_Set->addMenu(QStringLiteral("数据显示模式")), "MenuItem_SetDisp");
-  MenuItem_DispModeList = item(MenuItem_SetDisp, "MenuItem_DispModeList", QStringLiteral("列表"),
+      menu(MenuItem_Set->addMenu(tr("数据显示模式")), "MenuItem_SetDisp");
+  MenuItem_DispModeList = item(MenuItem_SetDisp, "MenuItem_DispModeList", tr("列表"),
                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
   MenuItem_DispModeChartLine =
-      item(MenuItem_SetDisp, "MenuItem_DispModeChartLine", QStringLiteral("曲线"));
+      item(MenuItem_SetDisp, "MenuItem_DispModeChartLine", tr("曲线"));
   MenuItem_DispModeList->setCheckable(true);
   MenuItem_DispModeChartLine->setCheckable(true);
   MenuItem_DispModeList->setChecked(true);
   MenuItem_SetAddr =
-      menu(MenuItem_Set->addMenu(QStringLiteral("地址显示格式")), "MenuItem_SetAddr");
+      menu(MenuItem_Set->addMenu(tr("地址显示格式")), "MenuItem_SetAddr");
   MenuItem_DispAddrDec = item(MenuItem_SetAddr, "MenuItem_DispAddrDec", QStringLiteral("Dec"));
   MenuItem_DispAddrHex = item(MenuItem_SetAddr, "MenuItem_DispAddrHex", QStringLiteral("Hex"));
-  MenuItem_DispNickName = item(MenuItem_SetAddr, "MenuItem_DispNickName", QStringLiteral("昵称"));
-  MenuItem_DispAddrRef = item(MenuItem_SetAddr, "MenuItem_DispAddrRef", QStringLiteral("参考号"));
+  MenuItem_DispNickName = item(MenuItem_SetAddr, "MenuItem_DispNickName", tr("昵称"));
+  MenuItem_DispAddrRef = item(MenuItem_SetAddr, "MenuItem_DispAddrRef", tr("参考号"));
   for (QAction* a :
        {MenuItem_DispAddrDec, MenuItem_DispAddrHex, MenuItem_DispNickName, MenuItem_DispAddrRef})
     a->setCheckable(true);
   MenuItem_DispAddrDec->setChecked(true);
-  MenuItem1 = item(MenuItem_Set, "MenuItem1", QStringLiteral("统计信息..."));
-  MenuItem9 = item(MenuItem_Set, "MenuItem9", QStringLiteral("日志..."));
+  MenuItem1 = item(MenuItem_Set, "MenuItem1", tr("统计信息..."));
+  MenuItem9 = item(MenuItem_Set, "MenuItem9", tr("日志..."));
   MenuItem_Set->addSeparator();
-  MenuItem_FastFrame = item(MenuItem_Set, "MenuItem_FastFrame", QStringLiteral("快速帧检测"));
+  MenuItem_FastFrame = item(MenuItem_Set, "MenuItem_FastFrame", tr("快速帧检测"));
   MenuItem_FastFrame->setCheckable(true);
   MenuItem_FastFrame->setChecked(PortsFastFrame());
   connect(MenuItem_FastFrame, &QAction::triggered, this, &SetFastFrameSetting);
+  BuildLanguageMenu();
   // Another window may have switched it since this menu was last open.
   connect(MenuItem_Set, &QMenu::aboutToShow, this,
           [this] { MenuItem_FastFrame->setChecked(PortsFastFrame()); });
@@ -229,25 +231,25 @@ void TFormView::BuildMenus() {
   connect(MenuItem1, &QAction::triggered, this, &TFormView::MenuItem1Click);
   connect(MenuItem9, &QAction::triggered, this, &TFormView::MenuItem9Click);
 
-  MenuItem_Func = menu(mb->addMenu(QStringLiteral("功能")), "MenuItem_Func");
-  MenuItem_EditFile = item(MenuItem_Func, "MenuItem_EditFile", QStringLiteral("文件读写"));
-  MenuItem_DeviceInfo = item(MenuItem_Func, "MenuItem_DeviceInfo", QStringLiteral("设备信息"));
-  MenuItem_UserCmd = item(MenuItem_Func, "MenuItem_UserCmd", QStringLiteral("自定义指令"));
+  MenuItem_Func = menu(mb->addMenu(tr("功能")), "MenuItem_Func");
+  MenuItem_EditFile = item(MenuItem_Func, "MenuItem_EditFile", tr("文件读写"));
+  MenuItem_DeviceInfo = item(MenuItem_Func, "MenuItem_DeviceInfo", tr("设备信息"));
+  MenuItem_UserCmd = item(MenuItem_Func, "MenuItem_UserCmd", tr("自定义指令"));
   connect(MenuItem_EditFile, &QAction::triggered, this, [this] {
     if (ctx_.Dialogs.ShowFileRecord) ctx_.Dialogs.ShowFileRecord(this);
   });
   connect(MenuItem_DeviceInfo, &QAction::triggered, this, &TFormView::MenuItem_DeviceInfoClick);
 
-  MenuItem_Window = menu(mb->addMenu(QStringLiteral("窗口")), "MenuItem_Window");
-  MenuItem_NewWindow = item(MenuItem_Window, "MenuItem_NewWindow", QStringLiteral("新建窗口"),
+  MenuItem_Window = menu(mb->addMenu(tr("窗口")), "MenuItem_Window");
+  MenuItem_NewWindow = item(MenuItem_Window, "MenuItem_NewWindow", tr("新建窗口"),
                             QKeySequence(Qt::CTRL | Qt::Key_N));
   MenuItem_CloseWindow = item(MenuItem_Window, "MenuItem_CloseWindow",
-                              QStringLiteral("关闭当前窗口"), QKeySequence(Qt::CTRL | Qt::Key_C));
-  MenuItem_Cascade = item(MenuItem_Window, "MenuItem_Cascade", QStringLiteral("平铺显示"),
+                              tr("关闭当前窗口"), QKeySequence(Qt::CTRL | Qt::Key_C));
+  MenuItem_Cascade = item(MenuItem_Window, "MenuItem_Cascade", tr("平铺显示"),
                           QKeySequence(Qt::CTRL | Qt::Key_L));
-  MenuItem_Tile = item(MenuItem_Window, "MenuItem_Tile", QStringLiteral("层叠显示"),
+  MenuItem_Tile = item(MenuItem_Window, "MenuItem_Tile", tr("层叠显示"),
                        QKeySequence(Qt::CTRL | Qt::Key_T));
-  MenuItem_Min = item(MenuItem_Window, "MenuItem_Min", QStringLiteral("最小化"),
+  MenuItem_Min = item(MenuItem_Window, "MenuItem_Min", tr("最小化"),
                       QKeySequence(Qt::CTRL | Qt::Key_M));
   MenuItem_WinSep = MenuItem_Window->addSeparator();
   MenuItem_WinSep->setObjectName(QStringLiteral("MenuItem_WinSep"));
@@ -258,11 +260,11 @@ void TFormView::BuildMenus() {
   connect(MenuItem_Min, &QAction::triggered, this, &TFormView::MenuItem_MinClick);
   connect(MenuItem_Window, &QMenu::aboutToShow, this, &TFormView::MenuItem_WinClick);
 
-  MenuItem_Help = menu(mb->addMenu(QStringLiteral("帮助")), "MenuItem_Help");
-  MenuItem_HelpHelp = item(MenuItem_Help, "MenuItem_HelpHelp", QStringLiteral("帮助..."));
+  MenuItem_Help = menu(mb->addMenu(tr("帮助")), "MenuItem_Help");
+  MenuItem_HelpHelp = item(MenuItem_Help, "MenuItem_HelpHelp", tr("帮助..."));
   // Opens the user guide shipped with the program, or the page its setting names.
   connect(MenuItem_HelpHelp, &QAction::triggered, this, [this] { OpenHelpPage(this); });
-  MenuItem_About = item(MenuItem_Help, "MenuItem_About", QStringLiteral("关于..."));
+  MenuItem_About = item(MenuItem_Help, "MenuItem_About", tr("关于..."));
   connect(MenuItem_About, &QAction::triggered, this, [this] {
     if (ctx_.Dialogs.ShowAbout) ctx_.Dialogs.ShowAbout(this);
   });
@@ -271,11 +273,11 @@ void TFormView::BuildMenus() {
   PopupMenu_Paint->setObjectName(QStringLiteral("PopupMenu_Paint"));
   // The Delete key deletes the selected rows as the menu item does, and Ctrl+Z brings the last
   // deletion back: both are the window's actions, so their keys work while the menu is closed.
-  MenuItem_Del = item(PopupMenu_Paint, "MenuItem_Del", QStringLiteral("删除"),
+  MenuItem_Del = item(PopupMenu_Paint, "MenuItem_Del", tr("删除"),
                       QKeySequence(Qt::Key_Delete));
   addAction(MenuItem_Del);
-  MenuItem_Edit = item(PopupMenu_Paint, "MenuItem_Edit", QStringLiteral("编辑"));
-  MenuItem_UndoDel = item(PopupMenu_Paint, "MenuItem_UndoDel", QStringLiteral("撤销删除"),
+  MenuItem_Edit = item(PopupMenu_Paint, "MenuItem_Edit", tr("编辑"));
+  MenuItem_UndoDel = item(PopupMenu_Paint, "MenuItem_UndoDel", tr("撤销删除"),
                           QKeySequence(Qt::CTRL | Qt::Key_Z));
   addAction(MenuItem_UndoDel);
   connect(MenuItem_UndoDel, &QAction::triggered, this, &TFormView::MenuItem_UndoDelClick);
@@ -283,11 +285,11 @@ void TFormView::BuildMenus() {
           [this] { MenuItem_UndoDel->setEnabled(!rowUndo_.Empty()); });
   connect(MenuItem_Del, &QAction::triggered, this, &TFormView::MenuItem_DelClick);
   connect(MenuItem_Edit, &QAction::triggered, this, &TFormView::MenuItem_EditClick);
-  MenuItem_ByteOrder = item(PopupMenu_Paint, "MenuItem_ByteOrder", QStringLiteral("字节序助手"));
+  MenuItem_ByteOrder = item(PopupMenu_Paint, "MenuItem_ByteOrder", tr("字节序助手"));
   connect(MenuItem_ByteOrder, &QAction::triggered, this, [this] { ShowByteOrderHelper(LastSelected(Regs)); });
   // Ctrl+C stays the window's close shortcut, so copying takes Shift as well. The action is the
   // window's too, so its shortcut works while the menu is closed.
-  MenuItem_Copy = item(PopupMenu_Paint, "MenuItem_Copy", QStringLiteral("复制"),
+  MenuItem_Copy = item(PopupMenu_Paint, "MenuItem_Copy", tr("复制"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   addAction(MenuItem_Copy);
   connect(MenuItem_Copy, &QAction::triggered, this, &TFormView::MenuItem_CopyClick);
@@ -296,6 +298,40 @@ void TFormView::BuildMenus() {
   PopupMenu_Chart->setObjectName(QStringLiteral("PopupMenu_Chart"));
   PopupMenu_Chart->addAction(MenuItem_ExportImage);
   PopupMenu_Chart->addAction(MenuItem_ExportData);
+}
+
+void TFormView::BuildLanguageMenu() {
+  // Named in both languages, and its items each in its own, so that a user who reads only one of
+  // them finds the way back.
+  MenuItem_Language = MenuItem_Set->addMenu(QStringLiteral("语言 / Language"));
+  MenuItem_Language->setObjectName(QStringLiteral("MenuItem_Language"));
+  auto* group = new QActionGroup(MenuItem_Language);
+  const struct {
+    QAction** item;
+    const char* name;
+    QString text;
+    UiLanguage language;
+  } items[] = {{&MenuItem_LanguageZh, "MenuItem_LanguageZh", QStringLiteral("中文"), UiLanguage::Chinese},
+               {&MenuItem_LanguageEn, "MenuItem_LanguageEn", QStringLiteral("English"), UiLanguage::English}};
+  for (const auto& it : items) {
+    QAction* a = MenuItem_Language->addAction(it.text);
+    a->setObjectName(QString::fromLatin1(it.name));
+    a->setCheckable(true);
+    group->addAction(a);
+    *it.item = a;
+    const UiLanguage language = it.language;
+    connect(a, &QAction::triggered, this, [this, language] { PickLanguage(language); });
+  }
+  // The language this run speaks, whatever was picked since: that takes effect at the next start.
+  (EnglishInUse() ? MenuItem_LanguageEn : MenuItem_LanguageZh)->setChecked(true);
+}
+
+void TFormView::PickLanguage(UiLanguage language) {
+  SaveUiLanguage(language);
+  // In both languages: the user may read only the one just picked.
+  ShowInfo(QStringLiteral("界面语言将在程序重新启动后更改。\n"
+                          "The language changes when the program is started again."),
+           this);
 }
 
 void TFormView::BuildToolBar() {
@@ -312,12 +348,12 @@ void TFormView::BuildToolBar() {
     ToolBar_Add->addWidget(b);
     return b;
   };
-  ToolButton_AddReg = button("ToolButton_AddReg", QStringLiteral("+"), QStringLiteral("添加寄存器"));
+  ToolButton_AddReg = button("ToolButton_AddReg", QStringLiteral("+"), tr("添加寄存器"));
   PopupMenu_Add = new QMenu(ToolButton_AddReg);
   PopupMenu_Add->setObjectName(QStringLiteral("PopupMenu_Add"));
-  MenuItem_AddRegSub = PopupMenu_Add->addAction(QStringLiteral("寄存器"));
+  MenuItem_AddRegSub = PopupMenu_Add->addAction(tr("寄存器"));
   MenuItem_AddRegSub->setObjectName(QStringLiteral("MenuItem_AddRegSub"));
-  MenuItem_AddPortSub = PopupMenu_Add->addAction(QStringLiteral("端口"));
+  MenuItem_AddPortSub = PopupMenu_Add->addAction(tr("端口"));
   MenuItem_AddPortSub->setObjectName(QStringLiteral("MenuItem_AddPortSub"));
   ToolButton_AddReg->setMenu(PopupMenu_Add);
   ToolButton_AddReg->setPopupMode(QToolButton::MenuButtonPopup);
@@ -325,17 +361,17 @@ void TFormView::BuildToolBar() {
   connect(MenuItem_AddRegSub, &QAction::triggered, this, &TFormView::MenuItem_AddRegClick);
   connect(MenuItem_AddPortSub, &QAction::triggered, this, &TFormView::MenuItem_SetPortClick);
 
-  ToolButton_EditReg = button("ToolButton_EditReg", QStringLiteral("✎"), QStringLiteral("编辑寄存器"));
-  ToolButton_DelReg = button("ToolButton_DelReg", QStringLiteral("✕"), QStringLiteral("删除寄存器"));
+  ToolButton_EditReg = button("ToolButton_EditReg", QStringLiteral("✎"), tr("编辑寄存器"));
+  ToolButton_DelReg = button("ToolButton_DelReg", QStringLiteral("✕"), tr("删除寄存器"));
   ToolButton_EditReg->setEnabled(false);
   ToolButton_DelReg->setEnabled(false);
   connect(ToolButton_EditReg, &QToolButton::clicked, this, &TFormView::ToolButton_EditRegClick);
   connect(ToolButton_DelReg, &QToolButton::clicked, this, &TFormView::ToolButton_DelRegClick);
   ToolBar_Add->addSeparator();
 
-  ToolButton_DispModeList = button("ToolButton_DispModeList", QStringLiteral("列表"), QStringLiteral("列表"));
+  ToolButton_DispModeList = button("ToolButton_DispModeList", tr("列表"), tr("列表"));
   ToolButton_DispModeChartLine =
-      button("ToolButton_DispModeChartLine", QStringLiteral("曲线"), QStringLiteral("曲线"));
+      button("ToolButton_DispModeChartLine", tr("曲线"), tr("曲线"));
   ToolButton_DispModeList->setCheckable(true);
   ToolButton_DispModeChartLine->setCheckable(true);
   ToolButton_DispModeList->setChecked(true);
@@ -345,8 +381,8 @@ void TFormView::BuildToolBar() {
           &TFormView::ToolButton_DispModeChartLineClick);
   ToolBar_Add->addSeparator();
 
-  ToolButton_Log = button("ToolButton_Log", QStringLiteral("日志"), QStringLiteral("日志"));
-  ToolButton_Info = button("ToolButton_Info", QStringLiteral("统计"), QStringLiteral("统计信息"));
+  ToolButton_Log = button("ToolButton_Log", tr("日志"), tr("日志"));
+  ToolButton_Info = button("ToolButton_Info", tr("统计"), tr("统计信息"));
   ToolButton_Log->setCheckable(true);
   ToolButton_Info->setCheckable(true);
   connect(ToolButton_Log, &QToolButton::clicked, this, &TFormView::ToolButton_LogClick);
@@ -373,7 +409,7 @@ void TFormView::Unlist() {
 bool TFormView::CloseWindow() {
   if (closed_) return true;
   if (SetupModified()) {
-    switch (AskYesNoCancel(QStringLiteral("窗口设置已修改，是否保存？"), this)) {
+    switch (AskYesNoCancel(tr("窗口设置已修改，是否保存？"), this)) {
       case MsgAnswer::Yes:
         if (!SaveSetup()) return false;  // the file dialog cancelled or the save failed
         break;
@@ -427,10 +463,11 @@ bool TFormView::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormView::ShowAltCaptions(bool alt) {
-  const QString suffix[] = {"&F", "&O", "&C", "&W", "&H"};
-  const QString base[] = {"文件", "设置", "功能", "窗口", "帮助"};
+  // The captions with their Alt keys are texts of their own: English puts the mark inside the word.
+  const QString base[] = {tr("文件"), tr("设置"), tr("功能"), tr("窗口"), tr("帮助")};
+  const QString withKey[] = {tr("文件&F"), tr("设置&O"), tr("功能&C"), tr("窗口&W"), tr("帮助&H")};
   QMenu* menus[] = {MenuItem_File, MenuItem_Set, MenuItem_Func, MenuItem_Window, MenuItem_Help};
-  for (int i = 0; i < 5; ++i) menus[i]->setTitle(alt ? base[i] + suffix[i] : base[i]);
+  for (int i = 0; i < 5; ++i) menus[i]->setTitle(alt ? withKey[i] : base[i]);
 }
 
 TFormView::TState TFormView::State() const {

@@ -20,6 +20,7 @@
 #include "ui/workspace/chart_layout.h"
 #include "ui/workspace/list_canvas.h"
 #include "ui/workspace/row_recording.h"
+#include "ui/workspace/ui_language.h"
 
 class QMenu;
 class QAction;
@@ -262,6 +263,9 @@ class TFormView : public QMainWindow {
   QAction* MenuItem_DispAddrRef = nullptr;  // "参考号": 40001 for holding register 0
   QAction* MenuItem_DispNickName = nullptr;
   QAction* MenuItem_FastFrame = nullptr;  // "快速帧检测", one switch for the whole program
+  QMenu* MenuItem_Language = nullptr;     // "语言 / Language": in both, whichever is in use
+  QAction* MenuItem_LanguageZh = nullptr;  // "中文"
+  QAction* MenuItem_LanguageEn = nullptr;  // "English"
   QAction* MenuItem1 = nullptr;           // "统计信息..."
   QAction* MenuItem9 = nullptr;           // "日志..."
   QAction* MenuItem_EditFile = nullptr;
@@ -313,6 +317,9 @@ class TFormView : public QMainWindow {
   // version and the time.
   QByteArray SetupText() const;
   void BuildMenus();
+  // "设置" > "语言 / Language": saves the pick for the next start and says so.
+  void BuildLanguageMenu();
+  void PickLanguage(UiLanguage language);
   // The export commands' helpers: the chart page as the paint box shows it now, the file dialog
   // run with the window's name proposed, and a file written whole or reported (true) as failed.
   ChartPage ChartPageNow() const;

@@ -36,7 +36,7 @@ bool TFormView::WriteExportFile(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
     return false;
-  ShowError(QStringLiteral("文件保存失败!") + path + u'\n' + file.errorString(), this);
+  ShowError(tr("文件保存失败!") + path + u'\n' + file.errorString(), this);
   return true;
 }
 

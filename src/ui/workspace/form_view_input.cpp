@@ -101,7 +101,7 @@ void TFormView::PaintBox1DblClick() {
       if (ctx_.Dialogs.ShowWriteValue) ctx_.Dialogs.ShowWriteValue(this, HoverIndex);
       break;
     case TDblClickAction::Unsupported:
-      ShowWarning(QStringLiteral("暂时不支持此功能"));
+      ShowWarning(tr("暂时不支持此功能"));
       break;
     case TDblClickAction::None:
       break;

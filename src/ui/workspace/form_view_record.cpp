@@ -25,7 +25,7 @@ bool TFormView::StartRecording(const RecordSettings& settings) {
   RecordSample();  // the first sample at once: a file that cannot be written is told now
   if (!recorder_) return false;
   if (settings.IntervalMs > 0) Timer_Record.start(settings.IntervalMs);
-  setWindowTitle(Caption() + QStringLiteral(" [记录中]"));
+  setWindowTitle(Caption() + tr(" [记录中]"));
   if (RecordDialog) RecordDialog->ShowRecording(true);
   return true;
 }
@@ -39,7 +39,7 @@ void TFormView::StopRecording() {
 
 void TFormView::RecordSample() {
   if (!recorder_ || recorder_->Append(Regs, Now())) return;
-  const QString text = QStringLiteral("记录失败，已停止记录!") + recorder_->Settings().Path +
+  const QString text = tr("记录失败，已停止记录!") + recorder_->Settings().Path +
                        u'\n' + recorder_->ErrorString();
   StopRecording();
   ShowError(text, this);

@@ -9,6 +9,7 @@
 
 #include "base/test_seams.h"
 #include "base/user_message.h"
+#include "ui/workspace/ui_language.h"
 
 #ifndef VELTRAPAX_GUIDE_FROM_BIN
 #define VELTRAPAX_GUIDE_FROM_BIN "../share/doc/veltrapax/guide/index.html"
@@ -19,9 +20,17 @@ namespace {
 
 void ShowHelpError(const QString& text, QWidget* window) {
   ShowMessage({QStringLiteral("Error"),
-               text + QStringLiteral("\n帮助页面的地址可在设置文件 %1 中以 %2 修改。")
+               text + u'\n' +
+                   QCoreApplication::translate("vx::HelpPage",
+                                               "帮助页面的地址可在设置文件 %1 中以 %2 修改。")
                           .arg(ProgramSettings()->fileName(), QString::fromLatin1(kHelpUrlKey)),
                MsgIcon::Error, MsgButtons::Ok, window});
+}
+
+// The English guide, index.en.html, sits beside the Chinese index.html.
+QString GuidePage(const QString& chinese) {
+  if (!EnglishInUse()) return chinese;
+  return QFileInfo(chinese).dir().filePath(QStringLiteral("index.en.html"));
 }
 
 }  // namespace
@@ -31,10 +40,10 @@ std::unique_ptr<QSettings> ProgramSettings() {
 }
 
 QUrl DefaultHelpUrl() {
-  const QString installed = QDir::cleanPath(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(VELTRAPAX_GUIDE_FROM_BIN)));
+  const QString installed = GuidePage(QDir::cleanPath(
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(VELTRAPAX_GUIDE_FROM_BIN))));
 #ifdef VELTRAPAX_GUIDE_IN_BUILD
-  const QString inBuild = QStringLiteral(VELTRAPAX_GUIDE_IN_BUILD);
+  const QString inBuild = GuidePage(QStringLiteral(VELTRAPAX_GUIDE_IN_BUILD));
   if (!QFileInfo::exists(installed) && QFileInfo::exists(inBuild))
     return QUrl::fromLocalFile(inBuild);
 #endif
@@ -61,15 +70,15 @@ void OpenHelpPage(QWidget* window) {
   const QUrl url = HelpUrl();
   if (!url.isValid() || url.scheme().isEmpty()) {
     const QString text = ProgramSettings()->value(QLatin1String(kHelpUrlKey)).toString();
-    ShowHelpError(QStringLiteral("帮助页面的地址无效：%1").arg(text), window);
+    ShowHelpError(QCoreApplication::translate("vx::HelpPage", "帮助页面的地址无效：%1").arg(text), window);
     return;
   }
   if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
-    ShowHelpError(QStringLiteral("找不到帮助页面：%1").arg(url.toLocalFile()), window);
+    ShowHelpError(QCoreApplication::translate("vx::HelpPage", "找不到帮助页面：%1").arg(url.toLocalFile()), window);
     return;
   }
   if (!OpenHelpUrl() || !OpenHelpUrl()(url))
-    ShowHelpError(QStringLiteral("无法在浏览器中打开帮助页面：%1").arg(url.toString()), window);
+    ShowHelpError(QCoreApplication::translate("vx::HelpPage", "无法在浏览器中打开帮助页面：%1").arg(url.toString()), window);
 }
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 // next one to the right; port and slave headers open each group and never stand alone at a foot.
 #include "ui/workspace/list_layout.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -10,11 +11,15 @@
 
 namespace vx {
 
-const QStringList kEmptyListHint = {
-    QStringLiteral("添加端口：点工具栏“+”旁的箭头选“端口”，或按 Ctrl+Alt+P"),
-    QStringLiteral("打开配置：“文件” > “打开配置文件...”(.qcf)；演示设备：运行 veltrapax-sim --demo，"
-                   "再添加它打印的端口"),
-};
+QStringList EmptyListHint() {
+  return {
+      QCoreApplication::translate("vx::ListLayout",
+                                  "添加端口：点工具栏“+”旁的箭头选“端口”，或按 Ctrl+Alt+P"),
+      QCoreApplication::translate("vx::ListLayout",
+                                  "打开配置：“文件” > “打开配置文件...”(.qcf)；演示设备：运行 "
+                                  "veltrapax-sim --demo，再添加它打印的端口"),
+  };
+}
 
 int ListRowHeight(int textHeight) {
   return static_cast<int>(std::nearbyint(1.1 * textHeight));  // default rounding: ties to even
@@ -85,7 +90,7 @@ ListLayout LayoutList(const TShownRows& rows, const ListPage& page, const ListMe
   if (count == 0 && rows.First == 0) {
     // Indented by one character and a row, so the lines read as a note rather than as rows.
     y = rh;
-    for (const QString& line : kEmptyListHint) {
+    for (const QString& line : EmptyListHint()) {
       out.Items.push_back(
           {ListItemKind::Hint, -1, out.CharWidth, y, m.TextWidth(line), line, clGrayText, clForm, false});
       y += rh;

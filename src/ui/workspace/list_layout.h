@@ -59,7 +59,7 @@ int ListRowHeight(int textHeight);
 
 // Lays out `rows` from their first on, until the page is full or the rows run out. The rows'
 // texts are drawn as they are; rows.First is the index the first of them has in the window's list.
-// A window without rows lays out, where the list would be, the lines of kEmptyListHint.
+// A window without rows lays out, where the list would be, the lines of EmptyListHint().
 ListLayout LayoutList(const TShownRows& rows, const ListPage& page, const ListMetrics& m);
 
 // Index in Regs of the row whose line lies under (x, y), by the same strict bounds as the hover
@@ -68,6 +68,6 @@ int ListRowAt(const ListLayout& l, int x, int y);
 
 // What an empty window says where its list would be: how to add a port, how to open a file or
 // the demo device.
-extern const QStringList kEmptyListHint;
+QStringList EmptyListHint();
 
 }  // namespace vx

@@ -30,19 +30,19 @@ TFormRecord::TFormRecord(QWidget* parent, std::function<bool(const RecordSetting
                          std::function<void()> stop)
     : QDialog(parent), start_(std::move(start)), stop_(std::move(stop)) {
   setObjectName(QStringLiteral("FormRecord"));
-  setWindowTitle(QStringLiteral("记录"));
+  setWindowTitle(tr("记录"));
 
   Edit_File = Named(new QLineEdit(this), "Edit_File");
   Button_File = Named(new QPushButton(QStringLiteral("..."), this), "Button_File");
   auto* fileRow = new QHBoxLayout;
-  fileRow->addWidget(new QLabel(QStringLiteral("文件:"), this));
+  fileRow->addWidget(new QLabel(tr("文件:"), this));
   fileRow->addWidget(Edit_File, 1);
   fileRow->addWidget(Button_File);
 
-  auto* interval = new QGroupBox(QStringLiteral("间隔"), this);
+  auto* interval = new QGroupBox(tr("间隔"), this);
   Radio_EveryRefresh =
-      Named(new QRadioButton(QStringLiteral("每次刷新"), interval), "Radio_EveryRefresh");
-  Radio_EveryMs = Named(new QRadioButton(QStringLiteral("每"), interval), "Radio_EveryMs");
+      Named(new QRadioButton(tr("每次刷新"), interval), "Radio_EveryRefresh");
+  Radio_EveryMs = Named(new QRadioButton(tr("每"), interval), "Radio_EveryMs");
   SpinBox_Ms = Named(new QSpinBox(interval), "SpinBox_Ms");
   SpinBox_Ms->setRange(10, 24 * 3600 * 1000);
   SpinBox_Ms->setValue(1000);
@@ -53,29 +53,28 @@ TFormRecord::TFormRecord(QWidget* parent, std::function<bool(const RecordSetting
   intervalLay->addWidget(Radio_EveryMs, 1, 0);
   intervalLay->addWidget(SpinBox_Ms, 1, 1);
 
-  auto* rows = new QGroupBox(QStringLiteral("行"), this);
-  Radio_AllRows = Named(new QRadioButton(QStringLiteral("全部"), rows), "Radio_AllRows");
+  auto* rows = new QGroupBox(tr("行"), this);
+  Radio_AllRows = Named(new QRadioButton(tr("全部"), rows), "Radio_AllRows");
   Radio_SelectedRows =
-      Named(new QRadioButton(QStringLiteral("选中的行"), rows), "Radio_SelectedRows");
+      Named(new QRadioButton(tr("选中的行"), rows), "Radio_SelectedRows");
   Radio_AllRows->setChecked(true);
   auto* rowsLay = new QVBoxLayout(rows);
   rowsLay->addWidget(Radio_AllRows);
   rowsLay->addWidget(Radio_SelectedRows);
 
-  auto* rotation = Named(new QGroupBox(QStringLiteral("轮换"), this), "Group_Rotation");
+  auto* rotation = Named(new QGroupBox(tr("轮换"), this), "Group_Rotation");
   Radio_RotateNone =
-      Named(new QRadioButton(QStringLiteral("不轮换"), rotation), "Radio_RotateNone");
+      Named(new QRadioButton(tr("不轮换"), rotation), "Radio_RotateNone");
   Radio_RotateSize =
-      Named(new QRadioButton(QStringLiteral("按大小"), rotation), "Radio_RotateSize");
+      Named(new QRadioButton(tr("按大小"), rotation), "Radio_RotateSize");
   SpinBox_RotateMB = Named(new QSpinBox(rotation), "SpinBox_RotateMB");
   SpinBox_RotateMB->setRange(1, 10000);
   SpinBox_RotateMB->setValue(RecordSettings{}.RotateMB);
   SpinBox_RotateMB->setSuffix(QStringLiteral(" MB"));
-  Radio_RotateDay = Named(new QRadioButton(QStringLiteral("按日期"), rotation), "Radio_RotateDay");
+  Radio_RotateDay = Named(new QRadioButton(tr("按日期"), rotation), "Radio_RotateDay");
   Radio_RotateNone->setChecked(true);
   // The naming is told where it is chosen; the guide says the same.
-  rotation->setToolTip(QStringLiteral(
-      "按大小：所选文件再写入一次采样就会超过设定大小（1 MB = 1048576 字节）时，先把它改名为"
+  rotation->setToolTip(tr("按大小：所选文件再写入一次采样就会超过设定大小（1 MB = 1048576 字节）时，先把它改名为"
       "“名称-年月日-时分秒.csv”（轮换的时刻，如 plant-20260304-081500.csv；已有同名文件时再加 "
       "-1、-2…），"
       "再从所选文件重新开始。\n"
@@ -89,8 +88,8 @@ TFormRecord::TFormRecord(QWidget* parent, std::function<bool(const RecordSetting
   rotationLay->addWidget(SpinBox_RotateMB, 1, 1);
   rotationLay->addWidget(Radio_RotateDay, 2, 0, 1, 2);
 
-  Button_Start = Named(new QPushButton(QStringLiteral("开始"), this), "Button_Start");
-  Button_Stop = Named(new QPushButton(QStringLiteral("停止"), this), "Button_Stop");
+  Button_Start = Named(new QPushButton(tr("开始"), this), "Button_Start");
+  Button_Stop = Named(new QPushButton(tr("停止"), this), "Button_Stop");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(Button_Start);
@@ -104,8 +103,8 @@ TFormRecord::TFormRecord(QWidget* parent, std::function<bool(const RecordSetting
   lay->addLayout(buttons);
 
   RecordFile1 = Named(new QFileDialog(this), "RecordFile1");
-  RecordFile1->setWindowTitle(QStringLiteral("记录到文件"));
-  RecordFile1->setNameFilter(QStringLiteral("CSV文件 (*.csv)"));
+  RecordFile1->setWindowTitle(tr("记录到文件"));
+  RecordFile1->setNameFilter(tr("CSV文件 (*.csv)"));
   RecordFile1->setDefaultSuffix(QStringLiteral("csv"));
   RecordFile1->setAcceptMode(QFileDialog::AcceptSave);
   // A recording appends to a file that is there: no question about replacing it.
@@ -147,7 +146,7 @@ void TFormRecord::ChooseFile() {
 void TFormRecord::StartClick() {
   const RecordSettings s = Settings();
   if (s.Path.isEmpty()) {
-    ShowWarning(QStringLiteral("请选择记录文件!"), this);
+    ShowWarning(tr("请选择记录文件!"), this);
     return;
   }
   start_(s);

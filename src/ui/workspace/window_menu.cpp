@@ -101,10 +101,10 @@ void TFormView::MenuItem_WinClick() {
     connect(a, &QAction::triggered, v, [v] { ShowInFront(v); });
   }
   if (TFormInfo* info = ctx_.FormInfo; Shown(info))
-    connect(MenuItem_Window->addAction(QStringLiteral("统计信息")), &QAction::triggered, info,
+    connect(MenuItem_Window->addAction(tr("统计信息")), &QAction::triggered, info,
             [info] { ShowInFront(info); });
   if (TFormLogs* log = ctx_.FormLogs; Shown(log))
-    connect(MenuItem_Window->addAction(QStringLiteral("日志")), &QAction::triggered, log,
+    connect(MenuItem_Window->addAction(tr("日志")), &QAction::triggered, log,
             [log] { ShowInFront(log); });
 }
 
