@@ -20,6 +20,7 @@
 #include "app/cli/mqtt_topic.h"
 #include "app/cli/row_watch.h"
 #include "app/cli/row_writes.h"
+#include "app/cli/line_session.h"
 #include "base/terminal_text.h"
 #include "base/user_message.h"
 #include "config/config_file.h"
@@ -93,13 +94,6 @@ void PrintErr(const QString& s) {
   std::fflush(stderr);
 }
 
-bool ParseMs(const QString& text, int minimum, int& out) {
-  bool ok = false;
-  const int v = text.toInt(&ok);
-  if (!ok || v < minimum) return true;
-  out = v;
-  return false;
-}
 
 // A topic level may not hold a wildcard, and an empty level or a NUL would split or end it.
 bool GoodPrefix(const QString& p) {

@@ -55,6 +55,16 @@ QString LineOptionsHelp(bool dataBits = true);
 
 // Bytes written as hex digit pairs, spaces allowed ("0A0B", "0a 0b"); nullopt for anything else.
 std::optional<QByteArray> ParseHexBytes(const QString& text);
+
+// A whole number of at least `minimum` (milliseconds, seconds) into `out`; true when the text is
+// none, leaving `out` as it was.
+inline bool ParseMs(const QString& text, int minimum, int& out) {
+  bool ok = false;
+  const int v = text.toInt(&ok);
+  if (!ok || v < minimum) return true;
+  out = v;
+  return false;
+}
 // Bytes as upper-case hex pairs separated by spaces.
 QString HexText(const QByteArray& bytes);
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/cli/line_session.h"
 #include "base/terminal_text.h"
 #include "app/cli/line_extras_options.h"
 #include "base/user_message.h"
@@ -91,14 +92,6 @@ void PrintErr(const QString& s) {
 // out with the characters a terminal would act on written out; one text stays one line.
 QString Line(const QString& text) { return EscapeForTerminal(text) + '\n'; }
 
-// False on success.
-bool ParseMs(const QString& text, int minimum, int& out) {
-  bool ok = false;
-  const int v = text.toInt(&ok);
-  if (!ok || v < minimum) return true;
-  out = v;
-  return false;
-}
 
 bool ParseOptions(const QStringList& args, PollOptions& o, QString& error) {
   const auto fail = [&error](const QString& why) {
