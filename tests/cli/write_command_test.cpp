@@ -48,6 +48,8 @@ TEST_F(WriteCommandTest, BadInputSendsNothing) {
       {{"--addr", "0", "--timeout", "5", "1"},
        "--timeout takes milliseconds from 10 to 10000, not \"5\""},
       {{"--addr", "0", "--timeout", "5", "1"}, "(10-10000, default 1000)"},
+      {{"--addr", "0", "--type", "Float32", "--reg-order", "cdab", "1"}, "apply to four-register types"},
+      {{"--addr", "0", "--reg-order", "abcd", "1"}, "--reg-order takes hi, lo, badc or cdab"},
       {{"--addr", "0", "-5"}, "unknown option -5"},
       {{"--addr", "0"}, "no value given"},
   };
@@ -100,8 +102,8 @@ TEST_F(WriteCommandTest, HelpAndTypeOptionNameEveryWritableType) {
   EXPECT_TRUE(unknown.err.contains("--type takes a type such as")) << unknown.err.toStdString();
 }
 
-// The types devices use beside plain numbers, written through the real program to the simulator:
-// the registers hold what the device expects, in the orders given.
+// The types devices use beside plain numbers, and the four orders of four registers, written through
+// the real program to the simulator: the registers hold what the device expects, in the orders given.
 TEST_F(WriteCommandTest, WritesBcdTimeAndText) {
   sim.SetIds({1});
   struct Case {
@@ -115,6 +117,10 @@ TEST_F(WriteCommandTest, WritesBcdTimeAndText) {
       {{"--addr", "8", "--type", "UnixTime32", "1700000000"}, 8, {0xF100, 0x6553}},
       {{"--addr", "10", "--type", "String4", "Pump"}, 10, {0x5075, 0x6D70, 0, 0}},
       {{"--addr", "20", "--type", "String8", "--byte-order", "hi", "AB"}, 20, {0x4241, 0, 0, 0, 0, 0, 0, 0}},
+      // 0x0001000200030004: A = 1 the most significant register, D = 4 the least.
+      {{"--addr", "30", "--type", "Hex64", "--reg-order", "badc", "0001000200030004"}, 30, {2, 1, 4, 3}},
+      {{"--addr", "34", "--type", "Hex64", "--reg-order", "cdab", "0001000200030004"}, 34, {3, 4, 1, 2}},
+      {{"--addr", "38", "--type", "Hex64", "--reg-order", "hi", "0001000200030004"}, 38, {1, 2, 3, 4}},
   };
   for (const Case& c : cases) {
     for (size_t k = 0; k < c.words.size(); ++k) sim.Data(1).SetHolding(uint16_t(c.addr + k), 0xEEEE);

@@ -13,6 +13,7 @@
 #include "registry/port_registry.h"
 #include "scripted_peer.h"
 #include "sim/pty_slave.h"
+#include "sim/tcp_slave.h"
 #include "wait.h"
 
 namespace vx {
@@ -219,6 +220,51 @@ TEST_P(NotAnEcho, ShorterOrDifferentEchoStaysAndTheRequestTimesOut) {
 
 INSTANTIATE_TEST_SUITE_P(EndOfFrame, NotAnEcho, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Fast" : "Tick"); });
+
+// A serial gateway on a two-wire line passes each request back before the answer: over RTU over
+// TCP the setting removes it as on a serial port, and without it the echo is never taken for an
+// answer.
+TEST(GatewayEcho, RtuOverTcpRemovesTheRequestPassedBack) {
+  for (EchoMode mode : {EchoMode::On, EchoMode::Auto, EchoMode::Off}) {
+    SCOPED_TRACE(int(mode));
+    sim::TcpSlave sim(mtRTUoverTCP);
+    ASSERT_FALSE(sim.Listen()) << sim.ErrorString().toStdString();
+    for (uint32_t a : kRows) sim.Data(1).SetHolding(uint16_t(a), ValueOf(a));
+    sim.Faults().echo = true;
+    const QString device = QStringLiteral("127.0.0.1:%1").arg(sim.Port());
+    const int32_t i = AddPort(device, 9600, 8, 0, 1, "p", mtRTUoverTCP, 0, 400, 10, 10, Echo(mode));
+    ASSERT_GE(i, 0);
+    TMBm* m = Ports()[size_t(i)];
+    for (uint32_t a : kRows) m->AddItems(1, 3, a, 1, true, false, "", true);
+    RowWatch watch;
+    watch.Start(m);
+    m->SetPoll(true);
+    // Without the setting every request waits out its timeout: a few of them show it.
+    const int replies = mode == EchoMode::Off ? 4 : 12;
+    ASSERT_TRUE(WaitFor([&] { return sim.ReplyCount() >= replies; }, 60000))
+        << "replies " << sim.ReplyCount();
+    m->SetPoll(false);
+
+    EXPECT_GT(sim.EchoedBytes(), 0);
+    EXPECT_EQ(watch.wrong, 0);
+    if (mode == EchoMode::Off) {
+      EXPECT_EQ(m->CntEchoes(), 0u);
+      EXPECT_GT(watch.timeouts, 0);
+    } else {
+      EXPECT_EQ(watch.timeouts, 0);
+      EXPECT_GE(m->CntEchoes() + 1, uint32_t(sim.ReplyCount()));
+      for (uint32_t a : kRows) {
+        uint16_t v = 0;
+        uint32_t s = 0;
+        TDateTime t = 0;
+        m->GetItem(1, 3, a, v, s, t);
+        EXPECT_EQ(s, uint32_t(stOk));
+        EXPECT_EQ(v, ValueOf(a));
+      }
+    }
+    ClearPorts();
+  }
+}
 
 // A request the slave misses is sent again only when repeating it cannot do harm: a write of a
 // value is, a diagnostics request (which may restart the device) is not.

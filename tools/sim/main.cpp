@@ -93,7 +93,7 @@ int main(int argc, char* argv[]) {
       {"exception", "Reads touching addresses FROM-TO get exception CODE (default 2); repeatable.",
        "FROM-TO[:CODE]"},
       {"echo", "Echo every byte received at once, before any reply (an RS-485 adapter that hears "
-               "its own transmitter)."},
+               "its own transmitter); also with --rtu-over-tcp (a serial gateway on such a line)."},
       {"drop-every", "Ignore every N-th request (not executed, not answered).", "N"},
       {"min-gap", "Ignore a request that arrives less than MS ms after the last byte of the last "
                   "reply.", "MS"},
@@ -121,10 +121,12 @@ int main(int argc, char* argv[]) {
     Fail(QStringLiteral("--baud, --parity and --stop are for a pseudo terminal, not a TCP server"));
   if ((tcp || rtuOverTcp) && (parser.isSet("link") || parser.isSet("unplug")))
     Fail(QStringLiteral("--link and --unplug are for a pseudo terminal, not a TCP server"));
-  if ((tcp || rtuOverTcp) && (parser.isSet("echo") || parser.isSet("drop-every") ||
-                              parser.isSet("min-gap") || parser.isSet("wake-delay")))
+  if (tcp && parser.isSet("echo"))
+    Fail(QStringLiteral("--echo is for a pseudo terminal or --rtu-over-tcp, not Modbus TCP"));
+  if ((tcp || rtuOverTcp) &&
+      (parser.isSet("drop-every") || parser.isSet("min-gap") || parser.isSet("wake-delay")))
     Fail(QStringLiteral(
-        "--echo, --drop-every, --min-gap and --wake-delay are for a pseudo terminal, not a TCP server"));
+        "--drop-every, --min-gap and --wake-delay are for a pseudo terminal, not a TCP server"));
 
   vx::sim::PtySlave sim(parser.isSet("ascii") ? vx::mtASCII : vx::mtRTU);
   std::vector<uint8_t> ids;

@@ -99,6 +99,11 @@ void TcpSlave::OnReadable(QTcpSocket* socket) {
   const QByteArray bytes = socket->readAll();
   const unsigned gen = generation_;
   if (type_ != mtTCP) {
+    // A serial gateway on a two-wire line hears its own transmitter and passes the request back.
+    if (faults_.echo) {
+      socket->write(bytes);
+      echoed_bytes_ += int(bytes.size());
+    }
     RequestFramer& framer = *it->second.framer;
     framer.Push({reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size())});
     RequestFrame frame;

@@ -52,6 +52,8 @@ class TcpSlave : public QObject {
 
   int RequestCount() const { return request_count_; }
   int ReplyCount() const { return reply_count_; }
+  // Bytes sent back by the echo fault (RTU over TCP only).
+  int EchoedBytes() const { return echoed_bytes_; }
 
  signals:
   // A request arrived (binary form: unit/slave ID through last data byte), before it is executed:
@@ -84,6 +86,7 @@ class TcpSlave : public QObject {
   uint32_t demo_tick_ = 0;
   int request_count_ = 0;
   int reply_count_ = 0;
+  int echoed_bytes_ = 0;
 };
 
 }  // namespace vx::sim

@@ -26,7 +26,7 @@ constexpr auto Number = CliNumber;
 // takes.
 const char* const kWriteUsage =
     "usage: veltrapax-cli write DEVICE --id N --addr A [--fc %1] [--type TYPE]\n"
-    "         [--byte-order hi|lo] [--reg-order hi|lo] [--ascii | --tcp | --rtu-over-tcp]\n"
+    "         [--byte-order hi|lo] [--reg-order hi|lo|badc|cdab] [--ascii | --tcp | --rtu-over-tcp]\n"
     "         [--baud B] [--parity N|E|O] [--data 7|8] [--stop 1|2] [--timeout MS] [--fast]\n"
     "         [--] VALUE\n"
     "  Writes VALUE to the register or coil at address A of slave N (1-247) on DEVICE, a name\n"
@@ -38,7 +38,10 @@ const char* const kWriteUsage =
     "  --fc F               5 or 15 for a coil (default 5); 6 or 16 for registers (default 6 for\n"
     "                       one register, 16 for more); 21 writes file records: --addr FILE:RECORD\n"
     "  --byte-order hi|lo   hi: the two bytes of every register exchanged (default lo)\n"
-    "  --reg-order hi|lo    hi: the most significant register first (default lo)\n"
+    "  --reg-order ORDER    hi: the most significant register first (default lo); for four-register\n"
+    "                       types also badc (the 32-bit halves exchanged, high half first) and cdab\n"
+    "                       (the registers inside each 32-bit half exchanged), A the value's most\n"
+    "                       significant register, as the byte-order helper names them\n"
     "%2"
     "  exit status: 0 the slave acknowledged (the frame sent and its echo are printed),\n"
     "               1 an exception reply or no answer (its text, as the list shows it),\n"
@@ -89,6 +92,16 @@ struct WriteOptions {
   TByteOrder byteOrder = otLoByteFirst;
   TRegOrder regOrder = otLoRegFirst;
 };
+
+// The register orders by the names the usage gives them: hi and lo as the register-order check box,
+// badc and cdab as the byte-order helper names the two orders of four registers it adds.
+std::optional<TRegOrder> RegOrderFromCliName(const QString& name) {
+  if (name == QLatin1String("lo")) return otLoRegFirst;
+  if (name == QLatin1String("hi")) return otHiRegFirst;
+  if (name == QLatin1String("badc")) return otPairsSwapped;
+  if (name == QLatin1String("cdab")) return otWordsSwapped;
+  return std::nullopt;
+}
 
 // How each function this command offers is queued on the engine, in the order the usage lists
 // them. What a function is (a write, its table, its limit, its address layout) is its row in the
@@ -176,10 +189,13 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
       } else if (a == "--type") {
         if (!RegTypeFromCliName(v, o.type)) return bad("a type such as Dec16, Int32, Hex64, Float32, Bin16 or Coil");
         o.haveType = true;
-      } else if (a == "--byte-order" || a == "--reg-order") {
+      } else if (a == "--byte-order") {
         if (v != "hi" && v != "lo") return bad("hi or lo");
-        if (a == "--byte-order") o.byteOrder = v == "hi" ? otHiByteFirst : otLoByteFirst;
-        else o.regOrder = v == "hi" ? otHiRegFirst : otLoRegFirst;
+        o.byteOrder = v == "hi" ? otHiByteFirst : otLoByteFirst;
+      } else if (a == "--reg-order") {
+        const auto order = RegOrderFromCliName(v);
+        if (!order) return bad("hi, lo, badc or cdab");
+        o.regOrder = *order;
       }
       continue;
     }
@@ -204,6 +220,8 @@ bool ParseOptions(const QStringList& args, WriteOptions& o, QString& error) {
   if (coil && o.fc != 0 && !coilFc) return fail("a coil is written with --fc 5 or 15");
   if (!coil && coilFc) return fail("--fc 5 and 15 write coils: use --type Coil");
   const int width = RegWidth(o.type);
+  if ((o.regOrder == otPairsSwapped || o.regOrder == otWordsSwapped) && RegOrderCount(o.type) < 4)
+    return fail("--reg-order badc and cdab apply to four-register types such as Dec64 or Float64");
   if (o.fc == 0) o.fc = coil ? 5 : (width == 1 ? 6 : 16);
   const FunctionCodeRow& row = *FindFunctionCode(uint8_t(o.fc));
   if (width > row.maxWrite)
