@@ -1,7 +1,7 @@
 // The RS-485 line settings of ports made by AddPort, against the simulator's matching faults over a
-// pseudo terminal: each fault with its setting gives only answers, each fault without it gives
-// today's timeouts. Every register holds a value that names its address, so an echo or a late
-// answer stored for the wrong request shows at once.
+// pseudo terminal (and a serial gateway's over TCP): each fault with its setting gives only
+// answers, each fault without it gives today's timeouts. Every register holds a value that names
+// its address, so an echo or a late answer stored for the wrong request shows at once.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -263,6 +263,37 @@ TEST(GatewayEcho, RtuOverTcpRemovesTheRequestPassedBack) {
       }
     }
     ClearPorts();
+  }
+}
+
+// A gateway that passes nothing on for a while after each connection: the open delay counts from
+// every connection, the first one and the one after the gateway dropped the line; without it the
+// first requests of each connection go unanswered.
+TEST(GatewayWake, OpenDelayCountsFromEveryConnection) {
+  for (TMbType type : {mtTCP, mtRTUoverTCP}) {
+    for (bool delay : {true, false}) {
+      SCOPED_TRACE(std::string(type == mtTCP ? "TCP" : "RTU over TCP") + (delay ? " delay" : ""));
+      sim::TcpSlave sim(type);
+      ASSERT_FALSE(sim.Listen()) << sim.ErrorString().toStdString();
+      sim.Data(1).SetHolding(0, ValueOf(0));
+      sim.Faults().wake_delay_ms = 300;
+      const QString device = QStringLiteral("127.0.0.1:%1").arg(sim.Port());
+      const int32_t i = AddPort(device, 9600, 8, 0, 1, "p", type, 0, 150, 10, 10,
+                                delay ? OpenDelay(400) : LineExtras{});
+      ASSERT_GE(i, 0);
+      TMBm* m = Ports()[size_t(i)];
+      m->AddItems(1, 3, 0, 1, true, false, "", true);
+      m->SetPoll(true);
+      ASSERT_TRUE(WaitFor([&] { return sim.ReplyCount() >= 3; }, 60000));
+      const int ignoredFirst = sim.IgnoredCount();
+      sim.CloseConnections();
+      const int before = sim.ReplyCount();
+      ASSERT_TRUE(WaitFor([&] { return sim.ReplyCount() >= before + 3; }, 60000));
+      m->SetPoll(false);
+      EXPECT_EQ(ignoredFirst > 0, !delay) << ignoredFirst;
+      EXPECT_EQ(sim.IgnoredCount() > ignoredFirst, !delay) << sim.IgnoredCount();
+      ClearPorts();
+    }
   }
 }
 

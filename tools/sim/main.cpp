@@ -97,7 +97,8 @@ int main(int argc, char* argv[]) {
       {"drop-every", "Ignore every N-th request (not executed, not answered).", "N"},
       {"min-gap", "Ignore a request that arrives less than MS ms after the last byte of the last "
                   "reply.", "MS"},
-      {"wake-delay", "Ignore requests that arrive within MS ms after a master opened the device.",
+      {"wake-delay", "Ignore requests that arrive within MS ms after a master opened the device "
+                     "(with --tcp or --rtu-over-tcp: after each connection).",
        "MS"},
       {"link", "Also keep a symbolic link PATH to the device (it follows the device when --unplug "
                "brings it back on another pty; removed on exit).", "PATH"},
@@ -123,10 +124,8 @@ int main(int argc, char* argv[]) {
     Fail(QStringLiteral("--link and --unplug are for a pseudo terminal, not a TCP server"));
   if (tcp && parser.isSet("echo"))
     Fail(QStringLiteral("--echo is for a pseudo terminal or --rtu-over-tcp, not Modbus TCP"));
-  if ((tcp || rtuOverTcp) &&
-      (parser.isSet("drop-every") || parser.isSet("min-gap") || parser.isSet("wake-delay")))
-    Fail(QStringLiteral(
-        "--drop-every, --min-gap and --wake-delay are for a pseudo terminal, not a TCP server"));
+  if ((tcp || rtuOverTcp) && (parser.isSet("drop-every") || parser.isSet("min-gap")))
+    Fail(QStringLiteral("--drop-every and --min-gap are for a pseudo terminal, not a TCP server"));
 
   vx::sim::PtySlave sim(parser.isSet("ascii") ? vx::mtASCII : vx::mtRTU);
   std::vector<uint8_t> ids;

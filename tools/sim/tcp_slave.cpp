@@ -84,6 +84,7 @@ void TcpSlave::OnConnection() {
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     Client& c = clients_[socket];
     c.socket = socket;
+    c.connected.start();
     if (type_ != mtTCP) c.framer = std::make_unique<RequestFramer>(mtRTU);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadable(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -142,6 +143,12 @@ void TcpSlave::Handle(QTcpSocket* socket, uint16_t tid, const std::vector<uint8_
     return;
   }
   if (!Serves(id)) return;
+  // A gateway still starting up after the connection passes nothing on.
+  const QElapsedTimer& since = clients_.at(socket).connected;
+  if (faults_.wake_delay_ms > 0 && since.nsecsElapsed() < qint64(faults_.wake_delay_ms) * 1000000) {
+    ++ignored_count_;
+    return;
+  }
   Reply(socket, tid, HandleRequest(Data(id), binary, faults_.exceptions));
 }
 

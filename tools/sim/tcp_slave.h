@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <map>
 #include <memory>
@@ -54,6 +55,8 @@ class TcpSlave : public QObject {
   int ReplyCount() const { return reply_count_; }
   // Bytes sent back by the echo fault (RTU over TCP only).
   int EchoedBytes() const { return echoed_bytes_; }
+  // Requests ignored by wake_delay_ms, counted from each connection.
+  int IgnoredCount() const { return ignored_count_; }
 
  signals:
   // A request arrived (binary form: unit/slave ID through last data byte), before it is executed:
@@ -66,6 +69,7 @@ class TcpSlave : public QObject {
     QTcpSocket* socket = nullptr;
     QByteArray rx;
     std::unique_ptr<RequestFramer> framer;  // RTU over TCP
+    QElapsedTimer connected;                // wake_delay_ms counts from here
   };
   void OnConnection();
   void OnReadable(QTcpSocket* socket);
@@ -87,6 +91,7 @@ class TcpSlave : public QObject {
   int request_count_ = 0;
   int reply_count_ = 0;
   int echoed_bytes_ = 0;
+  int ignored_count_ = 0;
 };
 
 }  // namespace vx::sim
