@@ -222,11 +222,12 @@ INSTANTIATE_TEST_SUITE_P(EndOfFrame, NotAnEcho, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Fast" : "Tick"); });
 
 // A serial gateway on a two-wire line passes each request back before the answer: over RTU over
-// TCP the setting removes it as on a serial port, and without it the echo is never taken for an
-// answer.
+// TCP the setting removes it as on a serial port; without it the echo is never taken for an answer
+// and the log's hint names the setting.
 TEST(GatewayEcho, RtuOverTcpRemovesTheRequestPassedBack) {
   for (EchoMode mode : {EchoMode::On, EchoMode::Auto, EchoMode::Off}) {
     SCOPED_TRACE(int(mode));
+    ProgramLog().Clear();
     sim::TcpSlave sim(mtRTUoverTCP);
     ASSERT_FALSE(sim.Listen()) << sim.ErrorString().toStdString();
     for (uint32_t a : kRows) sim.Data(1).SetHolding(uint16_t(a), ValueOf(a));
@@ -247,6 +248,9 @@ TEST(GatewayEcho, RtuOverTcpRemovesTheRequestPassedBack) {
 
     EXPECT_GT(sim.EchoedBytes(), 0);
     EXPECT_EQ(watch.wrong, 0);
+    // The log names the setting once when it is off, and never when the echo is removed.
+    EXPECT_EQ(ProgramLog().Lines().filter(QStringLiteral("检测到回显：")).size(),
+              mode == EchoMode::Off ? 1 : 0);
     if (mode == EchoMode::Off) {
       EXPECT_EQ(m->CntEchoes(), 0u);
       EXPECT_GT(watch.timeouts, 0);
