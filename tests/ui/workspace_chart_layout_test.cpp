@@ -210,6 +210,26 @@ const std::vector<ChartCase> kChartCases = {
       {{195, 290}, {380, 290}, kLevel}}},
     {"UserTypeNotSupported", Reg(rtUserValue16), {5, 6}, 0, 4, {{0, 0, "暂不支持"}}, {},
      std::nullopt, {}},
+    // A row with a scale reads as the list: the texts scaled, the unit after the value, the curve
+    // where the raw values put it. 234, 230 at 0.1: range 5, 234 at 300 - 218.
+    {"Dec16ScaledTextsRawCurve",
+     Reg(rtDec16, [](TViewReg& r) { r.Scale = 0.1; r.Unit = QStringLiteral("°C"); }), {234, 230}, 0, 9,
+     {{12, 285, "23"}, {12, 67, "23.4"},
+      {300, 15, "Val:23.4 °C  "}, {300, 30, "Max:23.4     "}, {300, 45, "Min:23       "},
+      {300, 60, "Avg:23.2"}},
+     {{10, 82}, {10, 82}, {195, 290}}, 186, {}},
+    // A negative scale turns the extremes around; the places stay those of Int16AroundTheMiddle.
+    {"Int16NegativeScaleSwapsTheExtremes",
+     Reg(rtInt16, [](TViewReg& r) { r.Scale = -2; r.Offset = 1; }), {0xFF9C, 50}, 0, 11,
+     {{0, 150, "0"}, {12, 254, "201"},
+      {300, 15, "Val:201"}, {300, 30, "Max:201"}, {300, 45, "Min:-99"}, {300, 60, "Avg:51"}},
+     {{10, 269}, {10, 269}, {195, 91}}, 180, {}},
+    // A unit alone keeps the numbers exactly as they are.
+    {"Float32UnitOnly", Reg(rtFloat32, [](TViewReg& r) { r.Unit = QStringLiteral("bar"); }),
+     {0x3F800000, 0x3F800000, 0x3F800000, 0x3F800000}, 0, 11,
+     {{0, 150, "0"}, {12, 75, "1"},
+      {300, 15, "Val:1.00 bar"}, {300, 30, "Max:1"}, {300, 45, "Min:1"}, {300, 60, "Avg:1.00"}},
+     {{10, 90}, {10, 90}, {102, 90}, {195, 90}, {288, 90}}, 90, {}},
     // NaN patterns have no extremes: the texts say so and the curve stays on the axis.
     {"Float32NaNOnTheAxis", Reg(rtFloat32), {0x7FC00000, 0x7FC00000}, 0, 11,
      {{0, 150, "0"}, {12, 150, "Nan"},
@@ -219,6 +239,21 @@ const std::vector<ChartCase> kChartCases = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChartCases, ::testing::ValuesIn(kChartCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The exported history carries the chart's numbers: scaled as the list shows them, without the
+// unit (a spreadsheet reads a number); a hexadecimal row is never scaled.
+TEST(ChartLayout, ExportedValuesAreScaledWithoutTheUnit) {
+  const auto scaled = [](TViewReg& r) {
+    r.Scale = 0.5;
+    r.Offset = -10;
+    r.Unit = QStringLiteral("kPa");
+  };
+  EXPECT_EQ(ChartValueText(Reg(rtInt16, scaled), 0xFF9C, 0), "-60");
+  EXPECT_EQ(ChartValueText(Reg(rtDec16, scaled), 1001, 0), "490.5");
+  EXPECT_EQ(ChartValueText(Reg(rtHex16, scaled), 0x00FF, 0), "00FFH");
+  EXPECT_EQ(ChartValueText(Reg(rtFloat32, [](TViewReg& r) { r.Unit = "bar"; }), 0x3FC00000, 0),
+            "1.5");
+}
 
 // Nine samples on a chart 2 px wide between its sample columns: three samples to a column. Each
 // column draws its dots and edges once; a second down edge at 11 and up edge at 12 would only
@@ -328,7 +363,11 @@ TEST_F(ChartLayoutTest, WindowInChartModeRendersToPng) {
   std::vector<uint64_t> history;
   for (int k = 0; k < 60; ++k)
     history.push_back(uint16_t(int16_t(std::lround(1000 * std::sin(k / 6.0)))));
-  const TViewReg row = Reg(rtInt16);
+  // Scaled as a user sets it in the add dialog: the texts read in bar, the curve is the raw one.
+  const TViewReg row = Reg(rtInt16, [](TViewReg& r) {
+    r.Scale = 0.01;
+    r.Unit = QStringLiteral("bar");
+  });
   Fill(row, history);
   WorkspaceContext workspace;
   TFormView v(workspace);
@@ -342,6 +381,14 @@ TEST_F(ChartLayoutTest, WindowInChartModeRendersToPng) {
   const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("workspace_chart.png");
   ASSERT_TRUE(img.save(path));
   std::cout << "screenshot: " << path.toStdString() << "\n";
+
+  const std::vector<TextAt> texts = Texts(v.LastChart());
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const TextAt& t) {
+    return t.text == QStringLiteral("Max:10");  // the largest raw sample, 1000
+  }));
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const TextAt& t) {
+    return t.text.startsWith(QStringLiteral("Val:")) && t.text.endsWith(QStringLiteral(" bar"));
+  }));
 
   // The list never ran: the pointer row is as the window started, no list was laid out.
   EXPECT_EQ(v.State().HoverIndex, 0);

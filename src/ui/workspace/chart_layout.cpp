@@ -214,8 +214,31 @@ void BitChart(Builder& b, const std::vector<uint8_t>& bits) {
   }
 }
 
+// The numbers a chart prints for a row the list shows scaled (model/row_text.h): value × Scale +
+// Offset in the list's digits, and the unit after "Val:", so the chart reads as the list does.
+// The curve keeps the places of the raw values: scaling is linear, so only the labels change, and
+// a negative scale turns the extremes around.
+struct ValueLabels {
+  explicit ValueLabels(const TViewReg& r)
+      : scaled(HasScaling(r) && (r.Scale != 1 || r.Offset != 0)),
+        scale(r.Scale),
+        offset(r.Offset),
+        unit(HasScaling(r) && !r.Unit.isEmpty() ? u' ' + r.Unit : QString()) {}
+  // x's label: `plain` when the row is not scaled.
+  QString Of(Real x, const QString& plain) const {
+    return scaled ? ScaledNumberText(double(x) * scale + offset) : plain;
+  }
+  bool Swapped() const { return scaled && scale < 0; }
+
+  const bool scaled;
+  const double scale;
+  const double offset;
+  const QString unit;  // with its leading blank, or empty
+};
+
 // Unsigned (decimal) or hexadecimal values, scaled from the bottom over [min, max].
-void BottomChart(Builder& b, const std::vector<uint64_t>& v, bool hex, int width) {
+void BottomChart(Builder& b, const std::vector<uint64_t>& v, bool hex, int width,
+                 const ValueLabels& labels) {
   const int n = static_cast<int>(v.size());
   const int W = b.W, H = b.H;
   uint64_t max = 0, min = std::numeric_limits<uint64_t>::max();
@@ -229,7 +252,9 @@ void BottomChart(Builder& b, const std::vector<uint64_t>& v, bool hex, int width
   const Real avg = sum / n;
   const Real range = Real(max - min) + 1;  // 2^64 when the samples span all 64 bits
   const auto y = [&](Real x) { return H - Px(10 + (H - 40) * ((x - Real(min)) / range)); };
-  const auto text = [&](uint64_t x) { return hex ? Hex(x, width) : QString::number(x); };
+  const auto text = [&](uint64_t x) {
+    return hex ? Hex(x, width) : labels.Of(Real(x), QString::number(x));
+  };
 
   b.BottomAxis();
   b.Text(ChartPart::Text, 12, H - 15, text(min));
@@ -246,9 +271,11 @@ void BottomChart(Builder& b, const std::vector<uint64_t>& v, bool hex, int width
                               "Min:" + Hex(min, width), "Avg:" + Hex(ravg, width)};
     b.RightTexts(W - (4 * width + 6) * b.Out.CharWidth, texts);
   } else {
-    const auto u9 = [](uint64_t x) { return QString::number(x).leftJustified(9, QChar(' ')); };
-    const QString texts[4] = {"Val:" + u9(cur), "Max:" + u9(max), "Min:" + u9(min),
-                              "Avg:" + Fixed(avg, 2)};
+    const auto u9 = [](const QString& s) { return s.leftJustified(9, QChar(' ')); };
+    const bool swap = labels.Swapped();
+    const QString texts[4] = {
+        "Val:" + u9(text(cur) + labels.unit), "Max:" + u9(text(swap ? min : max)),
+        "Min:" + u9(text(swap ? max : min)), "Avg:" + labels.Of(avg, Fixed(avg, 2))};
     b.RightTexts(W - 100, texts);
   }
   b.AverageLine(y(avg));
@@ -257,7 +284,7 @@ void BottomChart(Builder& b, const std::vector<uint64_t>& v, bool hex, int width
 // Signed or real values around the middle axis, scaled by the largest magnitude. curText is the
 // text of the newest value at the left, valText the same value after "Val:".
 void MiddleChart(Builder& b, const std::vector<Real>& v, const QString& curText,
-                 const QString& valText) {
+                 const QString& valText, const ValueLabels& labels) {
   const int n = static_cast<int>(v.size());
   const int W = b.W, H = b.H, mid = H / 2;
   Real max = -kExtendedMax, min = kExtendedMax, sum = 0;
@@ -278,14 +305,18 @@ void MiddleChart(Builder& b, const std::vector<Real>& v, const QString& curText,
   const auto y = [&](Real x) { return mid - Px(half * (x / (m + 1))); };
 
   b.MiddleAxis();
-  b.Text(ChartPart::Text, 12, mid - Px(b.Out.RowHeight + half * (cur / (m + 1))), curText);
+  b.Text(ChartPart::Text, 12, mid - Px(b.Out.RowHeight + half * (cur / (m + 1))),
+         labels.Of(cur, curText));
   std::vector<QPoint> curve;
   curve.reserve(size_t(n) + 1);
   curve.emplace_back(10, y(cur));
   for (int k = 0; k < n; ++k) curve.emplace_back(b.X(k, n), y(v[size_t(k)]));
   b.Polyline(ChartPart::Curve, std::move(curve), {2, false});
-  const QString texts[4] = {"Val:" + valText, "Max:" + Fixed(max, 0), "Min:" + Fixed(min, 0),
-                            "Avg:" + Fixed(avg, 2)};
+  const bool swap = labels.Swapped();
+  const Real top = swap ? min : max, bottom = swap ? max : min;
+  const QString texts[4] = {
+      "Val:" + labels.Of(cur, valText) + labels.unit, "Max:" + labels.Of(top, Fixed(top, 0)),
+      "Min:" + labels.Of(bottom, Fixed(bottom, 0)), "Avg:" + labels.Of(avg, Fixed(avg, 2))};
   b.RightTexts(W - 100, texts);
   b.AverageLine(y(avg));
 }
@@ -302,6 +333,7 @@ ChartLayout LayoutChart(const std::optional<TChartRow>& row, const ChartPage& pa
   const TChartKind kind = ChartKindOf(r.RegType);
   const int width = RegWidth(r.RegType);
 
+  const ValueLabels labels(r);
   Builder b(out, page, m);
   b.Text(ChartPart::Title, 20, 0, TitleText(r, page, kind == TChartKind::Bits));
   b.VerticalAxis();
@@ -321,26 +353,26 @@ ChartLayout LayoutChart(const std::optional<TChartRow>& row, const ChartPage& pa
     }
     case TChartKind::Unsigned:
     case TChartKind::Hex:
-      BottomChart(b, s, kind == TChartKind::Hex, width);
+      BottomChart(b, s, kind == TChartKind::Hex, width, labels);
       break;
     case TChartKind::Bcd: {
       // A sample whose digits are no number plots at 0: the curve drops rather than breaks.
       std::vector<uint64_t> v(s.size());
       for (size_t k = 0; k < s.size(); ++k) v[k] = BcdValue(s[k], 4 * width).value_or(0);
-      BottomChart(b, v, false, width);
+      BottomChart(b, v, false, width, labels);
       break;
     }
     case TChartKind::Signed: {
       std::vector<Real> v(s.size());
       for (size_t k = 0; k < s.size(); ++k) v[k] = SignedOf(s[k], width);
       const QString cur = QString::number(int64_t(v[0]));
-      MiddleChart(b, v, cur, cur);
+      MiddleChart(b, v, cur, cur, labels);
       break;
     }
     case TChartKind::Real: {
       std::vector<Real> v(s.size());
       for (size_t k = 0; k < s.size(); ++k) v[k] = RealOf(s[k], width);
-      MiddleChart(b, v, FloatText(double(v[0])), Fixed(v[0], 2));
+      MiddleChart(b, v, FloatText(double(v[0])), Fixed(v[0], 2), labels);
       break;
     }
     case TChartKind::Unsupported:
@@ -358,24 +390,29 @@ QString ChartValueText(const TViewReg& reg, uint64_t raw, int chartBit) {
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, static_cast<qsizetype>(r.ptr - buf));
   };
+  const ValueLabels labels(reg);
   switch (ChartKindOf(reg.RegType)) {
     case TChartKind::Bits:
     case TChartKind::Coil:
       return QString::number(BitOf(s, ChartKindOf(reg.RegType) == TChartKind::Coil, chartBit));
     case TChartKind::Unsigned:
-      return QString::number(s);
+      return labels.Of(Real(s), QString::number(s));
     case TChartKind::Bcd: {
       const std::optional<uint64_t> v = BcdValue(s, 4 * width);
-      return v ? QString::number(*v) : InvalidBcdText(s, 4 * width);
+      return v ? labels.Of(Real(*v), QString::number(*v)) : InvalidBcdText(s, 4 * width);
     }
     case TChartKind::Hex:
       return Hex(s, width);
-    case TChartKind::Signed:
-      return QString::number(static_cast<int64_t>(SignedOf(s, width)));
-    case TChartKind::Real:
+    case TChartKind::Signed: {
+      const Real v = SignedOf(s, width);
+      return labels.Of(v, QString::number(static_cast<int64_t>(v)));
+    }
+    case TChartKind::Real: {
       // The shortest text that reads back as the same single or double.
-      return width == 2 ? shortest(static_cast<float>(RealOf(s, width)))
-                        : shortest(static_cast<double>(RealOf(s, width)));
+      const Real v = RealOf(s, width);
+      return labels.Of(
+          v, width == 2 ? shortest(static_cast<float>(v)) : shortest(static_cast<double>(v)));
+    }
     case TChartKind::Unsupported:
       break;
   }

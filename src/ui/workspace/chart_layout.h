@@ -63,8 +63,9 @@ ChartLayout LayoutChart(const std::optional<TChartRow>& row, const ChartPage& pa
 
 // The value a raw sample of `reg` (as the history holds it) stands for in the chart, as text a
 // spreadsheet reads: a number, a hexadecimal row's "…H" text, a binary row's bit `chartBit` (a
-// coil's state) as 0 or 1, a real in the shortest digits that read back the same. Empty for a
-// type the chart does not show.
+// coil's state) as 0 or 1, a real in the shortest digits that read back the same; for a row with
+// a scale or offset the scaled number as the list shows it, without the unit. Empty for a type the
+// chart does not show.
 QString ChartValueText(const TViewReg& reg, uint64_t raw, int chartBit);
 
 }  // namespace vx
