@@ -1459,6 +1459,29 @@ Every new file starts with a header line; existing files are only appended to, n
     </message>
 </context>
 <context>
+    <name>vx::TrafficWatch</name>
+    <message>
+        <source>检测到回显：应答之前先收到了请求本身的字节，RS-485 转换器可能把发出的数据回送到了接收端。请在端口设置的“高级”中把“回显抑制”设为“开启”或“自动”，或检查转换器的回显设置（自动收发控制、Echo 或本地回环跳线）。</source>
+        <translation>Echo detected: the request&apos;s own bytes came back before the answer; the RS-485 adapter may be feeding what it sends back to its receiver. Set “Echo removal” to “On” or “Auto” under “Advanced” in the port settings, or check the adapter&apos;s echo setting (automatic direction control, Echo or a local loopback jumper).</translation>
+    </message>
+    <message>
+        <source>可能波特率、校验位或协议不匹配：已连续 %1 次收到的字节都不能组成有效帧。请检查端口设置中的波特率、数据位、校验位、停止位和协议（RTU/ASCII）是否与从站一致。</source>
+        <translation>Baud rate, parity or protocol may not match: %1 blocks in a row received could not form a valid frame. Check that the baud rate, data bits, parity, stop bits and protocol (RTU/ASCII) in the port settings match the slave.</translation>
+    </message>
+    <message>
+        <source>%1 个不同的从站地址对同一请求给出了完全相同的应答：可能是网关或设备不区分从站地址、对每个地址都作答。请检查网关的从站地址映射设置，以及寄存器设置中的从站地址。</source>
+        <translation>%1 different slave IDs gave exactly the same answer to the same request: a gateway or device may be ignoring the slave ID and answering for every ID. Check the gateway&apos;s slave ID mapping and the device IDs in the register settings.</translation>
+    </message>
+    <message>
+        <source>应答来自从站 %1，而请求发往从站 %2：总线上可能有地址相同的设备，或从站的地址与设置不符。请检查寄存器设置中的从站地址以及从站本身的地址设置。</source>
+        <translation>The answer came from slave %1 while the request went to slave %2: there may be two devices with the same ID on the bus, or the slave&apos;s ID differs from the one set. Check the device ID in the register settings and the slave&apos;s own ID setting.</translation>
+    </message>
+    <message>
+        <source>应答在超时之后才到达：请求发出 %1 ms 后才收到应答，超时为 %2 ms，晚了 %3 ms。请在端口设置中把“超时”加大到 %4 ms 以上。</source>
+        <translation>The answer arrived after the timeout: it came %1 ms after the request, the timeout is %2 ms, %3 ms late. Raise “Timeout” in the port settings to %4 ms or more.</translation>
+    </message>
+</context>
+<context>
     <name>vx::WriteChecks</name>
     <message>
         <source>值不允许为空;</source>

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -32,10 +33,19 @@ struct SlaveCounters {
 
 enum class TrafficHint : uint8_t { kEcho, kNoFrame, kOtherSlave, kLate, kGateway, kCount };
 
+// A hint as the log keeps it (text, in the program's source language like every log line) and as
+// a screen may show it in the language of the run: source, the untranslated template in the
+// "vx::TrafficWatch" context, filled with args in order.
 struct HintNote {
   TrafficHint kind;
   QString text;
+  const char* source = nullptr;
+  QStringList args;
 };
+
+// A hint's template with its values, in order: the log's text from the source, a screen's from
+// the translated template.
+QString FillHint(QString text, const QStringList& args);
 
 class TrafficWatch {
  public:
@@ -67,7 +77,7 @@ class TrafficWatch {
   void Clear();
 
  private:
-  std::optional<HintNote> Give(TrafficHint kind, const QString& text);
+  std::optional<HintNote> Give(TrafficHint kind, const char* source, QStringList args = {});
 
   std::map<uint8_t, SlaveCounters> slaves_;
   std::vector<HintNote> hints_;

@@ -1,5 +1,5 @@
 // The desktop program in English: with the English catalogue installed the menus, the list's
-// status texts and the port dialog speak English (screenshots workspace_list_en.png and
+// status texts, the statistics window's hints and the port dialog speak English (screenshots workspace_list_en.png and
 // dialogs_port_en.png beside the test program), while what a window writes to files keeps the
 // Chinese; "设置" > "语言 / Language" is remembered in the settings file.
 #include <gtest/gtest.h>
@@ -15,10 +15,12 @@
 #include <QTest>
 
 #include "dialogs_support.h"
+#include "fake_device.h"
 #include "fake_lines.h"
 #include "model/sample_format.h"
 #include "registry/port_registry.h"
 #include "registry/row_reader.h"
+#include "ui/dialogs/form_info.h"
 #include "ui/dialogs/form_port.h"
 #include "ui/workspace/form_view.h"
 #include "ui/workspace/help_page.h"
@@ -139,6 +141,28 @@ TEST_F(English, PortDialogSpeaksEnglish) {
   for (const char* title : {"Ports:", "Protocol:", "Line:"})
     EXPECT_TRUE(groups.contains(QString::fromLatin1(title))) << title << " in " << groups.join(u'|').toStdString();
   EXPECT_TRUE(SaveShot(dialog, "dialogs_port_en.png"));
+}
+
+// A line's hint in the statistics window speaks English with its numbers filled in; the log keeps
+// the line as written, in the program's own words.
+TEST_F(English, StatisticsHintSpeaksEnglishWhileTheLogKeepsChinese) {
+  TMBm* m = Ports()[size_t(AddPort("pts/3", 9600, 8, 0, 1, "", mtRTU, 0, 1000, 50, 10))];
+  const QByteArray ask = test::WithCrc(QByteArray::fromHex("020300000001"));
+  const QByteArray noise = QByteArray::fromHex("55AA1337");
+  for (int i = 0; i < 3; ++i) {
+    m->SendFrame(reinterpret_cast<const uint8_t*>(ask.data()), int(ask.size()));
+    m->InjectReceived(reinterpret_cast<const uint8_t*>(noise.data()), int(noise.size()));
+    m->DealFrame();
+  }
+  QStringList hints;
+  for (const InfoText& t : LayoutInfo(Ports(), 14, 7))
+    if (t.Text.startsWith(QStringLiteral("[pts/3] "))) hints << t.Text;
+  ASSERT_EQ(hints.size(), 1) << hints.join(u'|').toStdString();
+  EXPECT_TRUE(hints[0].startsWith(QStringLiteral(
+      "[pts/3] Hint: Baud rate, parity or protocol may not match: 3 blocks in a row")))
+      << hints[0].toStdString();
+  EXPECT_EQ(ProgramLog().Lines().filter(QStringLiteral("可能波特率、校验位或协议不匹配：已连续 3 次")).size(), 1)
+      << ProgramLog().Lines().join(u'\n').toStdString();
 }
 
 TEST_F(English, HelpOpensTheEnglishGuide) {

@@ -97,9 +97,13 @@ void LayoutSlaves(std::vector<InfoText>& t, const PortList& ports, int y, int h,
   for (const TMBm* m : ports)
     for (const HintNote& hint : m->Watch().Hints()) {
       y += h;
+      const QString text =
+          hint.source
+              ? FillHint(QCoreApplication::translate("vx::TrafficWatch", hint.source), hint.args)
+              : hint.text;
       t.push_back({0, y,
                    QCoreApplication::translate("vx::TFormInfo", "[%1] 提示：%2")
-                       .arg(m->SerialPort(), hint.text)});
+                       .arg(m->SerialPort(), text)});
     }
 }
 
